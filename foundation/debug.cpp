@@ -1,0 +1,35 @@
+#include "foundation/debug.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/alert.h"
+
+void DEV_TRACE(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  std::fputs(text, stderr);
+}
+
+void dev_assert(const char* message, const char* file, unsigned int line) {
+  char text[512];
+  std::snprintf(text, sizeof(text), "%s(%d) : %s\n", file, static_cast<int>(line), message);
+  // Standard error first: a headless run never waits on a box and never loses the text.
+  std::fputs(text, stderr);
+  std::fflush(stderr);
+  char shown[512];
+  std::snprintf(shown, sizeof(shown), "%s(%d) : %s", file, static_cast<int>(line), message);
+  platform::showStopAlert("Assertion", shown);
+  std::abort();
+}
+
+void DEV_ERROR(const char* message) {
+  std::fputs(message, stderr);
+  std::fflush(stderr);
+  platform::showStopAlert("Error", message);
+  std::abort();
+}

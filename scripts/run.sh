@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build > /dev/null
+cmake --build build -j "$(nproc)" --target quorvel
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${SDL_VIDEODRIVER:-}" != "offscreen" ]; then
+  echo "No display: run headless with SDL_VIDEODRIVER=offscreen bash scripts/run.sh, or under Xvfb with xvfb-run -a bash scripts/run.sh." >&2
+  exit 1
+fi
+exec ./build/quorvel

@@ -1,0 +1,38 @@
+#include "foundation/debug.h"
+
+#include <gtest/gtest.h>
+
+TEST(DebugTrace, WritesTextUnchangedWithoutPrefixOrNewline) {
+  struct Case { const char* format; const char* arg; const char* expected; };
+  const Case kCases[] = {
+      {"RenderSystem : start.\n", nullptr, "RenderSystem : start.\n"},
+      {"Property %s not found.\n", "a%sb", "Property a%sb not found.\n"},
+      {"no newline", nullptr, "no newline"},
+  };
+  for (const Case& c : kCases) {
+    testing::internal::CaptureStderr();
+    if (c.arg) DEV_TRACE(c.format, c.arg); else DEV_TRACE("%s", c.format);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected) << c.format;
+  }
+}
+
+TEST(DebugTrace, CutsAt1023Characters) {
+  std::string longText(3000, 'x');
+  testing::internal::CaptureStderr();
+  DEV_TRACE("%s", longText.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(1023, 'x'));
+}
+
+TEST(DebugDeathTest, AssertionWritesFileLineAndMessage) {
+  EXPECT_DEATH(dev_assert("Invalid size.", "foundation/list.h", 205),
+               "^foundation/list\\.h\\(205\\) : Invalid size\\.\n$");
+}
+
+TEST(DebugDeathTest, CheckMacroNamesItsOwnSource) {
+  EXPECT_DEATH(DEV_CHECK(1 + 1 == 3, "Stack underflow."),
+               "tests/foundation/debug_test\\.cpp\\([0-9]+\\) : Stack underflow\\.");
+}
+
+TEST(DebugDeathTest, ErrorWritesMessageWithoutNewline) {
+  EXPECT_DEATH(DEV_ERROR("Getting root path failed."), "^Getting root path failed\\.$");
+}
