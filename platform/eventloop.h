@@ -1,0 +1,72 @@
+// The main thread's event loop: one repeating timer and the window's event handler, both
+// called from inside runEventLoop on the calling thread, one at a time. Between them the
+// loop waits; closing the window, SIGINT and SIGTERM end it normally.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+struct Window;
+
+// Kinds keep the platform's event numbers the shell was written against.
+enum eWindowEventKind {
+  eMouseDown = 1,
+  eMouseUp = 2,
+  eMouseMoved = 5,
+  eMouseDragged = 6,  // moved with a button held
+  eMouseWheelMoved = 10,
+  eWindowBoundsChanged = 27,  // moved or resized
+};
+
+// Mouse buttons as the shell numbers them; anything else is eMouseButtonNone.
+enum eMouseButton {
+  eMouseButtonNone = 0,
+  eMouseButtonPrimary = 1,
+  eMouseButtonSecondary = 2,
+  eMouseButtonTertiary = 3,
+};
+
+enum eWheelAxis { eWheelAxisHorizontal = 0, eWheelAxisVertical = 1 };
+
+struct sWindowEvent {
+  eWindowEventKind kind;
+  // Mouse kinds: the location in content coordinates (origin top left), when it is known.
+  bool hasLocation;
+  std::int32_t x;
+  std::int32_t y;
+  std::uint32_t button;      // eMouseButton, down and up only
+  std::uint32_t wheelAxis;   // eWheelAxis
+  std::int32_t wheelDelta;   // positive is up or left
+  // Bounds changed: the content size after the change.
+  std::uint32_t width;
+  std::uint32_t height;
+};
+
+typedef void (*TimerCallback)(void* userData);
+typedef void (*WindowEventHandler)(const sWindowEvent& event, void* userData);
+
+// The first call comes firstDelay seconds after installation, then one every interval
+// seconds; a call that overruns the interval is followed by the next at once, missed calls
+// are not made up. One timer at a time: null when one is installed already.
+struct Timer;
+Timer* installTimer(double firstDelay, double interval, TimerCallback callback, void* userData);
+void removeTimer(Timer* timer);
+
+// One handler per window. False when the window has one already.
+bool installWindowEventHandler(Window* window, WindowEventHandler handler, void* userData);
+void removeWindowEventHandler(Window* window);
+
+// Runs until quitEventLoop, the window is closed, or SIGINT or SIGTERM arrives.
+void runEventLoop();
+void quitEventLoop();
+
+// Tests: the event reaches the installed handler from inside the loop like a window event.
+void injectWindowEvent(const sWindowEvent& event);
+
+// Translation of the platform's mouse input, pure so tests can check it.
+std::uint32_t mouseButtonFromSdl(std::uint8_t sdlButton);
+// Fills up to two events (vertical, then horizontal) from one wheel step; returns how many.
+int wheelEventsFromSdl(std::int32_t x, std::int32_t y, bool flipped, sWindowEvent events[2]);
+
+}  // namespace platform

@@ -1,0 +1,106 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include "platform/window_sdl.h"
+
+#include <new>
+
+namespace platform {
+
+struct Window {
+  SDL_Window* window;
+  SDL_GLContext context;
+};
+
+namespace {
+
+char gErrorText[256] = "";
+
+Window* fail() {
+  SDL_strlcpy(gErrorText, SDL_GetError(), sizeof(gErrorText));
+  return nullptr;
+}
+
+}  // namespace
+
+Window* createWindow(int left, int top, std::uint32_t width, std::uint32_t height) {
+  // The event loop turns SIGINT and SIGTERM into a normal end itself.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail();
+    // Video and the GL library stay loaded until the process ends: unloading the GL driver
+    // drops what it allocated, which the leak checker then reports as the program's.
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+      Window* none = fail();
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return none;
+    }
+  }
+
+  // Version 2.0 with the compatibility profile: a core profile has no fixed-function pipeline.
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+
+  SDL_Window* sdlWindow =
+      SDL_CreateWindow("", left, top, static_cast<int>(width), static_cast<int>(height),
+                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (!sdlWindow) return fail();
+  SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
+  if (!context) {
+    Window* none = fail();
+    SDL_DestroyWindow(sdlWindow);
+    return none;
+  }
+  // No vsync: the pacing sleeps to the next frame itself, a swap that waited would add to it.
+  SDL_GL_SetSwapInterval(0);
+
+  Window* window = new (std::nothrow) Window{sdlWindow, context};
+  if (!window) {
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(sdlWindow);
+    SDL_strlcpy(gErrorText, "Out of memory", sizeof(gErrorText));
+  }
+  return window;
+}
+
+void destroyWindow(Window* window) {
+  if (!window) return;
+  SDL_GL_MakeCurrent(window->window, nullptr);
+  SDL_GL_DeleteContext(window->context);
+  SDL_DestroyWindow(window->window);
+  delete window;
+}
+
+SDL_Window* sdlWindowOf(Window* window) { return window->window; }
+
+const char* windowErrorText() { return gErrorText; }
+
+void setWindowTitle(Window* window, const char* title) { SDL_SetWindowTitle(window->window, title); }
+
+void showWindow(Window* window) { SDL_ShowWindow(window->window); }
+
+void getWindowContentPosition(Window* window, int* left, int* top) {
+  SDL_GetWindowPosition(window->window, left, top);
+}
+
+void getWindowContentSize(Window* window, std::uint32_t* width, std::uint32_t* height) {
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(window->window, &w, &h);
+  *width = static_cast<std::uint32_t>(w > 0 ? w : 0);
+  *height = static_cast<std::uint32_t>(h > 0 ? h : 0);
+}
+
+void makeWindowContextCurrent(Window* window) { SDL_GL_MakeCurrent(window->window, window->context); }
+
+void swapWindowBuffers(Window* window) { SDL_GL_SwapWindow(window->window); }
+
+}  // namespace platform
