@@ -1,0 +1,166 @@
+// Named allocators: every allocator owns one heap, taken at construction from its parent (or
+// from the C library) and carved by its own policy. The "Global" general-purpose allocator is
+// the parent of every named allocator; the instant kind serves memory that lives one frame or
+// one batch, the block kind fixed-size objects (properties, functors).
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+#include "foundation/multithread.h"
+#include "foundation/types.h"
+
+// Interface and heap owner of the three kinds. A negative size given to allocate asks for the
+// back end of the heap; its magnitude is the size. Every kind accepts it.
+class AllocatorBase {
+public:
+  AllocatorBase(unsigned int size, const char* name, AllocatorBase* parent, bool threadSafe);
+  virtual ~AllocatorBase();
+
+  virtual void* allocate(int size, unsigned int align) = 0;
+  virtual void deallocate(void* pointer) = 0;
+  virtual void clear() = 0;
+  virtual unsigned int getUsedSize() const = 0;
+
+  const char* getName() const { return mpName; }
+  void* getHeap() const { return mpHeap; }
+  unsigned int getHeapSize() const { return mHeapSize; }
+  bool isThreadSafe() const { return mThreadSafe; }
+
+  // Rounds up to a multiple of a power-of-two alignment.
+  static unsigned int align(unsigned int value, unsigned int alignment) {
+    return (value + alignment - 1) & (0u - alignment);
+  }
+  static void* align(void* pointer, unsigned int alignment) {
+    std::uintptr_t value = reinterpret_cast<std::uintptr_t>(pointer);
+    std::uintptr_t mask = static_cast<std::uintptr_t>(alignment) - 1;
+    return reinterpret_cast<void*>((value + mask) & ~mask);
+  }
+  static void* align128(void* pointer) { return align(pointer, 128); }
+
+  // The process-wide "Global" allocator (128 MiB, thread-safe), made on first use and
+  // destroyed after main returns. The MemoryManager lists it but does not own it.
+  static AllocatorBase* getGlobalAllocator();
+
+protected:
+  void* mpRaw;  // what is given back at destruction
+  void* mpHeap;  // mpRaw rounded up to 128
+  unsigned int mHeapSize;
+  bool mThreadSafe;
+  const char* mpName;  // the caller's text, not copied
+  AllocatorBase* mpParent;
+
+private:
+  AllocatorBase(const AllocatorBase&) = delete;
+  AllocatorBase& operator=(const AllocatorBase&) = delete;
+};
+
+// General-purpose allocator: an address-ordered sequence of blocks, each behind a 32-byte
+// header. Requests above the threshold take the first fit from the bottom of the heap, the
+// others (all negative sizes included) from the top. Free neighbours merge; a block is split
+// only when 64 bytes or more would remain.
+class GPAllocator : public AllocatorBase {
+public:
+  GPAllocator(unsigned int size, const char* name, AllocatorBase* parent, int threshold,
+              bool threadSafe);
+  ~GPAllocator() override;
+
+  // Null, after the trace "Heap allocation failed.(%s:size = %d)", when no free block fits.
+  // Blocks are aligned as asked, never below kMinimumAlignment.
+  void* allocate(int size, unsigned int align) override;
+  void deallocate(void* pointer) override;
+  // Runs the leak check, then makes the whole heap one free block again.
+  void clear() override;
+  // The heap size less the areas of the free blocks (free headers count as used).
+  unsigned int getUsedSize() const override;
+  // Traces every block still in use, in address order, then stops with "Memory leak detected.".
+  void checkLeak();
+
+  static const unsigned int kMinimumAlignment = 16;
+
+  // Links and marks are 32-bit references, the header's offset from the heap start plus one
+  // (0 is "none"), so the header keeps its 32 bytes with 64-bit pointers.
+  struct sHeader {
+    u32 prev;  // free blocks only
+    u32 next;  // free blocks only
+    u32 size;  // bytes from the end of this header to the end of the block
+    u32 requestedSize;
+    u32 callNumber;
+    u32 side;  // 0 front, 1 back
+    u32 usedMark;  // the header's own reference while in use, 0 while free
+    u32 reserved;
+  };
+  static_assert(sizeof(sHeader) == 32, "The block header is 32 bytes");
+
+private:
+  sHeader* headerAt(u32 reference) const;
+  u32 referenceOf(const sHeader* header) const;
+  char* blockEnd(sHeader* header) const;
+  void makeSingleFreeBlock();
+  void* searchFront(u32 roundedSize, unsigned int alignment, u32 requestedSize);
+  void* searchBack(u32 roundedSize, unsigned int alignment, u32 requestedSize);
+  void unlink(sHeader* block);
+  void linkBetween(sHeader* block, sHeader* prev, sHeader* next);
+  void* markUsed(sHeader* block, char* pointer, u32 requestedSize, u32 side);
+
+  sHeader* mpFreeHead;  // lowest free block
+  sHeader* mpFreeTail;  // highest free block
+  int mThreshold;
+  unsigned int mCallCount;
+  mutable CriticalSection mLock;
+};
+
+// Two-ended bump allocator: the front grows up from the heap start, the back down from the
+// heap end; nothing is given back singly, clear() releases everything at once.
+class InstantAllocator : public AllocatorBase {
+public:
+  InstantAllocator(unsigned int size, const char* name, AllocatorBase* parent, bool threadSafe);
+  ~InstantAllocator() override;
+
+  // Exhaustion is the fatal "This allocator do not have enough memory.".
+  void* allocate(int size, unsigned int align) override;
+  void deallocate(void* pointer) override;
+  // Only when no other thread uses the allocator.
+  void clear() override;
+  unsigned int getUsedSize() const override;
+  unsigned int getUsedSizeFw() const;
+
+private:
+  // Both ends live in one word (front low, back high) so a front and a back request can
+  // never overlap: a new pair is tested before it is committed.
+  static u64 pack(u32 front, u32 back) { return static_cast<u64>(back) << 32 | front; }
+  static u32 frontOf(u64 ends) { return static_cast<u32>(ends); }
+  static u32 backOf(u64 ends) { return static_cast<u32>(ends >> 32); }
+  bool reserve(u64 ends, int size, unsigned int align, u64* next, u32* offset) const;
+
+  std::atomic<u64> mEnds;
+};
+
+// Fixed-size blocks from a stack of free blocks; the first allocation returns the highest
+// block. Out of blocks: the trace "BlockAllocator : Stack underflow.\n" and null.
+class BlockAllocator : public AllocatorBase {
+public:
+  BlockAllocator(unsigned int blockSize, unsigned int count, const char* name,
+                 AllocatorBase* parent, bool threadSafe);
+  ~BlockAllocator() override;
+
+  // One block; align is ignored (every block is aligned to kBlockAlignment).
+  void* allocate(int size, unsigned int align) override;
+  void deallocate(void* block) override;
+  void clear() override;
+  unsigned int getUsedSize() const override;
+
+  unsigned int getBlockSize() const { return mBlockSize; }
+  unsigned int getCount() const { return mCount; }
+
+  static const unsigned int kBlockAlignment = 16;
+
+private:
+  void fillStack();
+
+  unsigned int mBlockSize;  // as asked, rounded up to kBlockAlignment
+  unsigned int mCount;
+  void** mppStackBase;
+  void** mppStackTop;  // next free slot; the free blocks are below it
+  mutable SpinLock mLock;
+};
