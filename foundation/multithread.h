@@ -19,7 +19,7 @@ struct Task;
 // before the change. get/setDirect are plain accesses for set-up and single-thread phases.
 class Atomic {
 public:
-  explicit Atomic(int value = 0) : mValue(value) {}
+  explicit Atomic(int value) : mValue(value) {}
   ~Atomic() {}
 
   int get() const { return mValue.load(std::memory_order_acquire); }
