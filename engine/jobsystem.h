@@ -1,0 +1,199 @@
+// Runs batches of small jobs on all processors. The main thread queues the jobs of one batch with
+// addJob and calls executeJob, which runs them on as many threads as there are jobs (at most
+// all of them, the caller included) and returns when every job is done; the jobs are then
+// deleted and their memory reset in one step. Each thread has one pointer of unique data that
+// the jobs it runs receive: the drawing code keeps that thread's draw context there.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+
+#include "engine/system.h"
+#include "foundation/allocator.h"
+#include "foundation/multithread.h"
+
+class JobSystem : public System {
+  QUORVEL_TYPEINFO_SINGLETON(JobSystem, "System")
+
+public:
+  static const unsigned int kQueueSize = 1024;
+  static const unsigned int kMaxThreadNum = 16;  // counting the calling thread
+  // Every job object is carved from the job memory at this alignment, so all requests of that
+  // instant allocator keep one alignment.
+  static const unsigned int kJobAlignment = 16;
+  // The job classes here fit this size; the job memory holds a full queue of such jobs and the
+  // loop jobs of one executeLoopJob besides.
+  static const unsigned int kJobSize = 64;
+  static const unsigned int kJobMemoryMinimum = kQueueSize * kJobSize + kMaxThreadNum * 2 * kJobSize;
+
+  // A work item. Jobs live in the job memory: made with new right before addJob, deleted by the
+  // job system after their batch, their memory reset with the batch.
+  class JobBase {
+  public:
+    JobBase() {}
+    virtual ~JobBase() {}
+    virtual void execute(void* threadData) = 0;
+
+    static void* operator new(std::size_t size);
+    static void operator delete(void* pointer);
+  };
+
+  template <class T>
+  class Job : public JobBase {
+  public:
+    typedef void (T::*Function)(void* data);
+    Job(T* object, Function function, void* data)
+        : mpObject(object), mFunction(function), mpData(data) {
+      static_assert(sizeof(Job) <= kJobSize, "A job fits its share of the job memory");
+    }
+    void execute(void*) override { (mpObject->*mFunction)(mpData); }
+
+  private:
+    T* mpObject;
+    Function mFunction;
+    void* mpData;
+  };
+
+  // Also hands over the unique data of the thread that runs it.
+  template <class T>
+  class ThreadUniqueJob : public JobBase {
+  public:
+    typedef void (T::*Function)(void* data, void* threadData);
+    ThreadUniqueJob(T* object, Function function, void* data)
+        : mpObject(object), mFunction(function), mpData(data) {
+      static_assert(sizeof(ThreadUniqueJob) <= kJobSize, "A job fits its share of the job memory");
+    }
+    void execute(void* threadData) override { (mpObject->*mFunction)(mpData, threadData); }
+
+  private:
+    T* mpObject;
+    Function mFunction;
+    void* mpData;
+  };
+
+  // One interleaved sequence of a loop: each execute() makes one call and steps.
+  class LoopJobBase {
+  public:
+    LoopJobBase() {}
+    virtual ~LoopJobBase() {}
+    // False once the sequence is through.
+    virtual bool execute() = 0;
+
+    static void* operator new(std::size_t size);
+    static void operator delete(void* pointer);
+  };
+
+  template <class T, class U>
+  class LoopJob : public LoopJobBase {
+  public:
+    typedef void (T::*Function)(U index, void* data);
+    LoopJob(T* object, Function function, void* data, U begin, U end, U step)
+        : mpObject(object), mFunction(function), mpData(data), mIndex(begin), mEnd(end), mStep(step) {
+      static_assert(sizeof(LoopJob) <= kJobSize, "A loop job fits its share of the job memory");
+    }
+    bool execute() override {
+      if (!(mIndex < mEnd)) return false;
+      (mpObject->*mFunction)(mIndex, mpData);
+      mIndex = static_cast<U>(mIndex + mStep);
+      return true;
+    }
+
+  private:
+    T* mpObject;
+    Function mFunction;
+    void* mpData;
+    U mIndex;
+    U mEnd;
+    U mStep;
+  };
+
+  // The application calls create(65536, processor count). The count is clamped to 1..16.
+  static JobSystem* create(unsigned int memorySize, unsigned int threadNum);
+  static JobSystem* getInstance() { return mpInstance; }
+  void destroy() override;
+
+  // A second job system while one exists is fatal.
+  JobSystem(unsigned int memorySize, unsigned int threadNum);
+  ~JobSystem() override;
+
+  // Calling thread only, between batches. A job is never dropped: when the queue is full the
+  // jobs queued so far run as a batch first, so every job still runs before executeJob returns.
+  void addJob(JobBase* job);
+  // Runs the queued batch and returns when every job of it is done. An empty queue returns at
+  // once.
+  void executeJob();
+  // Calls (object->*function)(i, data) for every i from begin up to end, spread over the
+  // threads: thread count T makes T interleaved sequences (begin, begin + T, ...; begin + 1,
+  // ...), never more sequences than indices. Runs the batch with whatever else is queued.
+  template <class T, class U>
+  void executeLoopJob(T* object, void (T::*function)(U, void*), U begin, U end, void* data);
+
+  unsigned int getJobThreadNum() const { return mThreadNum; }
+  bool isMultiThreading() const { return mThreadNum > 1; }
+  // Clamped to 1..16; remakes the job threads when the count changes. Not during a batch.
+  void setJobThreadNum(unsigned int threadNum);
+
+  // Index 0 is the calling thread, i (1 to count - 1) job thread i - 1; others are ignored
+  // (set) or give null (get). Between batches only.
+  void setThreadUniqueData(unsigned int index, void* data);
+  void* getThreadUniqueData(unsigned int index) const;
+
+  // Job memory; nothing is given back singly, the whole memory is reset after each batch.
+  void* allocateJob(unsigned long size);
+  void deallocateJob(void* pointer);
+
+  // The next job of the running batch, in queue order, or null once all are taken.
+  JobBase* getJob();
+  // Each participant of a batch calls it once; the last one sets the done signal.
+  void endJob();
+  // Deletes the queued jobs, empties the queue and resets the job memory.
+  void clearJobQueue();
+  // The body of the job that carries one loop sequence.
+  void loopJob(void* data);
+  void createJobThread();
+  void deleteJobThread();
+
+private:
+  class JobThread;
+
+  void runBatch();
+  void deleteQueuedJobs();
+
+  JobBase* mpQueue[kQueueSize];
+  unsigned int mQueueNum;  // the queue end: the next free slot
+  JobThread* mpJobThread[kMaxThreadNum - 1];
+  InstantAllocator* mpJobMemory;
+  void* mpUniqueData;  // the calling thread's
+  u32 mThreadNum;
+  Atomic mNextJob;
+  Atomic mFinishedCount;
+  Event mDone;
+  // Set while a batch runs; job threads may allocate job memory then.
+  std::atomic<bool> mBatchRunning;
+  // Jobs made on the calling thread and not queued yet. The job memory is reset early, to
+  // make room for a full queue's next job, only while none is outstanding.
+  unsigned int mUnqueuedJobNum;
+
+  static JobSystem* mpInstance;
+};
+
+template <class T, class U>
+void JobSystem::executeLoopJob(T* object, void (T::*function)(U, void*), U begin, U end,
+                               void* data) {
+  if (mThreadNum < 2) {
+    LoopJobBase* loop = new LoopJob<T, U>(object, function, data, begin, end, static_cast<U>(1));
+    addJob(new Job<JobSystem>(this, &JobSystem::loopJob, loop));
+    // The loop job's memory belongs to its carrier, which is queued now.
+    if (mUnqueuedJobNum) --mUnqueuedJobNum;
+  } else {
+    const U step = static_cast<U>(mThreadNum);
+    for (unsigned int i = 0; i < mThreadNum; ++i) {
+      const U first = static_cast<U>(begin + static_cast<U>(i));
+      if (!(first < end)) break;
+      LoopJobBase* loop = new LoopJob<T, U>(object, function, data, first, end, step);
+      addJob(new Job<JobSystem>(this, &JobSystem::loopJob, loop));
+      if (mUnqueuedJobNum) --mUnqueuedJobNum;
+    }
+  }
+  executeJob();
+}
