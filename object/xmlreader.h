@@ -1,0 +1,80 @@
+// Reads the documents the XML writer produces: parses a whole text stream into a tree of tags
+// and attributes, then lets the object readers walk it (open a child by name, read its
+// attributes, close it). Text between tags is ignored. Markup outside the accepted grammar is
+// fatal. The tree lives in work memory, not in the string allocator, and is freed at once.
+#pragma once
+
+#include "foundation/autostring.h"
+#include "foundation/map.h"
+#include "foundation/types.h"
+#include "object/workmemory.h"
+
+class ObjectBase;
+class Stream;
+class TextStreamAccessor;
+
+class XmlReader {
+ public:
+  struct sAttribute {
+    char const* name;
+    char const* value;
+    sAttribute* next;
+  };
+  struct sTag {
+    char const* name;
+    sTag* parent;  // null for a top-level tag
+    sTag* firstChild;
+    sTag* lastChild;
+    sTag* next;  // the next tag of the same parent
+    sAttribute* firstAttribute;
+    sAttribute* lastAttribute;
+    bool selfClosing;
+    bool endTag;  // stands for an end tag while parsing
+  };
+
+  XmlReader();
+  // Frees the tree; registered objects belong to whoever received them.
+  ~XmlReader();
+  XmlReader(XmlReader const&) = delete;
+  XmlReader& operator=(XmlReader const&) = delete;
+
+  // Builds the tree from the stream's text accessor; afterwards no tag is current. A stream
+  // that failed to open is an empty document.
+  void parse(Stream* stream);
+
+  // The first child of that name of the current tag (or top-level tag when none is current)
+  // becomes current; false, and nothing changes, when there is none.
+  bool openTag(AutoString const& name);
+  bool openTag(char const* name);
+  // The parent of the current tag becomes current. Fatal "No tag is opened." when none is.
+  void closeTag();
+  // The value of the first attribute of that name in the current tag, or AutoString::Null.
+  // Fatal "No tag is opened." when no tag is current.
+  AutoString getAttribute(char const* name) const;
+  // The same text without a string of its own: valid while the reader lives; null when the
+  // current tag has no such attribute.
+  char const* getAttributeText(char const* name) const;
+  // The name of the first child (or top-level tag) with an attribute of that exact value.
+  AutoString findTag(char const* attributeName, char const* value) const;
+
+  // The objects created for the ids of this document.
+  ObjectBase* findObject(unsigned int id) const;
+  // Records an object under an id of the document. Id 0 and an id already taken are
+  // ignored: they come from the file.
+  void registerObject(ObjectBase* object, unsigned int id);
+
+  // Reads one object from the tag of that name: fills the given object, or creates one from
+  // the tag's "typeinfo" when given none. Returns the object (new, given or null).
+  ObjectBase* read(ObjectBase* object, char const* tagName);
+
+ private:
+  class Parser;
+
+  sTag* findChild(char const* name) const;
+
+  WorkArena mArena;
+  sTag* mpFirstRoot;
+  sTag* mpLastRoot;
+  sTag* mpCurrent;
+  Map<ObjectBase> mObjects;
+};

@@ -1,0 +1,259 @@
+#include "object/xmlwriter.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "foundation/debug.h"
+#include "object/stream.h"
+
+namespace {
+
+const unsigned int kOutputSize = 64 * 1024;
+
+bool isSpaceCharacter(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+}  // namespace
+
+// The text of the document is gathered in blocks and handed to the accessor block by block.
+class XmlWriter::Output {
+ public:
+  explicit Output(TextStreamAccessor* accessor)
+      : mpAccessor(accessor),
+        mpBuffer(static_cast<char*>(WorkMemory::allocate(kOutputSize))),
+        mUsed(0),
+        mComplete(true) {}
+  ~Output() { WorkMemory::deallocate(mpBuffer); }
+
+  void put(char c) {
+    if (mUsed == kOutputSize) flush();
+    mpBuffer[mUsed++] = c;
+  }
+  void put(char const* text) {
+    if (text == nullptr) return;
+    put(text, static_cast<unsigned int>(std::strlen(text)));
+  }
+  void put(char const* text, unsigned int length) {
+    while (length > 0) {
+      if (mUsed == kOutputSize) flush();
+      unsigned int step = kOutputSize - mUsed;
+      if (step > length) step = length;
+      std::memcpy(mpBuffer + mUsed, text, step);
+      mUsed += step;
+      text += step;
+      length -= step;
+    }
+  }
+  void tabs(unsigned int n) {
+    while (n-- > 0) put('\t');
+  }
+  // The reader takes back every text written here: the double quote and the ampersand are
+  // escaped, and so are spaces at either end, which the reader would otherwise drop.
+  void putValue(char const* value) {
+    if (value == nullptr) return;
+    size_t length = std::strlen(value);
+    size_t first = 0;
+    while (first < length && isSpaceCharacter(value[first])) ++first;
+    size_t last = length;
+    while (last > first && isSpaceCharacter(value[last - 1])) --last;
+    for (size_t i = 0; i < length; ++i) {
+      char c = value[i];
+      if (c == '&') {
+        put("&amp;", 5);
+      } else if (c == '"') {
+        put("&quot;", 6);
+      } else if ((i < first || i >= last) && isSpaceCharacter(c)) {
+        put(c == ' ' ? "&#32;" : c == '\t' ? "&#9;" : "&#10;");
+      } else {
+        put(c);
+      }
+    }
+  }
+  bool finish() {
+    flush();
+    return mComplete;
+  }
+
+ private:
+  void flush() {
+    if (mUsed > 0 && mpAccessor->write(mpBuffer, mUsed) != mUsed) mComplete = false;
+    mUsed = 0;
+  }
+
+  TextStreamAccessor* mpAccessor;
+  char* mpBuffer;
+  unsigned int mUsed;
+  bool mComplete;
+};
+
+XmlWriter::XmlWriter(char const* rootName)
+    : mpFirstRoot(nullptr),
+      mpLastRoot(nullptr),
+      mpCurrent(nullptr),
+      mDepth(0),
+      mpObjectIds(nullptr),
+      mObjectIdCapacity(0),
+      mObjectIdCount(0) {
+  openTag(rootName);
+}
+
+XmlWriter::~XmlWriter() {
+  DEV_CHECK(mpCurrent == nullptr || mpCurrent->parent == nullptr, "Unclosed tag found.");
+  mpCurrent = nullptr;
+  WorkMemory::deallocate(mpObjectIds);
+  // The tree goes with the arena, without a walk, however deep it is.
+}
+
+char const* XmlWriter::copyText(char const* text) {
+  if (text == nullptr) return nullptr;
+  return mArena.copyText(text, static_cast<unsigned int>(std::strlen(text)));
+}
+
+XmlWriter::sTag* XmlWriter::newTag(char const* name) {
+  sTag* tag = static_cast<sTag*>(mArena.allocate(sizeof(sTag)));
+  tag->name = copyText(name != nullptr ? name : "");
+  tag->parent = nullptr;
+  tag->firstAttribute = nullptr;
+  tag->lastAttribute = nullptr;
+  tag->firstChild = nullptr;
+  tag->lastChild = nullptr;
+  tag->next = nullptr;
+  return tag;
+}
+
+void XmlWriter::openTag(AutoString const& name) { openTag(name.c_str()); }
+
+void XmlWriter::openTag(char const* name) {
+  sTag* tag = newTag(name);
+  if (mpCurrent != nullptr) {
+    tag->parent = mpCurrent;
+    if (mpCurrent->lastChild != nullptr) {
+      mpCurrent->lastChild->next = tag;
+    } else {
+      mpCurrent->firstChild = tag;
+    }
+    mpCurrent->lastChild = tag;
+  } else {
+    if (mpLastRoot != nullptr) {
+      mpLastRoot->next = tag;
+    } else {
+      mpFirstRoot = tag;
+    }
+    mpLastRoot = tag;
+  }
+  mpCurrent = tag;
+}
+
+void XmlWriter::addAttribute(AutoString const& name, AutoString const& value) {
+  addAttribute(name.c_str(), value.c_str());
+}
+
+void XmlWriter::addAttribute(char const* name, char const* value) {
+  DEV_CHECK(mpCurrent != nullptr, "Unclosed tag not found.");
+  sAttribute* attribute = static_cast<sAttribute*>(mArena.allocate(sizeof(sAttribute)));
+  attribute->name = copyText(name != nullptr ? name : "");
+  attribute->value = copyText(value != nullptr ? value : "");
+  attribute->next = nullptr;
+  if (mpCurrent->lastAttribute != nullptr) {
+    mpCurrent->lastAttribute->next = attribute;
+  } else {
+    mpCurrent->firstAttribute = attribute;
+  }
+  mpCurrent->lastAttribute = attribute;
+}
+
+void XmlWriter::closeTag() {
+  DEV_CHECK(mpCurrent != nullptr, "Unclosed tag not found.");
+  mpCurrent = mpCurrent->parent;
+}
+
+ObjectBase* XmlWriter::findObject(unsigned int id) const { return mObjects.find(id); }
+
+void XmlWriter::registerObject(ObjectBase* object, unsigned int id) { mObjects.add(object, id); }
+
+namespace {
+
+u32 slotOf(void const* object, u32 capacity) {
+  u64 key = static_cast<u64>(reinterpret_cast<std::uintptr_t>(object));
+  key = (key >> 4) * 0x9E3779B97F4A7C15ull;
+  return static_cast<u32>(key >> 32) & (capacity - 1);
+}
+
+}  // namespace
+
+void XmlWriter::growObjectIds() {
+  u32 capacity = mObjectIdCapacity == 0 ? 64 : mObjectIdCapacity * 2;
+  sObjectId* table = static_cast<sObjectId*>(WorkMemory::allocate(capacity * static_cast<u32>(sizeof(sObjectId))));
+  for (u32 i = 0; i < capacity; ++i) table[i].object = nullptr;
+  for (u32 i = 0; i < mObjectIdCapacity; ++i) {
+    if (mpObjectIds[i].object == nullptr) continue;
+    u32 slot = slotOf(mpObjectIds[i].object, capacity);
+    while (table[slot].object != nullptr) slot = (slot + 1) & (capacity - 1);
+    table[slot] = mpObjectIds[i];
+  }
+  WorkMemory::deallocate(mpObjectIds);
+  mpObjectIds = table;
+  mObjectIdCapacity = capacity;
+}
+
+unsigned int XmlWriter::getObjectId(ObjectBase const* object) {
+  // Addresses do not fit 32 bits here; each object gets the next number of this document.
+  if ((mObjectIdCount + 1) * 2 > mObjectIdCapacity) growObjectIds();
+  u32 slot = slotOf(object, mObjectIdCapacity);
+  while (mpObjectIds[slot].object != nullptr) {
+    if (mpObjectIds[slot].object == object) return mpObjectIds[slot].id;
+    slot = (slot + 1) & (mObjectIdCapacity - 1);
+  }
+  mpObjectIds[slot].object = object;
+  mpObjectIds[slot].id = ++mObjectIdCount;
+  return mObjectIdCount;
+}
+
+bool XmlWriter::write(Stream* stream) {
+  TextStreamAccessor* accessor = stream != nullptr ? stream->getTextAccessor() : nullptr;
+  DEV_CHECK(accessor != nullptr, "Stream don't have text accessor.");
+  DEV_CHECK(mpCurrent == nullptr || mpCurrent->parent == nullptr, "Unclosed tag found.");
+  DEV_CHECK(mpCurrent != nullptr, "Root has already closed.");
+  mpCurrent = nullptr;
+  mDepth = 0;
+
+  Output out(accessor);
+  out.put("<?xml version=\"1.0\"?>\n\n");
+  for (sTag* root = mpFirstRoot; root != nullptr; root = root->next) {
+    // Walked with the parent links instead of recursion, so any depth fits.
+    sTag* tag = root;
+    for (;;) {
+      out.tabs(mDepth);
+      out.put('<');
+      out.put(tag->name);
+      out.put(' ');
+      for (sAttribute* attribute = tag->firstAttribute; attribute != nullptr; attribute = attribute->next) {
+        out.put(attribute->name);
+        out.put("=\"", 2);
+        out.putValue(attribute->value);
+        out.put("\" ", 2);
+      }
+      if (tag->firstChild != nullptr) {
+        out.put(">\n", 2);
+        ++mDepth;
+        tag = tag->firstChild;
+        continue;
+      }
+      out.put("/>\n", 3);
+      while (tag != root && tag->next == nullptr) {
+        tag = tag->parent;
+        --mDepth;
+        out.tabs(mDepth);
+        out.put("</", 2);
+        out.put(tag->name);
+        out.put(">\n", 2);
+      }
+      if (tag == root) break;
+      tag = tag->next;
+    }
+  }
+  if (!out.finish()) {
+    stream->discard();
+    return false;
+  }
+  return stream->close();
+}
