@@ -46,8 +46,12 @@ struct sFixed {
   constexpr operator int() const { return mValue >> 16; }
   constexpr operator float() const { return static_cast<float>(mValue) / 65536.0f; }
 
-  constexpr sFixed operator+(sFixed const& other) const { return raw(wrapAdd(mValue, other.mValue)); }
-  constexpr sFixed operator-(sFixed const& other) const { return raw(wrapSub(mValue, other.mValue)); }
+  constexpr sFixed operator+(sFixed const& other) const {
+    return raw(wrapAdd(mValue, other.mValue));
+  }
+  constexpr sFixed operator-(sFixed const& other) const {
+    return raw(wrapSub(mValue, other.mValue));
+  }
   constexpr sFixed operator+(float other) const { return *this + sFixed(other); }
   constexpr sFixed operator-(float other) const { return *this - sFixed(other); }
   constexpr sFixed operator-() const { return raw(wrapSub(0, mValue)); }
@@ -320,7 +324,8 @@ template <typename T> struct sPointTemplate : sPointConstants<T> {
     const float fy = y;
     return std::sqrt(fx * fx + fy * fy);
   }
-  // Each component divided by the length in float; the point must not be (0, 0).
+  // Each component divided by the length in float. Callers never pass (0, 0); if one did, the
+  // NaN quotients would convert to 0.
   template <typename U = T, IfFixed<U> = 0>
   sPointTemplate normalize() const {
     const float len = length();
@@ -445,11 +450,11 @@ private:
 };
 
 template <typename T, typename S, T MinValue, T MaxValue>
-inline constexpr sRectTemplate<T, S, MinValue, MaxValue> sRectTemplate<T, S, MinValue, MaxValue>::Zero{
-    0, 0, 0, 0};
+inline constexpr sRectTemplate<T, S, MinValue, MaxValue>
+    sRectTemplate<T, S, MinValue, MaxValue>::Zero{0, 0, 0, 0};
 template <typename T, typename S, T MinValue, T MaxValue>
-inline constexpr sRectTemplate<T, S, MinValue, MaxValue> sRectTemplate<T, S, MinValue, MaxValue>::Max{
-    0, 0, MaxValue, MaxValue};
+inline constexpr sRectTemplate<T, S, MinValue, MaxValue>
+    sRectTemplate<T, S, MinValue, MaxValue>::Max{0, 0, MaxValue, MaxValue};
 
 // ---------------------------------------------------------------------------------------------
 // The names of the instances; the property codes "point", "size", "rect", "texcoord" and
@@ -463,5 +468,6 @@ typedef sPointTemplate<sFixed> sVector;
 static_assert(sizeof(sPoint) == 8 && sizeof(sTexcoord) == 4 && sizeof(sVector) == 8,
               "points are two plain components");
 static_assert(sizeof(sSize) == 8 && sizeof(sRect) == 16, "sizes and rectangles are plain");
-static_assert(std::is_trivially_copyable<sVector>::value && std::is_trivially_copyable<sRect>::value,
-              "value types copy as bytes");
+static_assert(std::is_trivial<sVector>::value && std::is_trivial<sRect>::value &&
+                  std::is_trivial<sColorF>::value,
+              "value types are trivial: they copy as bytes and sit in unions");
