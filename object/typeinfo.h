@@ -68,7 +68,11 @@ class TypeInfo {
 };
 
 // Makes a T with the class's own operator new and its default constructor, for the records of
-// instantiable classes. A class whose constructor takes one pointer specialises it to pass null:
+// instantiable classes. A class whose constructor takes one pointer specialises it to pass null,
+// declared before the class (whose record instantiates it):
+//   class Sequencer;
+//   template <> inline ObjectBase* makeTypeInstance<Sequencer>();
+//   class Sequencer : public ObjectBase { QUORVEL_TYPEINFO(Sequencer, "ObjectBase") ... };
 //   template <> inline ObjectBase* makeTypeInstance<Sequencer>() { return new Sequencer(nullptr); }
 template <class T>
 ObjectBase* makeTypeInstance() {

@@ -1,0 +1,343 @@
+#include "object/typeinfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "foundation/utils.h"
+#include "object/objectbase.h"
+
+namespace {
+
+// Static records of this file register in declaration order, so the two first children come
+// before their base and must be adopted by it; the third attaches directly.
+TypeInfo gChildA("RegistryChildA", "RegistryBase");
+TypeInfo gChildB("RegistryChildB", "RegistryBase");
+const char kBaseName[] = "RegistryBase";
+TypeInfo gBase(kBaseName, "ObjectBase");
+TypeInfo gChildC("RegistryChildC", "RegistryBase");
+TypeInfo gGrandChild("RegistryGrandChild", "RegistryChildC");
+TypeInfo gOrphan("RegistryOrphan", "RegistryNeverRegistered");
+TypeInfo gCollisionTarget("CollisionTarget", nullptr);
+
+// Differs from "CollisionTarget" but has the same CRC-32/MPEG-2.
+const char kCollidingName[] = "Collide_fh8aC";
+
+}  // namespace
+
+// Classes declared through the macro, one per form.
+class RegistryShape : public ObjectBase {
+  QUORVEL_TYPEINFO_ABSTRACT(RegistryShape, "ObjectBase")
+  virtual int corners() const = 0;
+};
+
+class RegistrySquare : public RegistryShape {
+  QUORVEL_TYPEINFO(RegistrySquare, "RegistryShape")
+  int corners() const override { return 4; }
+};
+
+class RegistryManager : public ObjectBase {
+  QUORVEL_TYPEINFO_SINGLETON(RegistryManager, "ObjectBase")
+  static RegistryManager* create() { return new RegistryManager; }
+
+ private:
+  RegistryManager() {}
+};
+
+class RegistryViewer;
+template <>
+inline ObjectBase* makeTypeInstance<RegistryViewer>();
+
+// Made by its record with its one pointer null.
+class RegistryViewer : public ObjectBase {
+  QUORVEL_TYPEINFO(RegistryViewer, "ObjectBase")
+  explicit RegistryViewer(int* target) : mpTarget(target) {}
+  int* mpTarget;
+};
+
+template <>
+inline ObjectBase* makeTypeInstance<RegistryViewer>() {
+  return new RegistryViewer(nullptr);
+}
+
+class RegistryCell : public ObjectBase {
+ public:
+  const TypeInfo* getTypeInfo() const override { return &mTypeInfo; }
+  static const TypeInfo* getStaticTypeInfo() { return &mTypeInfo; }
+  static UniqueTypeInfo<RegistryCell> mTypeInfo;
+};
+UniqueTypeInfo<RegistryCell> RegistryCell::mTypeInfo("RegistryCell", "ObjectBase");
+
+TEST(TypeRegistry, RecordsRegisteredBeforeTheirBaseAreAdopted) {
+  EXPECT_EQ(gChildA.getBase(), &gBase);
+  EXPECT_EQ(gChildB.getBase(), &gBase);
+  EXPECT_EQ(gChildC.getBase(), &gBase);
+  EXPECT_EQ(gChildA.getBaseID(), gBase.getID());
+  // Adopted records come in reverse registration order, later attachments in front of them.
+  EXPECT_EQ(gBase.getOffshoot(), &gChildC);
+  EXPECT_EQ(gChildC.getLoop(), &gChildB);
+  EXPECT_EQ(gChildB.getLoop(), &gChildA);
+  EXPECT_EQ(gChildA.getLoop(), nullptr);
+  EXPECT_EQ(gGrandChild.getBase(), &gChildC);
+  EXPECT_EQ(gChildC.getOffshoot(), &gGrandChild);
+  EXPECT_EQ(gGrandChild.getOffshoot(), nullptr);
+  EXPECT_TRUE(gBase.isDerivedFrom("ObjectBase"));
+}
+
+TEST(TypeRegistry, RecordWhoseBaseNeverComesKeepsWaiting) {
+  EXPECT_EQ(gOrphan.getBase(), nullptr);
+  EXPECT_EQ(gOrphan.getBaseID(), Utils::hash("RegistryNeverRegistered"));
+  EXPECT_FALSE(gOrphan.isDerivedFrom("ObjectBase"));
+  EXPECT_TRUE(gOrphan.isDerivedFrom(gOrphan));
+}
+
+TEST(TypeRegistry, RootRecordHasNoBase) {
+  const TypeInfo* root = TypeInfo::find("ObjectBase");
+  ASSERT_EQ(root, &ObjectBase::mUniqueTypeInfo);
+  EXPECT_EQ(root->getBase(), nullptr);
+  EXPECT_EQ(root->getBaseID(), 0xFFFFFFFFu);
+  EXPECT_EQ(root->getAttribute(), 0u);
+  EXPECT_EQ(root->getID(), Utils::hash("ObjectBase"));
+  EXPECT_EQ(root->newInstance(), nullptr);
+}
+
+TEST(TypeRegistry, NameIsTheRegistrysOwnCopy) {
+  EXPECT_STREQ(gBase.getName(), kBaseName);
+  EXPECT_NE(gBase.getName(), kBaseName);
+}
+
+TEST(TypeRegistry, FindByIdAndByName) {
+  EXPECT_EQ(TypeInfo::find(Utils::hash("RegistryChildB")), &gChildB);
+  EXPECT_EQ(TypeInfo::find("RegistryChildB"), &gChildB);
+  EXPECT_EQ(TypeInfo::find("NoSuchClass"), nullptr);
+  EXPECT_EQ(TypeInfo::find(Utils::hash("NoSuchClass")), nullptr);
+  // Readers pass the text of a missing attribute.
+  EXPECT_EQ(TypeInfo::find(static_cast<const char*>(nullptr)), nullptr);
+}
+
+TEST(TypeRegistry, IsDerivedFrom) {
+  struct Case {
+    const TypeInfo* record;
+    const char* base;
+    bool derived;
+  };
+  const Case kCases[] = {
+      {&gChildA, "RegistryChildA", true},  {&gChildA, "RegistryBase", true},
+      {&gChildA, "ObjectBase", true},      {&gGrandChild, "RegistryBase", true},
+      {&gBase, "RegistryChildA", false},   {&gChildA, "RegistryChildB", false},
+      {&gChildA, "NoSuchClass", false},    {&ObjectBase::mUniqueTypeInfo, "RegistryBase", false},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.record->isDerivedFrom(c.base), c.derived) << c.record->getName() << " " << c.base;
+    EXPECT_EQ(c.record->isDerivedFrom(Utils::hash(c.base)), c.derived) << c.base;
+    const TypeInfo* base = TypeInfo::find(c.base);
+    EXPECT_EQ(c.record->isDerivedFrom(base), c.derived) << c.base;
+  }
+  EXPECT_TRUE(gChildA.isDerivedFrom(gBase));
+  EXPECT_FALSE(gChildA.isDerivedFrom(static_cast<const TypeInfo*>(nullptr)));
+}
+
+TEST(TypeRegistry, EnumerationVisitsEveryRecordOnce) {
+  const unsigned int size = TypeInfo::getDataBaseSize();
+  std::set<const TypeInfo*> seen;
+  for (unsigned int i = 0; i < size; ++i) {
+    const TypeInfo* record = TypeInfo::getTypeInfo(i);
+    EXPECT_TRUE(seen.insert(record).second) << record->getName();
+    EXPECT_EQ(TypeInfo::find(record->getName()), record);
+  }
+  EXPECT_EQ(seen.size(), size);
+  for (const TypeInfo* record : {&gChildA, &gBase, &gOrphan, &ObjectBase::mUniqueTypeInfo}) {
+    EXPECT_EQ(seen.count(record), 1u) << record->getName();
+  }
+  // This file's records were reached in declaration order.
+  unsigned int a = size, b = size;
+  for (unsigned int i = 0; i < size; ++i) {
+    if (TypeInfo::getTypeInfo(i) == &gChildA) a = i;
+    if (TypeInfo::getTypeInfo(i) == &gBase) b = i;
+  }
+  EXPECT_LT(a, b);
+}
+
+TEST(TypeRegistry, MacroRecordsCarryNameBaseAndAttribute) {
+  struct Case {
+    const TypeInfo* record;
+    const char* name;
+    const char* base;
+    unsigned int attribute;
+  };
+  const Case kCases[] = {
+      {RegistryShape::getStaticTypeInfo(), "RegistryShape", "ObjectBase", 1},
+      {RegistrySquare::getStaticTypeInfo(), "RegistrySquare", "RegistryShape", 0},
+      {RegistryManager::getStaticTypeInfo(), "RegistryManager", "ObjectBase", 2},
+      {RegistryViewer::getStaticTypeInfo(), "RegistryViewer", "ObjectBase", 0},
+      {RegistryCell::getStaticTypeInfo(), "RegistryCell", "ObjectBase", 0},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(TypeInfo::find(c.name), c.record) << c.name;
+    ASSERT_NE(c.record->getBase(), nullptr) << c.name;
+    EXPECT_STREQ(c.record->getBase()->getName(), c.base) << c.name;
+    EXPECT_EQ(c.record->getAttribute(), c.attribute) << c.name;
+  }
+}
+
+TEST(TypeRegistry, NewInstanceMakesOnlyInstantiableClasses) {
+  EXPECT_EQ(RegistryShape::getStaticTypeInfo()->newInstance(), nullptr);
+  EXPECT_EQ(RegistryManager::getStaticTypeInfo()->newInstance(), nullptr);
+  EXPECT_EQ(gBase.newInstance(), nullptr);
+
+  for (const TypeInfo* record : {RegistrySquare::getStaticTypeInfo(),
+                                 RegistryViewer::getStaticTypeInfo(),
+                                 RegistryCell::getStaticTypeInfo()}) {
+    ObjectBase* object = record->newInstance();
+    ASSERT_NE(object, nullptr) << record->getName();
+    EXPECT_EQ(object->getTypeInfo(), record) << record->getName();
+    delete object;
+  }
+  ObjectBase* viewer = TypeInfo::find("RegistryViewer")->newInstance();
+  EXPECT_EQ(static_cast<RegistryViewer*>(viewer)->mpTarget, nullptr);
+  delete viewer;
+  delete RegistryManager::create();
+}
+
+TEST(TypeRegistryDeathTest, RegisteringANameTwiceIsACollision) {
+  EXPECT_DEATH({ TypeInfo again("RegistryBase", "ObjectBase"); }, "TypeInfo collision detected\\.");
+  // Another name with the same hash collides the same way.
+  ASSERT_EQ(Utils::hash(kCollidingName), Utils::hash("CollisionTarget"));
+  EXPECT_DEATH({ TypeInfo again(kCollidingName, nullptr); }, "TypeInfo collision detected\\.");
+}
+
+TEST(TypeRegistryDeathTest, LookupOfACollidingNameStops) {
+  EXPECT_DEATH(TypeInfo::find(kCollidingName), "TypeInfo Collision detected\\.");
+  EXPECT_DEATH(gChildA.isDerivedFrom(kCollidingName), "TypeInfo Collision detected\\.");
+  EXPECT_DEATH({ TypeInfo child("RegistryCollidingChild", kCollidingName); },
+               "TypeInfo Collision detected\\.");
+}
+
+TEST(TypeRegistryDeathTest, LookupAfterTheRegistryIsReleasedStops) {
+  // The first record destroyed releases the registry, as at exit.
+  EXPECT_DEATH(
+      {
+        { TypeInfo temporary("RegistryTemporary", nullptr); }
+        TypeInfo::find(1u);
+      },
+      "Database is not constructed\\.");
+}
+
+// The classes of the program, by name, base name and attribute. Every class registered in this
+// build must be there with its base found; a class of the table that is registered must have
+// the base and attribute given here. Names are stored data and must stay exactly as they are.
+namespace {
+struct RegisteredClass {
+  const char* name;
+  const char* base;
+  unsigned int attribute;
+};
+const RegisteredClass kProgramClasses[] = {
+    {"ObjectBase", nullptr, 0},
+    {"ResourceBase", "ObjectBase", 1},
+    {"System", "ObjectBase", 1},
+    {"MemoryManager", "ObjectBase", 2},
+    {"SystemManager", "ObjectBase", 2},
+    {"ObjectList", "ObjectBase", 0},
+    {"UIWindow", "ObjectBase", 1},
+    {"Application", "ObjectBase", 1},
+    {"Texture", "ObjectBase", 0},
+    {"SequencerMarker", "ObjectBase", 0},
+    {"SequencerKey", "ObjectBase", 1},
+    {"SequencerLane", "ObjectBase", 0},
+    {"SequencerTrack", "ObjectBase", 0},
+    {"UnitBase", "ObjectBase", 1},
+    {"Sequencer", "ObjectBase", 0},
+    {"AnimPrimitive", "ObjectBase", 0},
+    {"RenderSystem", "System", 2},
+    {"ViewSystem", "System", 2},
+    {"UISystem", "System", 2},
+    {"Quorvel", "System", 2},
+    {"JobSystem", "System", 2},
+    {"ToolSystem", "System", 2},
+    {"ResourceSystem", "System", 2},
+    {"UnitSystem", "System", 2},
+    {"HIDSystem", "System", 2},
+    {"MouseSystem", "System", 2},
+    {"KeyboardSystem", "System", 2},
+    {"SystemInfoWindow", "UIWindow", 0},
+    {"ToolBase", "UIWindow", 1},
+    {"TextureViewerWindow", "UIWindow", 0},
+    {"ResourceInfoWindow", "UIWindow", 0},
+    {"UnitInfoWindow", "UIWindow", 0},
+    {"SequencerTool", "ToolBase", 0},
+    {"ResourceViewerWindow", "ToolBase", 0},
+    {"UnitViewerWindow", "ToolBase", 0},
+    {"AnimTool", "SequencerTool", 0},
+    {"SequencerResource", "ResourceBase", 0},
+    {"TextureResource", "ResourceBase", 0},
+    {"AnimationList", "ResourceBase", 0},
+    {"SequencerResourceIntermediate", "SequencerResource", 0},
+    {"AnimResource", "SequencerResourceIntermediate", 0},
+    {"TextureResourceTGA", "TextureResource", 0},
+    {"TextureResourceBMP", "TextureResource", 0},
+    {"AnimationListIntermediate", "AnimationList", 0},
+    {"AnimSequencer", "Sequencer", 0},
+    {"AnimCell", "AnimPrimitive", 0},
+    {"AnimCollision", "AnimPrimitive", 0},
+    {"AnimGenerator", "AnimPrimitive", 0},
+    {"CoordinateUnit", "UnitBase", 0},
+    {"AnimationUnit", "CoordinateUnit", 0},
+    {"SequencerUniqueKey<void>", "SequencerKey", 0},
+    {"SequencerUniqueKey<bool>", "SequencerKey", 0},
+    {"SequencerUniqueKey<u8>", "SequencerKey", 0},
+    {"SequencerUniqueKey<u16>", "SequencerKey", 0},
+    {"SequencerUniqueKey<u32>", "SequencerKey", 0},
+    {"SequencerUniqueKey<u64>", "SequencerKey", 0},
+    {"SequencerUniqueKey<s8>", "SequencerKey", 0},
+    {"SequencerUniqueKey<s16>", "SequencerKey", 0},
+    {"SequencerUniqueKey<s32>", "SequencerKey", 0},
+    {"SequencerUniqueKey<s64>", "SequencerKey", 0},
+    {"SequencerUniqueKey<f32>", "SequencerKey", 0},
+    {"SequencerUniqueKey<f64>", "SequencerKey", 0},
+    {"SequencerUniqueKey<sFixed>", "SequencerKey", 0},
+    {"SequencerUniqueKey<sPoint>", "SequencerKey", 0},
+    {"SequencerUniqueKey<sSize>", "SequencerKey", 0},
+    {"SequencerUniqueKey<sRect>", "SequencerKey", 0},
+    {"SequencerUniqueKey<sColor>", "SequencerKey", 0},
+    {"SequencerUniqueKey<sColorF>", "SequencerKey", 0},
+    {"SequencerUniqueKey<sTexcoord>", "SequencerKey", 0},
+    {"SequencerUniqueKey<sVector>", "SequencerKey", 0},
+    {"SequencerUniqueKey<ResourceBase>", "SequencerKey", 0},
+};
+}  // namespace
+
+TEST(TypeRegistry, ProgramClassesAreRegisteredWithTheirBases) {
+  ASSERT_EQ(sizeof(kProgramClasses) / sizeof(kProgramClasses[0]), 71u);
+  unsigned int found = 0;
+  for (const RegisteredClass& c : kProgramClasses) {
+    const TypeInfo* record = TypeInfo::find(c.name);
+    if (!record) continue;
+    ++found;
+    EXPECT_EQ(record->getAttribute(), c.attribute) << c.name;
+    if (!c.base) {
+      EXPECT_EQ(record->getBase(), nullptr) << c.name;
+      continue;
+    }
+    ASSERT_NE(record->getBase(), nullptr) << c.name << " waits for " << c.base;
+    EXPECT_STREQ(record->getBase()->getName(), c.base) << c.name;
+    bool listed = false;
+    for (const TypeInfo* child = record->getBase()->getOffshoot(); child; child = child->getLoop()) {
+      listed = listed || child == record;
+    }
+    EXPECT_TRUE(listed) << c.name << " is missing from the derived list of " << c.base;
+  }
+  // The object model's own classes are linked into every program.
+  EXPECT_NE(TypeInfo::find("ObjectBase"), nullptr);
+  EXPECT_GE(found, 1u);
+
+  // Every record of this build found its base, apart from this file's deliberate orphan.
+  for (unsigned int i = 0; i < TypeInfo::getDataBaseSize(); ++i) {
+    const TypeInfo* record = TypeInfo::getTypeInfo(i);
+    if (record == &gOrphan) continue;
+    EXPECT_TRUE(record->getBase() != nullptr || record->getBaseID() == 0xFFFFFFFFu)
+        << record->getName() << " waits for a base that is not registered";
+  }
+}
