@@ -1,0 +1,273 @@
+#include "object/stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "tests/object/filetesting.h"
+
+namespace {
+
+TEST(StreamTest, MissingFileIsAnEndedStreamThatTouchesNothing) {
+  TestFolder folder;
+  const std::string path = folder.path("test.xml");
+
+  testing::internal::CaptureStderr();
+  {
+    TextFileStream text(path.c_str(), 0);
+    EXPECT_TRUE(text.eof());
+    EXPECT_EQ(text.getChar(), -1);
+    char buffer[1024];
+    EXPECT_EQ(text.read(buffer, 0), 0u);
+    EXPECT_EQ(text.read(buffer, 10), 0u);
+    EXPECT_EQ(text.write("abc", 0), 0u);
+    text.putChar('x');
+    text.putCR();
+    text.putTab(3);
+    text.backforward();
+    EXPECT_EQ(text.seek(4, 0), 0);
+    EXPECT_EQ(text.getLength(), 0u);
+    EXPECT_EQ(text.getPosition(), 0u);
+    EXPECT_EQ(text.getFullPath(), path.c_str());
+    EXPECT_STREQ(text.getFileName(), "test.xml");
+    EXPECT_EQ(text.getPath(), nullptr);  // not under the resources folder
+    EXPECT_FALSE(text.close());
+  }
+  {
+    BinaryFileStream binary(path.c_str(), 0);
+    EXPECT_TRUE(binary.eof());
+    char buffer[8];
+    EXPECT_EQ(binary.read(buffer, 8), 0u);
+    EXPECT_EQ(binary.write("abc", 3), 0u);
+  }
+  const std::string trace = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(trace, "File open error.\nNo such file or directory\n"
+                   "File open error.\nNo such file or directory\n");
+  EXPECT_TRUE(folder.list().empty());
+}
+
+TEST(StreamTest, OpenErrorsOfWritesAreTracedToo) {
+  TestFolder folder;
+  const std::string path = folder.path("missing/out.xml");
+  testing::internal::CaptureStderr();
+  TextFileStream stream(path.c_str(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "File open error.\nNo such file or directory\n");
+  EXPECT_TRUE(stream.eof());
+  EXPECT_EQ(stream.write("abc", 0), 0u);
+  EXPECT_FALSE(stream.close());
+  EXPECT_TRUE(folder.list().empty());
+}
+
+TEST(StreamTest, AccessorsFitTheKindOfStream) {
+  TestFolder folder;
+  const std::string path = folder.path("a.bin");
+  TestFolder::writeFile(path, "x");
+  TextFileStream text(path.c_str(), 0);
+  BinaryFileStream binary(path.c_str(), 0);
+  EXPECT_EQ(text.getType(), 5u);
+  EXPECT_EQ(binary.getType(), 6u);
+  EXPECT_EQ(text.getBinaryAccessor(), nullptr);
+  EXPECT_EQ(binary.getTextAccessor(), nullptr);
+  // The accessor is the stream itself seen through its second base.
+  EXPECT_EQ(static_cast<void*>(text.getTextAccessor()),
+            static_cast<void*>(static_cast<TextStreamAccessor*>(&text)));
+  EXPECT_EQ(static_cast<void*>(binary.getBinaryAccessor()),
+            static_cast<void*>(static_cast<BinaryStreamAccessor*>(&binary)));
+  // Readers of binary content test the bit of value 2.
+  EXPECT_EQ(text.getType() & 2u, 0u);
+  EXPECT_NE(binary.getType() & 2u, 0u);
+}
+
+TEST(StreamTest, GetCharGivesSignedBytesAndEndsAtByte255) {
+  TestFolder folder;
+  const std::string path = folder.path("t.txt");
+  TestFolder::writeFile(path, std::string("a\x80\x7F" "b\xFF" "cd", 7));
+  TextFileStream stream(path.c_str(), 0);
+  EXPECT_EQ(stream.getChar(), 'a');
+  EXPECT_EQ(stream.getChar(), -128);  // signed whatever the compiler's char
+  EXPECT_EQ(stream.getChar(), 127);
+  EXPECT_EQ(stream.getChar(), 'b');
+  EXPECT_FALSE(stream.eof());
+  EXPECT_EQ(stream.getChar(), -1);
+  EXPECT_TRUE(stream.eof());
+  EXPECT_EQ(stream.getChar(), -1);  // the state is never cleared
+  char buffer[8];
+  EXPECT_EQ(stream.read(buffer, 2), 0u);
+}
+
+TEST(StreamTest, LineReadsCutLongLinesAndEndTheStream) {
+  TestFolder folder;
+  const std::string path = folder.path("lines.txt");
+  const std::string line(2000, 'q');
+  TestFolder::writeFile(path, line + "\nend");
+  TextFileStream stream(path.c_str(), 0);
+  char buffer[1024];
+  EXPECT_EQ(stream.read(buffer, 0), 1022u);
+  EXPECT_EQ(std::string(buffer), line.substr(0, 1022));
+  EXPECT_EQ(stream.read(buffer, 0), 979u);  // the rest and its line feed
+  EXPECT_EQ(std::string(buffer), line.substr(1022) + "\n");
+  EXPECT_EQ(stream.read(buffer, 0), 3u);
+  EXPECT_STREQ(buffer, "end");
+  EXPECT_FALSE(stream.eof());
+  EXPECT_EQ(stream.read(buffer, 0), 0u);
+  EXPECT_TRUE(stream.eof());
+  EXPECT_EQ(stream.getChar(), -1);
+}
+
+TEST(StreamTest, BackforwardRereadsTheLastCharacterAcrossBlocks) {
+  TestFolder folder;
+  const std::string path = folder.path("long.txt");
+  // Longer than the read-ahead, so steps back also land at the start of a block.
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += static_cast<char>('a' + i % 26);
+  TestFolder::writeFile(path, text);
+  TextFileStream stream(path.c_str(), 0);
+  for (size_t i = 0; i < text.size(); ++i) {
+    ASSERT_EQ(stream.getChar(), text[i]) << i;
+    if (i % 997 == 0 || i % 16384 == 0 || i % 16384 == 16383) {
+      stream.backforward();
+      ASSERT_EQ(stream.getChar(), text[i]) << i;
+    }
+  }
+  // Two steps back read the last two again, as two seeks of -1 would.
+  stream.backforward();
+  stream.backforward();
+  EXPECT_EQ(stream.getPosition(), text.size() - 2);
+  EXPECT_EQ(stream.getChar(), text[text.size() - 2]);
+  EXPECT_EQ(stream.getChar(), text[text.size() - 1]);
+  EXPECT_EQ(stream.getChar(), -1);
+}
+
+TEST(StreamTest, LengthAndSeekKeepTheReadPosition) {
+  TestFolder folder;
+  const std::string path = folder.path("s.txt");
+  TestFolder::writeFile(path, "0123456789");
+  TextFileStream stream(path.c_str(), 0);
+  EXPECT_EQ(stream.getChar(), '0');
+  EXPECT_EQ(stream.getChar(), '1');
+  EXPECT_EQ(stream.getLength(), 10u);
+  EXPECT_EQ(stream.getPosition(), 2u);
+  EXPECT_EQ(stream.getChar(), '2');
+  EXPECT_EQ(stream.seek(2, 1), 0);
+  EXPECT_EQ(stream.getChar(), '5');
+  EXPECT_EQ(stream.seek(-1, 2), 0);
+  EXPECT_EQ(stream.getChar(), '9');
+  EXPECT_EQ(stream.seek(1, 0), 0);
+  char buffer[4] = {};
+  EXPECT_EQ(stream.read(buffer, 3), 3u);
+  EXPECT_STREQ(buffer, "123");
+  EXPECT_EQ(stream.seek(0, 3), 0);  // another origin moves nothing
+  EXPECT_EQ(stream.getChar(), '4');
+}
+
+TEST(StreamTest, TextWritesGiveSingleLineFeedsAndTabs) {
+  TestFolder folder;
+  const std::string path = folder.path("w.txt");
+  {
+    TextFileStream stream(path.c_str(), 1);
+    EXPECT_FALSE(stream.eof());
+    EXPECT_EQ(stream.write("ab", 0), 2u);
+    EXPECT_EQ(stream.write("cdef", 2), 2u);
+    stream.putCR();
+    stream.putTab(20);
+    stream.putChar('z');
+  }
+  EXPECT_EQ(TestFolder::readFile(path), "abcd\n" + std::string(20, '\t') + "z");
+}
+
+TEST(StreamTest, BinaryTransfersAndShortReads) {
+  TestFolder folder;
+  const std::string path = folder.path("b.bin");
+  {
+    BinaryFileStream stream(path.c_str(), 1);
+    const unsigned char bytes[5] = {0, 1, 255, 10, 13};
+    EXPECT_EQ(stream.write(bytes, 5), 5u);
+    EXPECT_TRUE(stream.close());
+  }
+  BinaryFileStream stream(path.c_str(), 0);
+  unsigned char in[8] = {};
+  EXPECT_EQ(stream.read(in, 8), 5u);
+  EXPECT_EQ(in[2], 255);
+  EXPECT_FALSE(stream.eof());  // a short binary read keeps the state
+  EXPECT_EQ(stream.read(in, 8), 0u);
+}
+
+TEST(StreamTest, ModeTwoStartsEmptyAndReadsBackWhatItWrote) {
+  TestFolder folder;
+  const std::string path = folder.path("rw.txt");
+  TestFolder::writeFile(path, "old content");
+  {
+    TextFileStream stream(path.c_str(), 2);
+    EXPECT_EQ(stream.getLength(), 0u);
+    EXPECT_EQ(stream.getChar(), -1);
+  }
+  EXPECT_EQ(TestFolder::readFile(path), "");
+  {
+    BinaryFileStream stream(path.c_str(), 2);
+    EXPECT_EQ(stream.write("hello", 5), 5u);
+    EXPECT_EQ(stream.seek(1, 0), 0);
+    char in[3] = {};
+    EXPECT_EQ(stream.read(in, 2), 2u);
+    EXPECT_STREQ(in, "el");
+    EXPECT_EQ(stream.write("!", 1), 1u);
+    EXPECT_TRUE(stream.close());
+  }
+  EXPECT_EQ(TestFolder::readFile(path), "hel!o");
+}
+
+TEST(StreamTest, SaveReplacesTheTargetOnlyWhenComplete) {
+  TestFolder folder;
+  const std::string path = folder.path("save.xml");
+  TestFolder::writeFile(path, "previous");
+  {
+    TextFileStream stream(path.c_str(), 1);
+    stream.write("new text", 0);
+    // Until the file is complete the target keeps what it held.
+    EXPECT_EQ(TestFolder::readFile(path), "previous");
+    EXPECT_TRUE(stream.close());
+    EXPECT_TRUE(stream.close());  // later calls give the first result
+  }
+  EXPECT_EQ(TestFolder::readFile(path), "new text");
+  EXPECT_EQ(folder.list(), std::vector<std::string>{"save.xml"});
+
+  {
+    TextFileStream stream(path.c_str(), 1);
+    stream.write("half", 0);
+    stream.discard();
+    EXPECT_FALSE(stream.close());
+    EXPECT_EQ(stream.write("more", 0), 0u);
+  }
+  EXPECT_EQ(TestFolder::readFile(path), "new text");
+
+  {
+    // A positioning that fails marks the file incomplete.
+    BinaryFileStream stream(path.c_str(), 1);
+    stream.write("data", 4);
+    EXPECT_NE(stream.seek(-100, 0), 0);
+    EXPECT_FALSE(stream.close());
+  }
+  EXPECT_EQ(TestFolder::readFile(path), "new text");
+  // No temporary file is left behind.
+  EXPECT_EQ(folder.list(), std::vector<std::string>{"save.xml"});
+}
+
+TEST(StreamTest, DestructionCommitsAWriteThatWentThrough) {
+  TestFolder folder;
+  const std::string path = folder.path("d.txt");
+  { TextFileStream(path.c_str(), 1).write("kept", 0); }
+  EXPECT_EQ(TestFolder::readFile(path), "kept");
+}
+
+TEST(StreamTest, AFolderCannotBeOpenedForWriting) {
+  TestFolder folder;
+  const std::string path = folder.path("sub");
+  std::filesystem::create_directory(path);
+  testing::internal::CaptureStderr();
+  TextFileStream stream(path.c_str(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "File open error.\nIs a directory\n");
+  EXPECT_TRUE(stream.eof());
+  EXPECT_EQ(folder.list(), std::vector<std::string>{"sub"});
+}
+
+}  // namespace
