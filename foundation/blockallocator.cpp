@@ -78,7 +78,9 @@ BlockAllocator::~BlockAllocator() {
 void BlockAllocator::fillStack() {
   char* heap = static_cast<char*>(mpHeap);
   mppStackTop = mppStackBase;
-  for (unsigned int i = 0; i < mCount; ++i) *mppStackTop++ = heap + static_cast<u64>(i) * mBlockSize;
+  for (unsigned int i = 0; i < mCount; ++i) {
+    *mppStackTop++ = heap + static_cast<u64>(i) * mBlockSize;
+  }
 }
 
 void* BlockAllocator::allocate(int size, unsigned int) {

@@ -30,48 +30,65 @@ protected:
 using AutoStringDeathTest = AutoStringTest;
 
 // The text of a string for comparison, with the null string shown apart from "".
-std::string shown(const AutoString& s) { return s.c_str() ? "\"" + std::string(s.c_str()) + "\"" : "null"; }
 std::string shown(const char* text) { return text ? "\"" + std::string(text) + "\"" : "null"; }
 
-struct EditCase {
+void expectText(const AutoString& result, const char* expected, const char* what) {
+  EXPECT_EQ(shown(result.c_str()), shown(expected)) << what;
+  EXPECT_EQ(result.size(), expected ? std::string(expected).size() : 0u) << what;
+}
+
+// A string made by an expression.
+struct MadeCase {
   const char* what;
   std::function<AutoString()> make;
   const char* expected;  // null: the null string
 };
 
-void expectCases(const EditCase* begin, const EditCase* end) {
-  for (const EditCase* c = begin; c != end; ++c) {
-    AutoString result = c->make();
-    EXPECT_EQ(shown(result), shown(c->expected)) << c->what;
-    EXPECT_EQ(result.size(), c->expected ? std::string(c->expected).size() : 0u) << c->what;
-  }
+// A string made from a start text (null: the null string), then changed in place.
+struct EditCase {
+  const char* what;
+  const char* start;
+  std::function<void(AutoString&)> edit;
+  const char* expected;
+};
+
+template <size_t N>
+void expectCases(const MadeCase (&cases)[N]) {
+  for (const MadeCase& c : cases) expectText(c.make(), c.expected, c.what);
 }
 
-AutoString edited(const char* text, const std::function<void(AutoString&)>& edit) {
-  AutoString s(text);
-  edit(s);
-  return s;
+template <size_t N>
+void expectCases(const EditCase (&cases)[N]) {
+  for (const EditCase& c : cases) {
+    AutoString s(c.start);
+    c.edit(s);
+    expectText(s, c.expected, c.what);
+  }
 }
 
 }  // namespace
 
 TEST_F(AutoStringTest, ConstructionAndAssignment) {
-  const EditCase kCases[] = {
+  const MadeCase kMade[] = {
       {"default", [] { return AutoString(); }, nullptr},
       {"null text", [] { return AutoString(static_cast<const char*>(nullptr)); }, nullptr},
       {"empty text", [] { return AutoString(""); }, ""},
       {"text", [] { return AutoString("abc"); }, "abc"},
       {"char", [] { return AutoString('x'); }, "x"},
       {"NUL char", [] { return AutoString('\0'); }, ""},
-      {"= text", [] { return edited("a", [](AutoString& s) { s = "bc"; }); }, "bc"},
-      {"= null text", [] { return edited("a", [](AutoString& s) { s = static_cast<const char*>(nullptr); }); }, nullptr},
-      {"= own tail", [] { return edited("abc", [](AutoString& s) { s = s.c_str() + 1; }); }, "bc"},
-      {"= char", [] { return edited("ab", [](AutoString& s) { s = 'z'; }); }, "z"},
-      {"= string", [] { return edited("ab", [](AutoString& s) { s = AutoString("q"); }); }, "q"},
-      {"= null string", [] { return edited("ab", [](AutoString& s) { s = AutoString::Null; }); }, nullptr},
-      {"= self", [] { return edited("ab", [](AutoString& s) { s = s; }); }, "ab"},
   };
-  expectCases(std::begin(kCases), std::end(kCases));
+  expectCases(kMade);
+  const EditCase kAssigned[] = {
+      {"= text", "a", [](AutoString& s) { s = "bc"; }, "bc"},
+      {"= null text", "a", [](AutoString& s) { s = static_cast<const char*>(nullptr); },
+       nullptr},
+      {"= own tail", "abc", [](AutoString& s) { s = s.c_str() + 1; }, "bc"},
+      {"= char", "ab", [](AutoString& s) { s = 'z'; }, "z"},
+      {"= string", "ab", [](AutoString& s) { s = AutoString("q"); }, "q"},
+      {"= null string", "ab", [](AutoString& s) { s = AutoString::Null; }, nullptr},
+      {"= self", "ab", [](AutoString& s) { s = s; }, "ab"},
+  };
+  expectCases(kAssigned);
 }
 
 TEST_F(AutoStringTest, EmptyMeansNullNotEmptyText) {
@@ -147,52 +164,13 @@ TEST_F(AutoStringTest, Searches) {
 }
 
 TEST_F(AutoStringTest, Edits) {
-  const EditCase kCases[] = {
+  const MadeCase kMade[] = {
       {"substr 1 2", [] { return AutoString("abcd").substr(1, 2); }, "bc"},
       {"substr rest", [] { return AutoString("abcd").substr(2, 0xFFFFFFFFu); }, "cd"},
       {"substr past end", [] { return AutoString("abcd").substr(3, 10); }, "d"},
       {"substr at end", [] { return AutoString("abcd").substr(4, 1); }, nullptr},
       {"substr none", [] { return AutoString("abcd").substr(1, 0); }, ""},
       {"substr of null", [] { return AutoString().substr(0, 1); }, nullptr},
-
-      {"insert char past end", [] { return edited("ab", [](AutoString& s) { s.insert(10, 'x'); }); }, "abx"},
-      {"insert char front", [] { return edited("ab", [](AutoString& s) { s.insert(0, 'x'); }); }, "xab"},
-      {"insert char middle", [] { return edited("ab", [](AutoString& s) { s.insert(1, 'x'); }); }, "axb"},
-      {"insert char in null", [] { return edited(nullptr, [](AutoString& s) { s.insert(5, 'x'); }); }, "x"},
-      {"insert text", [] { return edited("ab", [](AutoString& s) { s.insert(1, AutoString("XY")); }); }, "aXYb"},
-      {"insert text past end", [] { return edited("ab", [](AutoString& s) { s.insert(9, AutoString("XY")); }); }, "abXY"},
-      {"insert text in null", [] { return edited(nullptr, [](AutoString& s) { s.insert(3, AutoString("XY")); }); }, "XY"},
-      {"insert null text", [] { return edited("ab", [](AutoString& s) { s.insert(0, AutoString()); }); }, "ab"},
-      {"insert self", [] { return edited("ab", [](AutoString& s) { s.insert(1, s); }); }, "aabb"},
-
-      {"remove middle", [] { return edited("abcd", [](AutoString& s) { s.remove(1, 2); }); }, "ad"},
-      {"remove past end", [] { return edited("abcd", [](AutoString& s) { s.remove(2, 3); }); }, "ab"},
-      {"remove first", [] { return edited("abcd", [](AutoString& s) { s.remove(0, 1); }); }, "bcd"},
-      {"remove all", [] { return edited("abcd", [](AutoString& s) { s.remove(0, 4); }); }, nullptr},
-      {"remove more than all", [] { return edited("abcd", [](AutoString& s) { s.remove(0, 9); }); }, nullptr},
-      {"remove keeps the front", [] { return edited("abcd", [](AutoString& s) { s.remove(2, 10); }); }, "ab"},
-      {"remove at end", [] { return edited("abcd", [](AutoString& s) { s.remove(4, 1); }); }, "abcd"},
-      {"remove nothing", [] { return edited("abcd", [](AutoString& s) { s.remove(1, 0); }); }, "abcd"},
-      {"remove in null", [] { return edited(nullptr, [](AutoString& s) { s.remove(0, 1); }); }, nullptr},
-
-      {"indent", [] { return edited("x", [](AutoString& s) { s.indent(2); }); }, "\t\tx"},
-      {"indent null", [] { return edited(nullptr, [](AutoString& s) { s.indent(3); }); }, "\t\t\t"},
-      {"indent 0", [] { return edited("x", [](AutoString& s) { s.indent(0); }); }, "x"},
-      {"indent null 0", [] { return edited(nullptr, [](AutoString& s) { s.indent(0); }); }, nullptr},
-
-      {"+= string", [] { return edited("ab", [](AutoString& s) { s += AutoString("cd"); }); }, "abcd"},
-      {"+= self", [] { return edited("ab", [](AutoString& s) { s += s; }); }, "abab"},
-      {"+= null string", [] { return edited("ab", [](AutoString& s) { s += AutoString(); }); }, "ab"},
-      {"+= empty string", [] { return edited("ab", [](AutoString& s) { s += AutoString(""); }); }, "ab"},
-      {"null += string", [] { return edited(nullptr, [](AutoString& s) { s += AutoString("cd"); }); }, "cd"},
-      {"null += null", [] { return edited(nullptr, [](AutoString& s) { s += AutoString(); }); }, nullptr},
-      {"+= text", [] { return edited("a", [](AutoString& s) { s += "bc"; }); }, "abc"},
-      {"+= own text", [] { return edited("ab", [](AutoString& s) { s += s.c_str(); }); }, "abab"},
-      {"null += text", [] { return edited(nullptr, [](AutoString& s) { s += "bc"; }); }, "bc"},
-      {"null += null text", [] { return edited(nullptr, [](AutoString& s) { s += static_cast<const char*>(nullptr); }); }, nullptr},
-      {"+= char", [] { return edited("a", [](AutoString& s) { s += 'b'; }); }, "ab"},
-      {"null += char", [] { return edited(nullptr, [](AutoString& s) { s += 'b'; }); }, "b"},
-
       {"+ string", [] { return AutoString("a") + AutoString("b"); }, "ab"},
       {"null + string", [] { return AutoString() + AutoString("b"); }, "b"},
       {"string + null", [] { return AutoString("a") + AutoString(); }, "a"},
@@ -200,11 +178,49 @@ TEST_F(AutoStringTest, Edits) {
       {"null + text", [] { return AutoString() + "bc"; }, "bc"},
       {"+ char", [] { return AutoString("a") + 'z'; }, "az"},
       {"null + char", [] { return AutoString() + 'z'; }, "z"},
-
-      {"format", [] { return edited("old", [](AutoString& s) { s.format("%d-%s", 12, "x"); }); }, "12-x"},
-      {"format own text", [] { return edited("ab", [](AutoString& s) { s.format("%s%s", s.c_str(), s.c_str()); }); }, "abab"},
   };
-  expectCases(std::begin(kCases), std::end(kCases));
+  expectCases(kMade);
+  const EditCase kEdits[] = {
+      {"insert char past end", "ab", [](AutoString& s) { s.insert(10, 'x'); }, "abx"},
+      {"insert char front", "ab", [](AutoString& s) { s.insert(0, 'x'); }, "xab"},
+      {"insert char middle", "ab", [](AutoString& s) { s.insert(1, 'x'); }, "axb"},
+      {"insert char in null", nullptr, [](AutoString& s) { s.insert(5, 'x'); }, "x"},
+      {"insert text", "ab", [](AutoString& s) { s.insert(1, AutoString("XY")); }, "aXYb"},
+      {"insert text past end", "ab", [](AutoString& s) { s.insert(9, AutoString("XY")); }, "abXY"},
+      {"insert text in null", nullptr, [](AutoString& s) { s.insert(3, AutoString("XY")); }, "XY"},
+      {"insert null text", "ab", [](AutoString& s) { s.insert(0, AutoString()); }, "ab"},
+      {"insert self", "ab", [](AutoString& s) { s.insert(1, s); }, "aabb"},
+      {"remove middle", "abcd", [](AutoString& s) { s.remove(1, 2); }, "ad"},
+      {"remove past end", "abcd", [](AutoString& s) { s.remove(2, 3); }, "ab"},
+      {"remove first", "abcd", [](AutoString& s) { s.remove(0, 1); }, "bcd"},
+      {"remove all", "abcd", [](AutoString& s) { s.remove(0, 4); }, nullptr},
+      {"remove more than all", "abcd", [](AutoString& s) { s.remove(0, 9); }, nullptr},
+      {"remove keeps the front", "abcd", [](AutoString& s) { s.remove(2, 10); }, "ab"},
+      {"remove at end", "abcd", [](AutoString& s) { s.remove(4, 1); }, "abcd"},
+      {"remove nothing", "abcd", [](AutoString& s) { s.remove(1, 0); }, "abcd"},
+      {"remove in null", nullptr, [](AutoString& s) { s.remove(0, 1); }, nullptr},
+      {"indent", "x", [](AutoString& s) { s.indent(2); }, "\t\tx"},
+      {"indent null", nullptr, [](AutoString& s) { s.indent(3); }, "\t\t\t"},
+      {"indent 0", "x", [](AutoString& s) { s.indent(0); }, "x"},
+      {"indent null 0", nullptr, [](AutoString& s) { s.indent(0); }, nullptr},
+      {"+= string", "ab", [](AutoString& s) { s += AutoString("cd"); }, "abcd"},
+      {"+= self", "ab", [](AutoString& s) { s += s; }, "abab"},
+      {"+= null string", "ab", [](AutoString& s) { s += AutoString(); }, "ab"},
+      {"+= empty string", "ab", [](AutoString& s) { s += AutoString(""); }, "ab"},
+      {"null += string", nullptr, [](AutoString& s) { s += AutoString("cd"); }, "cd"},
+      {"null += null", nullptr, [](AutoString& s) { s += AutoString(); }, nullptr},
+      {"+= text", "a", [](AutoString& s) { s += "bc"; }, "abc"},
+      {"+= own text", "ab", [](AutoString& s) { s += s.c_str(); }, "abab"},
+      {"null += text", nullptr, [](AutoString& s) { s += "bc"; }, "bc"},
+      {"null += null text", nullptr, [](AutoString& s) { s += static_cast<const char*>(nullptr); },
+       nullptr},
+      {"+= char", "a", [](AutoString& s) { s += 'b'; }, "ab"},
+      {"null += char", nullptr, [](AutoString& s) { s += 'b'; }, "b"},
+      {"format", "old", [](AutoString& s) { s.format("%d-%s", 12, "x"); }, "12-x"},
+      {"format own text", "ab", [](AutoString& s) { s.format("%s%s", s.c_str(), s.c_str()); },
+       "abab"},
+  };
+  expectCases(kEdits);
 }
 
 TEST_F(AutoStringTest, FormatKeeps1023Characters) {
@@ -299,14 +315,14 @@ TEST_F(AutoStringDeathTest, NullStringHasNoWritableCharacter) {
 TEST_F(AutoStringDeathTest, SecondAllocatorIsRefused) {
   GPAllocator other(4096, "Other", nullptr, 32, false);
   EXPECT_DEATH(AutoString::setAllocator(&other),
-               "^foundation/autostring\\.cpp\\([0-9]+\\) : Allocator already set\\.\n$");
+              "^foundation/autostring\\.cpp\\([0-9]+\\) : Allocator already set\\.\n$");
 }
 
 TEST_F(AutoStringDeathTest, StringWithoutAllocatorIsFatal) {
   EXPECT_DEATH(
       {
-        AutoString::deleteAllocator();
-        AutoString s("x");
+       AutoString::deleteAllocator();
+       AutoString s("x");
       },
       "Allocator is not set\\.");
 }
@@ -314,6 +330,6 @@ TEST_F(AutoStringDeathTest, StringWithoutAllocatorIsFatal) {
 TEST_F(AutoStringDeathTest, FullAllocatorIsFatalNotABufferInNull) {
   std::string text(70 * 1024, 'x');
   EXPECT_DEATH(AutoString s(text.c_str()),
-               "^Heap allocation failed\\.\\(String:size = 71681\\)"
-               "foundation/autostring\\.cpp\\([0-9]+\\) : Not enough memory\\.\n$");
+              "^Heap allocation failed\\.\\(String:size = 71681\\)"
+              "foundation/autostring\\.cpp\\([0-9]+\\) : Not enough memory\\.\n$");
 }
