@@ -1,0 +1,181 @@
+// The only part of the system that draws through OpenGL during a frame. It lends the frame's
+// draw contexts (32), collects their command records from any thread into one per-frame
+// command buffer, closes and sorts them by key in postprocess, and replays them on the main
+// thread in executeCommand, the last step of the application's frame; then it deletes the
+// textures released during the frame.
+#pragma once
+
+#include "engine/system.h"
+#include "foundation/allocator.h"
+#include "foundation/list.h"
+#include "foundation/multithread.h"
+#include "foundation/stack.h"
+#include "foundation/types.h"
+
+class DrawContext;
+class Texture;
+
+namespace platform {
+struct Window;
+}
+
+class RenderSystem : public System {
+  QUORVEL_TYPEINFO_SINGLETON(RenderSystem, "System")
+
+public:
+  enum eCommandType { eCommandClear = 0, eCommandDraw = 1, eCommandEnd = 2 };
+
+  // Every command record begins with these two words.
+  struct sCommand {
+    u32 type;  // eCommandType
+    u32 key;   // view bits 28 to 31, draw level 16 to 27, sub-level 0 to 15
+  };
+  struct sClearCommand : sCommand {
+    sColor color;
+    sRect rect;       // OpenGL window coordinates, origin bottom left
+    Texture* target;  // null for the window
+  };
+  // flags: bits 0-1 blend mode, 2-3 primitive, 4 filtering, 5 combine mode, 6 textured,
+  // 7-22 vertex count.
+  struct sDrawCommand : sCommand {
+    u32 flags;
+    void* vertices;  // OpenGL layout, in the command buffer
+    Texture* texture;
+    Texture* target;
+    sRect viewport;    // window pixels, origin top left
+    sRect scissor;
+    sRect projection;
+  };
+
+  // The vertex layouts handed to OpenGL.
+  struct sGLVertex {
+    f32 x;
+    f32 y;
+    f32 z;
+    u8 color[4];
+  };
+  struct sGLTexturedVertex {
+    f32 x;
+    f32 y;
+    f32 z;
+    u8 color[4];
+    s16 s;  // texels
+    s16 t;
+  };
+
+  static const unsigned int kContextNum = 32;
+  static const unsigned int kEntryNum = 16384;  // per frame, the end record included
+  static const unsigned int kCommandBufferSize = 4194304;
+  static const unsigned int kQuadNum = 4096;
+  static const unsigned int kCommandAlignment = alignof(sDrawCommand);
+  static const u32 kEndKey = 0xFFFFFFFFu;
+
+  static const u32 kBlendModeMask = 0x3u;
+  static const u32 kPrimitiveShift = 2;
+  static const u32 kPrimitiveMask = 0x3u;
+  static const u32 kFilteringShift = 4;
+  static const u32 kCombineShift = 5;
+  static const u32 kTexturedShift = 6;
+  static const u32 kVertexCountShift = 7;
+  static const u32 kVertexCountMask = 0xFFFFu;
+
+  // Needs the application's window: set-up binds the OpenGL context and checks the version,
+  // the extensions and the rectangle texture size (fatal errors when one is missing).
+  static RenderSystem* create();
+  static RenderSystem* getInstance() { return mpInstance; }
+  void destroy() override;
+
+  // A second instance while one exists is fatal.
+  RenderSystem();
+  ~RenderSystem() override;
+
+  // Postprocess and destruction come after the tool overlay's.
+  void setup() override;
+  // Frame start: empties the command buffer and resets the 32 contexts.
+  void preprocess() override;
+  // Frame end: closes the contexts, appends the end record and sorts the entries.
+  void postprocess() override;
+
+  // Main thread only. All 32 taken is the stack's underflow assertion. A context pushed back
+  // keeps its state and its entries, and may be popped again in the same frame.
+  DrawContext* popContext();
+  void pushContext(DrawContext* context);
+
+  // From any thread: size bytes of the frame's command buffer at kCommandAlignment.
+  void* allocateCommandBuffer(unsigned int size);
+  // From any thread. More than 16,384 entries in a frame is the fatal
+  // "Command entry buffer overflow.\n".
+  void entryCommand(sCommand* command);
+  void entryCommand(sCommand** list, unsigned int count);
+
+  unsigned int getBuildFrame() const { return mBuildFrame; }
+  unsigned int getExecuteFrame() const { return mExecuteFrame; }
+  // Draw records replayed by the last executeCommand.
+  unsigned int getDrawCommandNum() const { return mDrawCommandNum; }
+  unsigned int getCommandNum() const { return static_cast<unsigned int>(mEntryNum.get()); }
+  // The array holding the sorted entries after postprocess.
+  sCommand** getSortedCommand() const { return mppSorted; }
+  sCommand** getEntryBuffer(unsigned int index) const { return mppEntry[index]; }
+  DrawContext* getContext(unsigned int index) const;
+  const List<Texture>& getTextureList() const { return mTextures; }
+  platform::Window* getRenderContext() const { return mpRenderContext; }
+
+  // Any thread; locks when the job system runs more than one thread.
+  void registTexture(Texture* texture);
+
+  // Main thread, after postprocess: shows the previous picture, clears the window to
+  // (0.3, 0.3, 0.3), replays the sorted commands, flushes, sweeps the released textures.
+  void executeCommand();
+
+  // After a change of the window size: the window is cleared at its new size.
+  void reset();
+
+  // Sorts the frame's entries by key, stable, on the job threads (see commandsort.h).
+  void sortCommandBuffer();
+
+  // The OpenGL state operations of the replay.
+  void beginScene();
+  void endScene();
+  void clear(sColor color, sRect const& rect);
+  // rect is clipped to reference and turned into OpenGL's bottom-left window coordinates.
+  void setViewport(sRect const& rect, sRect const& reference);
+  void setScissor(sRect const& rect, sRect const& reference);
+  void setProjection(sRect const& rect);
+  void setBlendMode(unsigned int mode, unsigned int previous);
+  void setRenderTarget(Texture* texture);
+  void setTexture(Texture* texture, Texture* target);
+  void setTextureFiltering(unsigned int filtering);
+  void setTextureCombineMode(unsigned int mode);
+  void drawVertices(unsigned int primitive, unsigned int count, unsigned int textured,
+                    void* vertices);
+
+  // True when name appears in extensions as a whole word; traces the outcome.
+  static bool checkExtention(const char* extensions, const char* name);
+
+  // The systems' class-wide allocator, for the objects the render system owns or hands out
+  // (draw contexts, render objects), which exist before and after any system instance.
+  static void* allocateMemory(std::size_t size);
+  static void deallocateMemory(void* pointer);
+
+private:
+  void init();
+  void cleanUp();
+  void initGL();
+  void sweep(bool unprotect);
+
+  platform::Window* mpRenderContext;  // the window whose context the system draws with
+  u32 mFramebuffer;
+  u16* mpQuadIndices;
+  DrawContext* mpContexts;  // kContextNum, through DrawContext's operator new[]
+  Stack<DrawContext> mFreeContext;
+  u32 mDrawCommandNum;
+  InstantAllocator* mpCommandBuffer;
+  sCommand** mppEntry[2];
+  sCommand** mppSorted;
+  Atomic mEntryNum;
+  List<Texture> mTextures;
+  u32 mBuildFrame;
+  u32 mExecuteFrame;
+
+  static RenderSystem* mpInstance;
+};
