@@ -26,9 +26,10 @@ void setAllocator(AllocatorBase* allocator) { gpAllocator.store(allocator); }
 
 AllocatorBase* getAllocator() { return gpAllocator.load(); }
 
-void* allocate(unsigned int size) {
+namespace {
+
+void* allocateBlock(unsigned int size, AllocatorBase* allocator) {
   size_t total = sizeof(sBlockHeader) + size;
-  AllocatorBase* allocator = gpAllocator.load();
   void* raw = nullptr;
   if (allocator != nullptr && total <= 0x7FFFFFFFu) {
     raw = allocator->allocate(static_cast<int>(total), 16);
@@ -42,6 +43,16 @@ void* allocate(unsigned int size) {
   sBlockHeader* header = static_cast<sBlockHeader*>(raw);
   header->source = allocator;
   return header + 1;
+}
+
+}  // namespace
+
+void* allocate(unsigned int size) { return allocateBlock(size, gpAllocator.load()); }
+
+void* allocateFromHeap(unsigned int size) { return allocateBlock(size, nullptr); }
+
+bool isFromHeap(void const* block) {
+  return (static_cast<sBlockHeader const*>(block) - 1)->source == nullptr;
 }
 
 void deallocate(void* block) {
@@ -62,7 +73,15 @@ const unsigned int kChunkSize = 64 * 1024;
 
 }  // namespace
 
-WorkArena::WorkArena() : mpChunks(nullptr) {}
+WorkArena::WorkArena() : mpChunks(nullptr), mHeapOnly(false) {}
+
+void* WorkArena::allocateChunk(unsigned int size) {
+  if (mHeapOnly) return WorkMemory::allocateFromHeap(size);
+  void* chunk = WorkMemory::allocate(size);
+  // A large tree meets the allocator's refusal once, not at every chunk.
+  if (WorkMemory::isFromHeap(chunk) && WorkMemory::getAllocator() != nullptr) mHeapOnly = true;
+  return chunk;
+}
 
 WorkArena::~WorkArena() {
   while (mpChunks != nullptr) {
@@ -85,7 +104,7 @@ void* WorkArena::allocate(unsigned int size, unsigned int align) {
   if (size > kChunkSize - header) {
     // A piece larger than a chunk gets a chunk of its own behind the current one, whose free
     // rest stays in use.
-    sChunk* chunk = static_cast<sChunk*>(WorkMemory::allocate(header + size));
+    sChunk* chunk = static_cast<sChunk*>(allocateChunk(header + size));
     chunk->size = header + size;
     chunk->used = chunk->size;
     if (mpChunks != nullptr) {
@@ -97,7 +116,7 @@ void* WorkArena::allocate(unsigned int size, unsigned int align) {
     }
     return reinterpret_cast<char*>(chunk) + header;
   }
-  sChunk* chunk = static_cast<sChunk*>(WorkMemory::allocate(kChunkSize));
+  sChunk* chunk = static_cast<sChunk*>(allocateChunk(kChunkSize));
   chunk->size = kChunkSize;
   chunk->used = header + size;
   chunk->next = mpChunks;

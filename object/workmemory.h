@@ -15,6 +15,10 @@ AllocatorBase* getAllocator();
 
 // A block of at least size bytes aligned to 16; never null.
 void* allocate(unsigned int size);
+// The same from the C heap, for a user that found the allocator exhausted.
+void* allocateFromHeap(unsigned int size);
+// Whether a block of allocate came from the C heap.
+bool isFromHeap(void const* block);
 // Gives back a block of allocate; null does nothing.
 void deallocate(void* block);
 
@@ -40,5 +44,8 @@ class WorkArena {
     unsigned int size;
     unsigned int used;
   };
+  void* allocateChunk(unsigned int size);
+
   sChunk* mpChunks;
+  bool mHeapOnly;  // the allocator refused once; it is not asked again
 };

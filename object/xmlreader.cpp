@@ -137,7 +137,7 @@ class XmlReader::Parser {
     return true;
   }
 
-  // &amp;, &quot; and decimal references to ASCII characters; anything else stays as it is.
+  // &amp;, &quot; and decimal references to single bytes; anything else stays as it is.
   char* copyDecodedValue() {
     char* value = static_cast<char*>(mArena.allocate(mLength + 1, 1));
     unsigned int out = 0;
@@ -163,7 +163,7 @@ class XmlReader::Parser {
             code = code * 10 + static_cast<unsigned int>(rest[1 + digits] - '0');
             ++digits;
           }
-          if (digits > 0 && digits + 1 < left && rest[1 + digits] == ';' && code > 0 && code < 128) {
+          if (digits > 0 && digits + 1 < left && rest[1 + digits] == ';' && code > 0 && code < 256) {
             value[out++] = static_cast<char>(code);
             i += digits + 2;
             continue;

@@ -57,6 +57,9 @@ class XmlReader {
   // The name of the first child (or top-level tag) with an attribute of that exact value.
   AutoString findTag(char const* attributeName, char const* value) const;
 
+  // The first top-level tag of the tree as parsed; walk it with the links of sTag.
+  sTag const* getFirstTag() const { return mpFirstRoot; }
+
   // The objects created for the ids of this document.
   ObjectBase* findObject(unsigned int id) const;
   // Records an object under an id of the document. Id 0 and an id already taken are

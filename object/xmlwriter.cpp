@@ -47,7 +47,8 @@ class XmlWriter::Output {
     while (n-- > 0) put('\t');
   }
   // The reader takes back every text written here: the double quote and the ampersand are
-  // escaped, and so are spaces at either end, which the reader would otherwise drop.
+  // escaped, so are spaces at either end, which the reader would otherwise drop, and the
+  // byte 255, which a text stream reads as its end.
   void putValue(char const* value) {
     if (value == nullptr) return;
     size_t length = std::strlen(value);
@@ -61,6 +62,8 @@ class XmlWriter::Output {
         put("&amp;", 5);
       } else if (c == '"') {
         put("&quot;", 6);
+      } else if (static_cast<unsigned char>(c) == 255) {
+        put("&#255;", 6);
       } else if ((i < first || i >= last) && isSpaceCharacter(c)) {
         put(c == ' ' ? "&#32;" : c == '\t' ? "&#9;" : "&#10;");
       } else {

@@ -1,0 +1,298 @@
+#include "object/xmlreader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "object/objectbase.h"
+#include "object/stream.h"
+#include "object/xmlwriter.h"
+#include "tests/object/filetesting.h"
+
+namespace {
+
+// The tree in one line: name{attribute=value,...}[children], "/" for a self-closing tag.
+std::string dump(const XmlReader::sTag* tag) {
+  std::string text;
+  for (; tag != nullptr; tag = tag->next) {
+    if (!text.empty()) text += ' ';
+    text += tag->name;
+    if (tag->firstAttribute != nullptr) {
+      text += '{';
+      for (const XmlReader::sAttribute* a = tag->firstAttribute; a != nullptr; a = a->next) {
+        if (a != tag->firstAttribute) text += ',';
+        text += std::string(a->name) + "=" + a->value;
+      }
+      text += '}';
+    }
+    if (tag->selfClosing) {
+      text += '/';
+    } else {
+      text += '[' + dump(tag->firstChild) + ']';
+    }
+  }
+  return text;
+}
+
+class XmlReaderTest : public testing::Test {
+ protected:
+  // Parses the text from a file.
+  void parse(XmlReader& reader, const std::string& text) {
+    const std::string path = mFolder.path("in.xml");
+    TestFolder::writeFile(path, text);
+    TextFileStream stream(path.c_str(), 0);
+    reader.parse(&stream);
+  }
+  std::string parsed(const std::string& text) {
+    XmlReader reader;
+    parse(reader, text);
+    return dump(reader.getFirstTag());
+  }
+
+  TestFolder mFolder;
+};
+
+TEST_F(XmlReaderTest, DocumentsGiveTheirTree) {
+  struct Case {
+    const char* text;
+    const char* tree;
+  };
+  const Case kCases[] = {
+      {"<?xml version=\"1.0\"?>\n\n<Root />\n", "Root/"},
+      {"<?xml version=\"1.0\"?>\n\n<Root a=\"1\" >\n\t<c />\n</Root>\n", "Root{a=1}[c/]"},
+      {"", ""},
+      {"no tags at all", ""},
+      {"before <a>text <b/> between</a> after", "a[b/]"},
+      {"<?pi anything at all?><?other?><a/>", "a/"},
+      {"<a/><b/>", "a/ b/"},
+      {"< a\n/>", "a/"},  // names are words, read after spaces
+      {"<a><b><c/></b><d x=\"1\"/></a>", "a[b[c/] d{x=1}/]"},
+      // Spaces, line feeds and TABs around "=" and inside the quotes before the value; one
+      // space before the closing quote.
+      {"<a x = \n \"12\" y=\" \t-0.5 \"/>", "a{x=12,y=-0.5}/"},
+      {"<a v=\"path/to/file_1\" w=\"<\" z=\"+.>\"/>", "a{v=path/to/file_1,w=<,z=+.>}/"},
+      // A carriage return ends the attribute list; the rest up to "/" or ">" is skipped.
+      {"<a x=\"1\"\ry=\"2\"/>", "a{x=1}/"},
+      {"<a x=\"1\"\ry=\"2\">\r</a>", "a{x=1}[]"},
+      // An end tag closes the open tag whatever follows its name.
+      {"<a></a junk>", "a[]"},
+      {"<a></a\n>", "a[]"},
+      {"<a >\n</a >", "a[]"},
+      // A byte 255 ends the text like the end of the file.
+      {"<a/>\xFF<b", "a/"},
+      // Values the writer can write: any character but the double quote.
+      {"<a v=\"a, (b) c\"/>", "a{v=a, (b) c}/"},
+      {"<a v=\"\"/>", "a{v=}/"},
+      {"<a v=\"   \"/>", "a{v=}/"},
+      {"<a v=\"const string\"/>", "a{v=const string}/"},
+      {"<a v=\"&amp;&quot;&#32;x&#9;&#10;&#255;\"/>", "a{v=&\" x\t\n\xFF}/"},
+      {"<a v=\"&lt; &bogus; & &#; &#0; &#256; &#12\"/>", "a{v=&lt; &bogus; & &#; &#0; &#256; &#12}/"},
+      {"<a v=\"in\tside\nkept\r\"/>", "a{v=in\tside\nkept\r}/"},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(parsed(c.text), c.tree) << c.text;
+}
+
+TEST_F(XmlReaderTest, MarkupOutsideTheGrammarIsFatal) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"<!-- comment --><a/>", "Invalid tag\\."},
+      {"<!DOCTYPE a><a/>", "Invalid tag\\."},
+      {"<>", "Invalid tag\\."},
+      {"</>", "Invalid tag\\."},
+      {"<", "Invalid tag\\."},
+      {"<a", "Invalid tag\\."},
+      {"<a x=\"1\"", "Invalid tag\\."},
+      {"<a / >", "Invalid tag\\."},
+      {"<a x=\"1\"\ry=\"p/q\"/>", "Invalid tag\\."},
+      {"<a x \"1\"/>", "Invalid attribute format\\."},
+      {"<a x/>", "Invalid attribute format\\."},
+      {"<a x=1/>", "Invalid attribute format\\."},
+      {"<a x='1'/>", "Invalid attribute format\\."},
+      {"<a x=\"1/>", "Invalid attribute format\\."},
+      {"</a>", "Invalid end tag\\."},
+      {"<a></b>", "Invalid end tag\\."},
+      {"<a><b></a>", "Invalid end tag\\."},
+      {"<a/></a>", "Invalid end tag\\."},
+      {"<a>", "Unclosed tag exists\\."},
+      {"<a><b/>", "Unclosed tag exists\\."},
+  };
+  for (const Case& c : kCases) EXPECT_DEATH(parsed(c.text), c.message) << c.text;
+}
+
+TEST_F(XmlReaderTest, EveryTextTheWriterWritesReadsBack) {
+  std::string allBytes;
+  for (int b = 1; b < 256; ++b) allBytes += static_cast<char>(b);
+  const std::string kValues[] = {
+      "",
+      " ",
+      "\t\n ",
+      "plain",
+      " lead and trail ",
+      "a, (b) \"quoted\" & <tagged/>",
+      "&amp; &quot; &#32; &",
+      "const string",
+      "-0.5",
+      "-9223372036854775808",
+      "caf\xC3\xA9 \xE2\x82\xAC",
+      "line\r\nbreaks\n",
+      "ends in a quote\"",
+      "\"",
+      allBytes,
+  };
+  XmlWriter writer("Root");
+  int i = 0;
+  for (const std::string& value : kValues) {
+    writer.openTag(("v" + std::to_string(i++)).c_str());
+    writer.addAttribute("value", value.c_str());
+    writer.addAttribute("second", "after");
+    writer.closeTag();
+  }
+  const std::string path = mFolder.path("round.xml");
+  {
+    TextFileStream stream(path.c_str(), 1);
+    ASSERT_TRUE(writer.write(&stream));
+  }
+  XmlReader reader;
+  TextFileStream stream(path.c_str(), 0);
+  reader.parse(&stream);
+  ASSERT_TRUE(reader.openTag("Root"));
+  i = 0;
+  for (const std::string& value : kValues) {
+    ASSERT_TRUE(reader.openTag(("v" + std::to_string(i++)).c_str()));
+    AutoString text = reader.getAttribute("value");
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(std::string(text.c_str()), value);
+    EXPECT_STREQ(reader.getAttributeText("second"), "after");
+    reader.closeTag();
+  }
+}
+
+TEST_F(XmlReaderTest, Navigation) {
+  XmlReader reader;
+  parse(reader,
+        "<Root kind=\"top\">"
+        "<child n=\"1\"/><other typeinfo=\"T\"/><child n=\"2\"/>"
+        "<nested><inner id=\"7\"/></nested>"
+        "</Root><Second/>");
+  EXPECT_FALSE(reader.openTag("child"));  // not at the top level
+  EXPECT_EQ(reader.findTag("typeinfo", "T"), AutoString::Null);
+  ASSERT_TRUE(reader.openTag(AutoString("Root")));
+  EXPECT_EQ(reader.getAttribute("kind"), "top");
+  EXPECT_TRUE(reader.getAttribute("missing").empty());
+  EXPECT_EQ(reader.getAttributeText("missing"), nullptr);
+  EXPECT_EQ(reader.findTag("typeinfo", "T"), "other");
+  EXPECT_EQ(reader.findTag("n", "2"), "child");
+  EXPECT_TRUE(reader.findTag("n", "3").empty());
+  // Two children of one name: the first always wins.
+  ASSERT_TRUE(reader.openTag("child"));
+  EXPECT_EQ(reader.getAttribute("n"), "1");
+  EXPECT_FALSE(reader.openTag("child"));  // a missing tag leaves the current one
+  EXPECT_EQ(reader.getAttribute("n"), "1");
+  reader.closeTag();
+  ASSERT_TRUE(reader.openTag("child"));
+  EXPECT_EQ(reader.getAttribute("n"), "1");
+  reader.closeTag();
+  ASSERT_TRUE(reader.openTag("nested"));
+  ASSERT_TRUE(reader.openTag("inner"));
+  EXPECT_EQ(reader.getAttribute("id"), "7");
+  reader.closeTag();
+  reader.closeTag();
+  reader.closeTag();
+  // Back at the top level.
+  EXPECT_TRUE(reader.openTag("Second"));
+  reader.closeTag();
+}
+
+TEST_F(XmlReaderTest, ObjectRegistryIgnoresIdsItCannotTake) {
+  class Thing : public ObjectBase {};
+  Thing a;
+  Thing b;
+  XmlReader reader;
+  EXPECT_EQ(reader.findObject(5), nullptr);
+  reader.registerObject(&a, 5);
+  reader.registerObject(&b, 5);  // an id taken twice in a file keeps the first object
+  reader.registerObject(&b, 0);  // id 0 is no id
+  EXPECT_EQ(reader.findObject(5), &a);
+  EXPECT_EQ(reader.findObject(0), nullptr);
+}
+
+TEST_F(XmlReaderTest, AFailedStreamIsAnEmptyDocument) {
+  testing::internal::CaptureStderr();
+  TextFileStream stream(mFolder.path("missing.xml").c_str(), 0);
+  testing::internal::GetCapturedStderr();
+  XmlReader reader;
+  reader.parse(&stream);
+  EXPECT_EQ(reader.getFirstTag(), nullptr);
+  EXPECT_FALSE(reader.openTag("Quorvel"));
+}
+
+TEST_F(XmlReaderTest, DeepNestingIsParsedAndFreedWithoutRecursion) {
+  const int kDepth = 1000000;
+  std::string text;
+  text.reserve(kDepth * 7);
+  for (int i = 0; i < kDepth; ++i) text += "<n>";
+  for (int i = 0; i < kDepth; ++i) text += "</n>";
+  testing::internal::CaptureStderr();
+  {
+    XmlReader reader;
+    parse(reader, text);
+    int depth = 0;
+    while (reader.openTag("n")) ++depth;
+    EXPECT_EQ(depth, kDepth);
+  }
+  // The tree outgrows the work allocator, which is asked once and then left alone.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Heap allocation failed.(Temp:size = 65552)");
+}
+
+TEST_F(XmlReaderTest, LargeDocumentsStayOutOfTheStringAllocator) {
+  // More text than the 2 MiB "String" allocator could hold, and a work allocator too small
+  // for the tree: the C heap takes over and nothing fails.
+  std::string text = "<Root>";
+  const std::string value(100, 'v');
+  for (int i = 0; i < 30000; ++i) text += "<Key index=\"" + std::to_string(i) + "\" value=\"" + value + "\"/>";
+  text += "</Root>";
+  ASSERT_GT(text.size(), 3u << 20);
+  GPAllocator small(1u << 20, "SmallTemp", nullptr, 32, true);
+  WorkMemory::setAllocator(&small);
+  testing::internal::CaptureStderr();
+  {
+    XmlReader reader;
+    parse(reader, text);
+    ASSERT_TRUE(reader.openTag("Root"));
+    ASSERT_TRUE(reader.openTag("Key"));
+    EXPECT_EQ(reader.getAttribute("value"), value.c_str());
+    reader.closeTag();
+    EXPECT_EQ(reader.findTag("index", "29999"), "Key");
+  }
+  const std::string trace = testing::internal::GetCapturedStderr();
+  WorkMemory::setAllocator(FileFormsEnvironment::getTemp());
+  EXPECT_NE(trace.find("Heap allocation failed.(SmallTemp"), std::string::npos);
+  EXPECT_EQ(small.getUsedSize(), 32u);  // every block went back
+}
+
+TEST_F(XmlReaderTest, NavigationMisuseIsFatal) {
+  EXPECT_DEATH(
+      {
+        XmlReader reader;
+        reader.closeTag();
+      },
+      "No tag is opened\\.");
+  EXPECT_DEATH(
+      {
+        XmlReader reader;
+        reader.getAttribute("a");
+      },
+      "No tag is opened\\.");
+  EXPECT_DEATH(
+      {
+        XmlReader reader;
+        BinaryFileStream stream(mFolder.path("x").c_str(), 1);
+        reader.parse(&stream);
+      },
+      "Stream don't have text accessor\\.");
+}
+
+}  // namespace

@@ -1,0 +1,238 @@
+#include "object/xmlwriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "object/objectbase.h"
+#include "object/stream.h"
+#include "tests/object/filetesting.h"
+
+namespace {
+
+const std::string kDeclaration = "<?xml version=\"1.0\"?>\n\n";
+
+// Writes the document to a file and gives back the file's text.
+std::string written(XmlWriter& writer, const TestFolder& folder) {
+  const std::string path = folder.path("out.xml");
+  TextFileStream stream(path.c_str(), 1);
+  EXPECT_TRUE(writer.write(&stream));
+  return TestFolder::readFile(path);
+}
+
+// Takes only so many bytes, as a full disk would.
+class ShortTextStream : public TextFileStream {
+ public:
+  ShortTextStream(const char* path, unsigned int budget) : TextFileStream(path, 1), mBudget(budget) {}
+  unsigned int write(const char* text, unsigned int n) override {
+    unsigned int take = n < mBudget ? n : mBudget;
+    mBudget -= take;
+    return TextFileStream::write(text, take);
+  }
+
+ private:
+  unsigned int mBudget;
+};
+
+TEST(XmlWriterTest, TrivialRoot) {
+  TestFolder folder;
+  XmlWriter writer("Root");
+  EXPECT_EQ(written(writer, folder), kDeclaration + "<Root />\n");
+}
+
+TEST(XmlWriterTest, AttributesAndChildren) {
+  TestFolder folder;
+  XmlWriter writer("Root");
+  writer.addAttribute("a", "1");
+  writer.openTag("c");
+  writer.closeTag();
+  EXPECT_EQ(written(writer, folder), kDeclaration +
+                                         "<Root a=\"1\" >\n"
+                                         "\t<c />\n"
+                                         "</Root>\n");
+}
+
+TEST(XmlWriterTest, NestingIndentsOneTabPerLevel) {
+  TestFolder folder;
+  XmlWriter writer("Quorvel");
+  writer.addAttribute(AutoString("typeinfo"), AutoString("Quorvel"));
+  writer.addAttribute("stable", "true");
+  writer.openTag(AutoString("UISystem"));
+  writer.addAttribute("type", "Object");
+  writer.openTag("FontColor");
+  writer.addAttribute("type", "color");
+  writer.addAttribute("red", "255");
+  writer.closeTag();
+  writer.openTag("Deep");
+  writer.openTag("Deeper");
+  writer.closeTag();
+  writer.closeTag();
+  writer.closeTag();
+  writer.openTag("JobSystem");
+  writer.addAttribute("a", "1");
+  writer.addAttribute("a", "2");  // names may repeat
+  writer.closeTag();
+  EXPECT_EQ(written(writer, folder), kDeclaration +
+                                         "<Quorvel typeinfo=\"Quorvel\" stable=\"true\" >\n"
+                                         "\t<UISystem type=\"Object\" >\n"
+                                         "\t\t<FontColor type=\"color\" red=\"255\" />\n"
+                                         "\t\t<Deep >\n"
+                                         "\t\t\t<Deeper />\n"
+                                         "\t\t</Deep>\n"
+                                         "\t</UISystem>\n"
+                                         "\t<JobSystem a=\"1\" a=\"2\" />\n"
+                                         "</Quorvel>\n");
+}
+
+TEST(XmlWriterTest, ValuesAreEscapedSoTheReaderGetsThemBack) {
+  struct Case {
+    const char* value;
+    const char* text;
+  };
+  const Case kCases[] = {
+      {"plain", "plain"},
+      {"", ""},
+      {"a b,c(d)", "a b,c(d)"},
+      {"<tag>/", "<tag>/"},
+      {"say \"hi\"", "say &quot;hi&quot;"},
+      {"fish & chips", "fish &amp; chips"},
+      {"&amp;", "&amp;amp;"},
+      {"const string", "const string"},
+      {" lead", "&#32;lead"},
+      {"trail ", "trail&#32;"},
+      {"\tboth\n", "&#9;both&#10;"},
+      {"   ", "&#32;&#32;&#32;"},
+      {"in\tside\nkept", "in\tside\nkept"},
+      {"cr\r", "cr\r"},
+  };
+  TestFolder folder;
+  for (const Case& c : kCases) {
+    XmlWriter writer("R");
+    writer.addAttribute("v", c.value);
+    EXPECT_EQ(written(writer, folder), kDeclaration + "<R v=\"" + c.text + "\" />\n") << c.value;
+  }
+}
+
+TEST(XmlWriterTest, LargeDocumentsAreWrittenWhole) {
+  TestFolder folder;
+  XmlWriter writer("Root");
+  std::string expected = kDeclaration + "<Root >\n";
+  for (int i = 0; i < 5000; ++i) {
+    const std::string name = "item" + std::to_string(i);
+    writer.openTag(name.c_str());
+    writer.addAttribute("value", std::to_string(i * 31).c_str());
+    writer.closeTag();
+    expected += "\t<" + name + " value=\"" + std::to_string(i * 31) + "\" />\n";
+  }
+  expected += "</Root>\n";
+  EXPECT_EQ(written(writer, folder), expected);
+}
+
+TEST(XmlWriterTest, DeepNestingIsWrittenWithoutRecursion) {
+  TestFolder folder;
+  const int kDepth = 3000;  // the indentation grows with the square of the depth
+  XmlWriter writer("Root");
+  for (int i = 0; i < kDepth; ++i) writer.openTag("n");
+  for (int i = 0; i < kDepth; ++i) writer.closeTag();
+  const std::string text = written(writer, folder);
+  // Each level n holds n tabs twice (its opening and end tags), the innermost once.
+  size_t expectedSize = kDeclaration.size() + std::string("<Root >\n</Root>\n").size();
+  for (size_t level = 1; level <= kDepth; ++level) {
+    expectedSize += level == kDepth ? level + std::string("<n />\n").size()
+                                    : 2 * level + std::string("<n >\n</n>\n").size();
+  }
+  EXPECT_EQ(text.size(), expectedSize);
+  EXPECT_EQ(text.substr(text.size() - 8), "</Root>\n");
+}
+
+TEST(XmlWriterTest, ObjectRegistryAndIds) {
+  class Thing : public ObjectBase {};
+  Thing a;
+  Thing b;
+  XmlWriter writer("Root");
+  EXPECT_EQ(writer.findObject(1), nullptr);
+  const unsigned int idA = writer.getObjectId(&a);
+  const unsigned int idB = writer.getObjectId(&b);
+  EXPECT_NE(idA, 0u);
+  EXPECT_NE(idA, idB);
+  EXPECT_EQ(writer.getObjectId(&a), idA);
+  writer.registerObject(&a, idA);
+  EXPECT_EQ(writer.findObject(idA), &a);
+  EXPECT_EQ(writer.findObject(idB), nullptr);
+  // Many objects keep distinct, stable numbers.
+  static Thing many[1000];
+  std::vector<unsigned int> ids;
+  for (Thing& thing : many) ids.push_back(writer.getObjectId(&thing));
+  for (size_t i = 0; i < 1000; ++i) EXPECT_EQ(writer.getObjectId(&many[i]), ids[i]);
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+  writer.closeTag();
+}
+
+TEST(XmlWriterTest, AnInterruptedSaveKeepsThePreviousFile) {
+  TestFolder folder;
+  const std::string path = folder.path("test.xml");
+  TestFolder::writeFile(path, "previous settings");
+  XmlWriter writer("Quorvel");
+  for (int i = 0; i < 20000; ++i) {
+    writer.openTag("Item");
+    writer.addAttribute("value", "0123456789");
+    writer.closeTag();
+  }
+  ShortTextStream stream(path.c_str(), 70000);
+  EXPECT_FALSE(writer.write(&stream));
+  EXPECT_EQ(TestFolder::readFile(path), "previous settings");
+  EXPECT_EQ(folder.list(), std::vector<std::string>{"test.xml"});
+}
+
+TEST(XmlWriterTest, AStreamThatFailedToOpenReportsAFailure) {
+  TestFolder folder;
+  testing::internal::CaptureStderr();
+  TextFileStream stream(folder.path("missing/test.xml").c_str(), 1);
+  testing::internal::GetCapturedStderr();
+  XmlWriter writer("Root");
+  EXPECT_FALSE(writer.write(&stream));
+}
+
+TEST(XmlWriterDeathTest, MisuseIsFatal) {
+  TestFolder folder;
+  const std::string path = folder.path("death.xml");
+  EXPECT_DEATH(
+      {
+        XmlWriter writer("Root");
+        TextFileStream stream(path.c_str(), 1);
+        writer.write(&stream);
+        writer.write(&stream);
+      },
+      "Root has already closed\\.");
+  EXPECT_DEATH(
+      {
+        XmlWriter writer("Root");
+        writer.openTag("open");
+        TextFileStream stream(path.c_str(), 1);
+        writer.write(&stream);
+      },
+      "Unclosed tag found\\.");
+  EXPECT_DEATH(
+      {
+        XmlWriter writer("Root");
+        writer.closeTag();
+        writer.closeTag();
+      },
+      "Unclosed tag not found\\.");
+  EXPECT_DEATH(
+      {
+        XmlWriter writer("Root");
+        BinaryFileStream stream(path.c_str(), 1);
+        writer.write(&stream);
+      },
+      "Stream don't have text accessor\\.");
+  EXPECT_DEATH(
+      {
+        XmlWriter writer("Root");
+        writer.openTag("a");
+      },
+      "Unclosed tag found\\.");
+}
+
+}  // namespace
