@@ -1,0 +1,144 @@
+// The registry as the program has it: every class of every library linked so far registered
+// before main, each under its stored name with its base and attribute.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "object/objectbase.h"
+#include "object/typeinfo.h"
+
+namespace {
+
+struct RegisteredClass {
+  const char* name;
+  const char* base;
+  unsigned int attribute;
+  bool built;  // the class exists in this build, so its record must be there
+};
+
+// All classes of the program. Names are stored data and must stay exactly as they are.
+const RegisteredClass kProgramClasses[] = {
+    {"ObjectBase", nullptr, 0, true},
+    {"ResourceBase", "ObjectBase", 1, false},
+    {"System", "ObjectBase", 1, true},
+    {"MemoryManager", "ObjectBase", 2, true},
+    {"SystemManager", "ObjectBase", 2, true},
+    {"ObjectList", "ObjectBase", 0, false},
+    {"UIWindow", "ObjectBase", 1, false},
+    {"Application", "ObjectBase", 1, true},
+    {"Texture", "ObjectBase", 0, true},
+    {"SequencerMarker", "ObjectBase", 0, false},
+    {"SequencerKey", "ObjectBase", 1, false},
+    {"SequencerLane", "ObjectBase", 0, false},
+    {"SequencerTrack", "ObjectBase", 0, false},
+    {"UnitBase", "ObjectBase", 1, false},
+    {"Sequencer", "ObjectBase", 0, false},
+    {"AnimPrimitive", "ObjectBase", 0, false},
+    {"RenderSystem", "System", 2, true},
+    {"ViewSystem", "System", 2, false},
+    {"UISystem", "System", 2, false},
+    // Registered as a system although its class derives from Application.
+    {"Quorvel", "System", 2, true},
+    {"JobSystem", "System", 2, true},
+    {"ToolSystem", "System", 2, false},
+    {"ResourceSystem", "System", 2, false},
+    {"UnitSystem", "System", 2, false},
+    {"HIDSystem", "System", 2, true},
+    {"MouseSystem", "System", 2, true},
+    {"KeyboardSystem", "System", 2, true},
+    {"SystemInfoWindow", "UIWindow", 0, false},
+    {"ToolBase", "UIWindow", 1, false},
+    {"TextureViewerWindow", "UIWindow", 0, false},
+    {"ResourceInfoWindow", "UIWindow", 0, false},
+    {"UnitInfoWindow", "UIWindow", 0, false},
+    {"SequencerTool", "ToolBase", 0, false},
+    {"ResourceViewerWindow", "ToolBase", 0, false},
+    {"UnitViewerWindow", "ToolBase", 0, false},
+    {"AnimTool", "SequencerTool", 0, false},
+    {"SequencerResource", "ResourceBase", 0, false},
+    {"TextureResource", "ResourceBase", 0, false},
+    {"AnimationList", "ResourceBase", 0, false},
+    {"SequencerResourceIntermediate", "SequencerResource", 0, false},
+    {"AnimResource", "SequencerResourceIntermediate", 0, false},
+    {"TextureResourceTGA", "TextureResource", 0, false},
+    {"TextureResourceBMP", "TextureResource", 0, false},
+    {"AnimationListIntermediate", "AnimationList", 0, false},
+    {"AnimSequencer", "Sequencer", 0, false},
+    {"AnimCell", "AnimPrimitive", 0, false},
+    {"AnimCollision", "AnimPrimitive", 0, false},
+    {"AnimGenerator", "AnimPrimitive", 0, false},
+    {"CoordinateUnit", "UnitBase", 0, false},
+    {"AnimationUnit", "CoordinateUnit", 0, false},
+    {"SequencerUniqueKey<void>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<bool>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<u8>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<u16>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<u32>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<u64>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<s8>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<s16>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<s32>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<s64>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<f32>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<f64>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<sFixed>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<sPoint>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<sSize>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<sRect>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<sColor>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<sColorF>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<sTexcoord>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<sVector>", "SequencerKey", 0, false},
+    {"SequencerUniqueKey<ResourceBase>", "SequencerKey", 0, false},
+};
+
+const RegisteredClass* findClass(const char* name) {
+  for (const RegisteredClass& c : kProgramClasses) {
+    if (std::string(c.name) == name) return &c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(ProgramRegistry, ClassesAreRegisteredWithTheirBases) {
+  ASSERT_EQ(sizeof(kProgramClasses) / sizeof(kProgramClasses[0]), 71u);
+  for (const RegisteredClass& c : kProgramClasses) {
+    const TypeInfo* record = TypeInfo::find(c.name);
+    if (!record) {
+      EXPECT_FALSE(c.built) << c.name << " is not registered";
+      continue;
+    }
+    EXPECT_EQ(record->getAttribute(), c.attribute) << c.name;
+    if (!c.base) {
+      EXPECT_EQ(record->getBase(), nullptr) << c.name;
+      EXPECT_EQ(record->getBaseID(), 0xFFFFFFFFu) << c.name;
+      continue;
+    }
+    ASSERT_NE(record->getBase(), nullptr) << c.name << " waits for " << c.base;
+    EXPECT_STREQ(record->getBase()->getName(), c.base) << c.name;
+    bool listed = false;
+    for (const TypeInfo* child = record->getBase()->getOffshoot(); child; child = child->getLoop()) {
+      listed = listed || child == record;
+    }
+    EXPECT_TRUE(listed) << c.name << " is missing from the derived list of " << c.base;
+  }
+}
+
+TEST(ProgramRegistry, NoRecordIsUnknownOrWaiting) {
+  for (unsigned int i = 0; i < TypeInfo::getDataBaseSize(); ++i) {
+    const TypeInfo* record = TypeInfo::getTypeInfo(i);
+    EXPECT_NE(findClass(record->getName()), nullptr) << record->getName() << " is not a program class";
+    EXPECT_TRUE(record->getBase() != nullptr || record->getBaseID() == 0xFFFFFFFFu)
+        << record->getName() << " waits for a base that is not registered";
+  }
+}
+
+TEST(ProgramRegistry, OnlyPlainClassesMakeInstances) {
+  for (unsigned int i = 0; i < TypeInfo::getDataBaseSize(); ++i) {
+    const TypeInfo* record = TypeInfo::getTypeInfo(i);
+    if (record->getAttribute() != 0 || record == &ObjectBase::mUniqueTypeInfo) {
+      EXPECT_EQ(record->newInstance(), nullptr) << record->getName();
+    }
+  }
+}
