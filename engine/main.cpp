@@ -1,2 +1,20 @@
-// Program entry.
-int main() { return 0; }
+// Program entry: one Quorvel application, set up, run until the user quits, torn down.
+#include "engine/quorvel.h"
+
+int main() {
+  Application::sInitializer initializer;
+  initializer.title = "Quorvel";
+  initializer.width = 1024;
+  initializer.height = 768;
+  initializer.frameRate = 60;
+  initializer.minimumFrameRate = 20;
+  initializer.maximumFrameRate = 240;
+  int result;
+  {
+    // Destroyed before main returns: it writes the settings and tears everything down.
+    Quorvel application(&initializer);
+    application.setup();
+    result = application.execute();
+  }
+  return result;
+}

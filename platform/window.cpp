@@ -4,6 +4,7 @@
 
 #include "platform/window_sdl.h"
 
+#include <clocale>
 #include <new>
 
 namespace platform {
@@ -52,6 +53,8 @@ Window* createWindow(int left, int top, std::uint32_t width, std::uint32_t heigh
   SDL_Window* sdlWindow =
       SDL_CreateWindow("", left, top, static_cast<int>(width), static_cast<int>(height),
                        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  // The video drivers may set the locale from the environment; numbers stay in "C".
+  std::setlocale(LC_NUMERIC, "C");
   if (!sdlWindow) return fail();
   SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
   if (!context) {
@@ -84,6 +87,8 @@ SDL_Window* sdlWindowOf(Window* window) { return window->window; }
 const char* windowErrorText() { return gErrorText; }
 
 void setWindowTitle(Window* window, const char* title) { SDL_SetWindowTitle(window->window, title); }
+
+const char* getWindowTitle(Window* window) { return SDL_GetWindowTitle(window->window); }
 
 void showWindow(Window* window) { SDL_ShowWindow(window->window); }
 

@@ -17,6 +17,7 @@ const char* windowErrorText();
 
 // UTF-8, NUL-terminated.
 void setWindowTitle(Window* window, const char* title);
+const char* getWindowTitle(Window* window);
 void showWindow(Window* window);
 
 // Content area in screen coordinates (left, top) and its size in pixels.

@@ -27,6 +27,7 @@ TEST(Window, ContentAreaHasTheAskedPlaceAndSize) {
   EXPECT_EQ(top, 100);
   EXPECT_EQ(width, 1024u);
   EXPECT_EQ(height, 768u);
+  EXPECT_STREQ(platform::getWindowTitle(window), "Quorvel");
   platform::destroyWindow(window);
 }
 

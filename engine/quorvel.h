@@ -1,0 +1,19 @@
+// The concrete application that main runs: setup() makes the named allocators and the engine
+// systems and resolves their phase orders; update() is the frame, driving the systems through
+// their phases. Its property list is the SystemManager's, which is what the settings hold.
+#pragma once
+
+#include "engine/application.h"
+
+class Quorvel : public Application {
+  // Registered with the base name "System": the settings files carry it.
+  QUORVEL_TYPEINFO_NAMED(Quorvel, "Quorvel", "System", TypeInfo::eAttributeSingleton)
+
+public:
+  explicit Quorvel(const Application::sInitializer* initializer);
+  ~Quorvel() override;
+
+  void makePropertyList(PropertyList& list) override;
+  void setup() override;
+  void update(float delta) override;
+};

@@ -1,0 +1,298 @@
+#include "engine/application.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/memorymanager.h"
+#include "engine/systemmanager.h"
+#include "foundation/fixedmath.h"
+#include "object/workmemory.h"
+#include "platform/clock.h"
+#include "platform/eventloop.h"
+#include "platform/resources.h"
+#include "platform/window.h"
+
+namespace {
+
+const Application::sInitializer kMainInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
+
+class TestApplication : public Application {
+public:
+  explicit TestApplication(const sInitializer* initializer = &kMainInitializer)
+      : Application(initializer) {}
+  void setup() override {}
+  void update(float delta) override {
+    deltas.push_back(delta);
+    if (quitAfter != 0 && deltas.size() == quitAfter) platform::quitEventLoop();
+  }
+  std::vector<float> deltas;
+  std::size_t quitAfter = 0;
+};
+
+struct ApplicationTest : testing::Test {
+  void TearDown() override { platform::setResourcesFolderForTesting(nullptr); }
+};
+
+TEST_F(ApplicationTest, WindowOfMainsInitializerIsPlacedTitledAndSized) {
+  TestApplication app;
+  platform::Window* window = app.getWindowHandle();
+  ASSERT_NE(window, nullptr);
+  int left = 0;
+  int top = 0;
+  platform::getWindowContentPosition(window, &left, &top);
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  platform::getWindowContentSize(window, &width, &height);
+  EXPECT_EQ(left, 100);
+  EXPECT_EQ(top, 100);
+  EXPECT_EQ(width, 1024u);
+  EXPECT_EQ(height, 768u);
+  EXPECT_STREQ(platform::getWindowTitle(window), "Quorvel");
+  EXPECT_EQ(app.getWindowWidth(), 1024u);
+  EXPECT_EQ(app.getWindowHeight(), 768u);
+  EXPECT_EQ(app.getWindowSize().width, 1024u);
+  EXPECT_EQ(app.getWindowSize().height, 768u);
+  EXPECT_EQ(app.getFrameRate(), 60.0f);
+  EXPECT_EQ(app.getProcessorNum(), platform::processorCount());
+}
+
+TEST_F(ApplicationTest, ConstructionMakesTheSingletonManagersAndSineTable) {
+  EXPECT_EQ(MemoryManager::getInstance(), nullptr);
+  {
+    TestApplication app;
+    EXPECT_EQ(Application::getInstance(), &app);
+    EXPECT_NE(MemoryManager::getInstance(), nullptr);
+    EXPECT_NE(SystemManager::getInstance(), nullptr);
+    EXPECT_NEAR(static_cast<float>(TrigonometricalFunction::getSin(90)), 1.0f, 0.001f);
+    EXPECT_EQ(app.getTempAllocator(), nullptr);
+    EXPECT_EQ(app.getCurrentFrame(), 0u);
+    EXPECT_EQ(app.getAverageFrameRate(), 0.0f);
+    EXPECT_EQ(app.getMouseButton(), 0u);
+    EXPECT_EQ(app.getCursorPosition().x, 0);
+    EXPECT_EQ(app.getCursorPosition().y, 0);
+    EXPECT_EQ(app.getWheelAmount().y, 0);
+  }
+  EXPECT_EQ(MemoryManager::getInstance(), nullptr);
+  EXPECT_EQ(SystemManager::getInstance(), nullptr);
+}
+
+TEST_F(ApplicationTest, StartAndEndTracesFrameTheManagers) {
+  platform::setResourcesFolderForTesting("/data/game");
+  testing::internal::CaptureStderr();
+  { TestApplication app; }
+  std::string text = testing::internal::GetCapturedStderr();
+  const char* kInOrder[] = {"Application : start.\n", "Root path = /data/game.\n",
+                            "MemoryManager : start.\n", "SystemManager : start.\n",
+                            "SystemManager : end.\n",   "MemoryManager : end.\n",
+                            "Application : end.\n"};
+  std::size_t at = 0;
+  for (const char* line : kInOrder) {
+    std::size_t found = text.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << " in order in:\n" << text;
+    at = found + 1;
+  }
+  const std::string kLast = "Application : end.\n";
+  ASSERT_GE(text.size(), kLast.size());
+  EXPECT_EQ(text.substr(text.size() - kLast.size()), kLast);
+}
+
+TEST_F(ApplicationTest, FoldersAreTheResourcesFolderWithSlashThenTheTwoTrees) {
+  platform::setResourcesFolderForTesting("/data/game");
+  TestApplication app;
+  EXPECT_STREQ(app.getRootPath(), "/data/game/");
+  EXPECT_STREQ(app.getIntermediatePath(), "/data/game/intermediate/");
+  EXPECT_STREQ(app.getNativePath(), "/data/game/native/");
+}
+
+TEST_F(ApplicationTest, FoldersDefaultBesideTheExecutable) {
+  TestApplication app;
+  std::string root = std::string(QUORVEL_BINARY_DIR) + "/tests/resources/";
+  EXPECT_EQ(app.getRootPath(), root);
+  EXPECT_EQ(app.getIntermediatePath(), root + "intermediate/");
+  EXPECT_EQ(app.getNativePath(), root + "native/");
+}
+
+// The intermediate path is the longest: folder + "/intermediate/" and the NUL in 1024 bytes.
+TEST_F(ApplicationTest, LongestFolderThatFitsIsKeptWhole) {
+  std::string folder = "/" + std::string(1008, 'r');  // 1009 characters
+  platform::setResourcesFolderForTesting(folder.c_str());
+  TestApplication app;
+  EXPECT_EQ(std::string(app.getIntermediatePath()), folder + "/intermediate/");
+  EXPECT_EQ(std::string(app.getIntermediatePath()).size(), 1023u);
+}
+
+TEST_F(ApplicationTest, FolderThatDoesNotFitIsFatal) {
+  for (std::size_t length : {1010u, 1023u, 1024u, 5000u}) {
+    std::string folder = "/" + std::string(length - 1, 'r');
+    EXPECT_DEATH(
+        {
+          platform::setResourcesFolderForTesting(folder.c_str());
+          TestApplication app;
+        },
+        "Getting root path failed\\.$")
+        << length;
+  }
+}
+
+TEST_F(ApplicationTest, WindowThatCannotBeCreatedIsFatal) {
+  EXPECT_DEATH(
+      {
+        setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+        TestApplication app;
+      },
+      "Application : CreateWindow failed\\.\n$");
+}
+
+TEST_F(ApplicationTest, ZeroFrameRateIsFatal) {
+  const Application::sInitializer kNoRate = {"Quorvel", 64, 48, 0, 20, 240};
+  const Application::sInitializer kNoMinimum = {"Quorvel", 64, 48, 60, 0, 240};
+  EXPECT_DEATH(TestApplication app(&kNoRate), "\\) : Invalid frame rate\\.");
+  EXPECT_DEATH(TestApplication app(&kNoMinimum), "\\) : Invalid frame rate\\.");
+}
+
+TEST_F(ApplicationTest, NoInitializerGivesTheDefaultWindowAndRates) {
+  TestApplication app(nullptr);
+  EXPECT_EQ(app.getWindowWidth(), 640u);
+  EXPECT_EQ(app.getWindowHeight(), 480u);
+  EXPECT_EQ(app.getFrameRate(), 60.0f);
+}
+
+TEST_F(ApplicationTest, TempAllocatorIsSetOnceAndFeedsTheScratchMemory) {
+  {
+    TestApplication app;
+    AllocatorBase* temp = MemoryManager::getInstance()->createAllocator(65536, "Temp");
+    app.setTempAllocator(temp);
+    EXPECT_EQ(app.getTempAllocator(), temp);
+    EXPECT_EQ(WorkMemory::getAllocator(), temp);
+    EXPECT_DEATH(app.setTempAllocator(temp), "\\) : TempAllocator already set\\.");
+  }
+  EXPECT_EQ(WorkMemory::getAllocator(), nullptr);
+}
+
+TEST_F(ApplicationTest, AbsoluteTimeIsTheCountInMillions) {
+  static std::uint64_t now;
+  platform::setClockForTesting([] { return now; });
+  TestApplication app;
+  const std::uint64_t kCounts[] = {0, 999999, 1000000, 5999999999ull};
+  for (std::uint64_t count : kCounts) {
+    now = count;
+    EXPECT_EQ(app.getAbsoluteCount(), count);
+    EXPECT_EQ(app.getAbsoluteTime(), count / 1000000) << count;
+  }
+  platform::setClockForTesting(nullptr);
+}
+
+platform::sWindowEvent mouse(platform::eWindowEventKind kind, int x, int y, std::uint32_t button = 0) {
+  platform::sWindowEvent event = {};
+  event.kind = kind;
+  event.hasLocation = true;
+  event.x = x;
+  event.y = y;
+  event.button = button;
+  return event;
+}
+
+platform::sWindowEvent wheel(std::uint32_t axis, int delta) {
+  platform::sWindowEvent event = mouse(platform::eMouseWheelMoved, 10, 10);
+  event.wheelAxis = axis;
+  event.wheelDelta = delta;
+  return event;
+}
+
+platform::sWindowEvent bounds(std::uint32_t width, std::uint32_t height) {
+  platform::sWindowEvent event = {};
+  event.kind = platform::eWindowBoundsChanged;
+  event.width = width;
+  event.height = height;
+  return event;
+}
+
+platform::sWindowEvent withoutLocation(platform::sWindowEvent event) {
+  event.hasLocation = false;
+  event.x = 500;
+  event.y = 500;
+  return event;
+}
+
+TEST_F(ApplicationTest, MouseStateFollowsTheWindowEvents) {
+  using namespace platform;
+  struct Step {
+    sWindowEvent event;
+    int x, y;
+    std::uint32_t mask;
+    int wheelX, wheelY;
+    std::uint32_t width, height;
+  };
+  const Step kSteps[] = {
+      // Top-left pixel: cursor (0, 0), primary held, then released.
+      {mouse(eMouseDown, 0, 0, eMouseButtonPrimary), 0, 0, 1, 0, 0, 1024, 768},
+      {mouse(eMouseUp, 0, 0, eMouseButtonPrimary), 0, 0, 0, 0, 0, 1024, 768},
+      // Secondary while primary is held; buttons the shell does not know change nothing.
+      {mouse(eMouseDown, 5, 6, eMouseButtonPrimary), 5, 6, 1, 0, 0, 1024, 768},
+      {mouse(eMouseDown, 5, 6, eMouseButtonSecondary), 5, 6, 3, 0, 0, 1024, 768},
+      {mouse(eMouseDown, 5, 6, eMouseButtonNone), 5, 6, 3, 0, 0, 1024, 768},
+      {mouse(eMouseDown, 5, 6, 4), 5, 6, 3, 0, 0, 1024, 768},
+      {mouse(eMouseDown, 5, 6, eMouseButtonTertiary), 5, 6, 7, 0, 0, 1024, 768},
+      {mouse(eMouseUp, 5, 6, eMouseButtonSecondary), 5, 6, 5, 0, 0, 1024, 768},
+      {mouse(eMouseUp, 5, 6, 4), 5, 6, 5, 0, 0, 1024, 768},
+      // Moves are clamped to the window, drags are not.
+      {mouse(eMouseMoved, -5, -7), 0, 0, 5, 0, 0, 1024, 768},
+      {mouse(eMouseDragged, -5, -7), -5, -7, 5, 0, 0, 1024, 768},
+      {mouse(eMouseMoved, 1024, 768), 1023, 767, 5, 0, 0, 1024, 768},
+      {mouse(eMouseDragged, 2000, 900), 2000, 900, 5, 0, 0, 1024, 768},
+      {mouse(eMouseUp, 3000, -40, eMouseButtonPrimary), 1023, 0, 4, 0, 0, 1024, 768},
+      {mouse(eMouseUp, 1023, 767, eMouseButtonTertiary), 1023, 767, 0, 0, 0, 1024, 768},
+      // Wheel sums per axis, never reset.
+      {wheel(eWheelAxisVertical, 1), 10, 10, 0, 0, 1, 1024, 768},
+      {wheel(eWheelAxisVertical, -3), 10, 10, 0, 0, -2, 1024, 768},
+      {wheel(eWheelAxisHorizontal, 4), 10, 10, 0, 4, -2, 1024, 768},
+      // Without a location the cursor stays; buttons and wheel still count.
+      {withoutLocation(mouse(eMouseDown, 0, 0, eMouseButtonPrimary)), 10, 10, 1, 4, -2, 1024, 768},
+      {withoutLocation(wheel(eWheelAxisVertical, 5)), 10, 10, 1, 4, 3, 1024, 768},
+      // A resize stores the size, and the clamp follows it; a move changes nothing.
+      {bounds(800, 600), 10, 10, 1, 4, 3, 800, 600},
+      {mouse(eMouseMoved, 900, 700), 799, 599, 1, 4, 3, 800, 600},
+      {bounds(800, 600), 799, 599, 1, 4, 3, 800, 600},
+      {bounds(1024, 600), 799, 599, 1, 4, 3, 1024, 600},
+      {mouse(eMouseMoved, 900, 700), 900, 599, 1, 4, 3, 1024, 600},
+  };
+  TestApplication app;
+  int index = 0;
+  for (const Step& s : kSteps) {
+    Application::eventHandler(s.event, &app);
+    EXPECT_EQ(app.getCursorPosition().x, s.x) << "step " << index;
+    EXPECT_EQ(app.getCursorPosition().y, s.y) << "step " << index;
+    EXPECT_EQ(app.getMouseButton(), s.mask) << "step " << index;
+    EXPECT_EQ(app.getWheelAmount().x, s.wheelX) << "step " << index;
+    EXPECT_EQ(app.getWheelAmount().y, s.wheelY) << "step " << index;
+    EXPECT_EQ(app.getWindowWidth(), s.width) << "step " << index;
+    EXPECT_EQ(app.getWindowHeight(), s.height) << "step " << index;
+    ++index;
+  }
+}
+
+TEST_F(ApplicationTest, ExecuteRunsFramesFromTheTimerAndReturnsZeroWhenTheLoopEnds) {
+  TestApplication app;
+  app.quitAfter = 3;
+  platform::injectWindowEvent(mouse(platform::eMouseDown, 12, 34, platform::eMouseButtonSecondary));
+  testing::internal::CaptureStderr();
+  int result = app.execute();
+  std::string text = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(text, "Application : execute.\n");
+  EXPECT_EQ(app.getCurrentFrame(), 3u);
+  ASSERT_EQ(app.deltas.size(), 3u);
+  for (float delta : app.deltas) {
+    EXPECT_GE(delta, 0.25f);
+    EXPECT_LE(delta, 3.0f);
+  }
+  // The injected event went through the installed handler.
+  EXPECT_EQ(app.getMouseButton(), 2u);
+  EXPECT_EQ(app.getCursorPosition().x, 12);
+  EXPECT_EQ(app.getCursorPosition().y, 34);
+}
+
+}  // namespace
