@@ -155,10 +155,10 @@ PropertyControl::PropertyControl(PropertyBase* property, T minimum, T maximum)
 // descriptor it is bound to. Unsigned types come before signed ones.
 template <typename T>
 struct TriggerArgumentType;
-#define QUORVEL_TRIGGER_ARGUMENT_(Type, Code) \
-  template <>                                \
-  struct TriggerArgumentType<Type> {         \
-    static constexpr unsigned int Code_ = Code; \
+#define QUORVEL_TRIGGER_ARGUMENT_(Type, Value) \
+  template <>                                 \
+  struct TriggerArgumentType<Type> {          \
+    static constexpr unsigned int Code = Value; \
   };
 QUORVEL_TRIGGER_ARGUMENT_(void, 129)
 QUORVEL_TRIGGER_ARGUMENT_(bool, 130)
@@ -208,7 +208,7 @@ class TriggerControl : public TriggerControlBase {
  public:
   // Takes ownership of the functor.
   TriggerControl(const char* name, FunctorIntermediate<T, void>* functor)
-      : TriggerControlBase(name, TriggerArgumentType<T>::Code_), mpFunctor(functor) {}
+      : TriggerControlBase(name, TriggerArgumentType<T>::Code), mpFunctor(functor) {}
   // C is taken from the object, so a member declared in one of its bases fits too.
   template <class C>
   TriggerControl(const char* name, C* object, typename TriggerMember<C, T>::Type member)

@@ -245,6 +245,7 @@ class PropertyIntermediate : public PropertyBase {
  public:
   PropertyIntermediate(const char* name, unsigned int count)
       : PropertyBase(getPropertyType<T>(), name, count) {}
+  using PropertyBase::operator=;
 
   const char* getTypeName() const override { return getTypeNameTemplate<T>(); }
   void writeUniqueAttributes(XmlWriter* writer) override {
@@ -366,6 +367,7 @@ class ReferenceProperty : public PropertyIntermediate<typename PropertyTypeTrait
       : PropertyIntermediate<Value>(name, count), mpValue(value) {}
   // Without a name: dialogs bind their own editing controls to one of their members.
   ReferenceProperty(T* value, unsigned int count) : ReferenceProperty(nullptr, value, count) {}
+  using PropertyBase::operator=;
 
   // No range check and no notice to the owner: the caller keeps an explicit index in bounds.
   Value get(unsigned int index) const override {
@@ -394,6 +396,7 @@ class IndirectProperty : public PropertyIntermediate<typename PropertyTypeTraits
       : PropertyIntermediate<Value>(name, count),
         mpAccessor(new Accessor<C, T>(owner, getter, setter)) {}
   ~IndirectProperty() override { delete mpAccessor; }
+  using PropertyBase::operator=;
 
   // The index is passed on unchanged; the accessor ignores it.
   Value get(unsigned int index) const override {

@@ -182,6 +182,10 @@ TEST(PropertyTypedAccess, ReadsAndWritesTheAddressedElement) {
   EXPECT_EQ(property = 99, 99);
   EXPECT_EQ(values[2], 99);
   EXPECT_EQ(values[1], 25);
+  // The same operators on the concrete kind.
+  array = 98;
+  EXPECT_EQ(values[2], 98);
+  EXPECT_EQ(static_cast<int>(array), 98);
 
   s64 wide = -5;
   ReferenceProperty<s64> s64Property("Wide", &wide, 0);
