@@ -1,0 +1,587 @@
+#include "engine/rendersystem.h"
+
+#include <cstring>
+
+#include "engine/application.h"
+#include "engine/commandsort.h"
+#include "engine/drawcontext.h"
+#include "engine/jobsystem.h"
+#include "engine/renderobject.h"
+#include "engine/systemmanager.h"
+#include "foundation/debug.h"
+#include "platform/gl.h"
+#include "platform/window.h"
+
+RenderSystem* RenderSystem::mpInstance = nullptr;
+
+static_assert(sizeof(RenderSystem::sDrawCommand) % RenderSystem::kCommandAlignment == 0,
+              "Draw records lie back to back at their alignment");
+static_assert(sizeof(RenderSystem::sClearCommand) % RenderSystem::kCommandAlignment == 0,
+              "Clear records lie back to back at their alignment");
+
+namespace {
+
+const unsigned int kIndicesPerQuad = 6;
+const unsigned int kRequiredTextureSize = 1024;
+// Values no record carries, so that the first textured record sets both.
+const unsigned int kUnsetTextureState = 2;
+
+// The registered system of that type, or null (a dependency on null counts as met).
+System* findSystem(const char* typeName) {
+  SystemManager* manager = SystemManager::getInstance();
+  if (!manager) return nullptr;
+  for (unsigned int i = 0; i < manager->getSystemNum(); ++i) {
+    System* system = manager->getSystem(i);
+    if (system && std::strcmp(system->getTypeInfo()->getName(), typeName) == 0) return system;
+  }
+  return nullptr;
+}
+
+// The leading "major.minor" of a version string, without the locale: 2.1 gives 21 when
+// scaled by ten; only the first digit after the point counts.
+unsigned int versionTimesTen(const char* version) {
+  if (!version) return 0;
+  unsigned int major = 0;
+  const char* p = version;
+  bool any = false;
+  while (*p >= '0' && *p <= '9') {
+    if (major < 1000) major = major * 10 + static_cast<unsigned int>(*p - '0');
+    ++p;
+    any = true;
+  }
+  if (!any) return 0;
+  unsigned int minor = 0;
+  if (*p == '.' && p[1] >= '0' && p[1] <= '9') minor = static_cast<unsigned int>(p[1] - '0');
+  return major * 10 + minor;
+}
+
+sRect windowRect() { return sRect(Application::getInstance()->getWindowSize()); }
+
+}  // namespace
+
+RenderSystem* RenderSystem::create() {
+  if (!mpInstance) new RenderSystem();
+  return mpInstance;
+}
+
+void RenderSystem::destroy() {
+  delete mpInstance;
+  mpInstance = nullptr;
+}
+
+RenderSystem::RenderSystem()
+    : mpRenderContext(nullptr),
+      mFramebuffer(0),
+      mpQuadIndices(nullptr),
+      mpContexts(nullptr),
+      mFreeContext(),
+      mDrawCommandNum(0),
+      mpCommandBuffer(nullptr),
+      mppEntry(),
+      mppSorted(nullptr),
+      mEntryNum(0),
+      mTextures(256),
+      mBuildFrame(0),
+      mExecuteFrame(0) {
+  DEV_CHECK(mpInstance == nullptr, "RenderSystem already instanced.");
+  mpInstance = this;
+  mFreeContext.reserve(kContextNum);
+  init();
+  setProcessEnable(true, true, true);
+  DEV_TRACE("RenderSystem : start.\n");
+}
+
+RenderSystem::~RenderSystem() {
+  cleanUp();
+  DEV_TRACE("RenderSystem : end.\n");
+  if (mpInstance == this) mpInstance = nullptr;
+}
+
+void RenderSystem::setup() {
+  System* tool = findSystem("ToolSystem");
+  addPostprocessDependency(tool);
+  addDestroyDependency(tool);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set-up and tear-down
+
+void RenderSystem::init() {
+  DEV_TRACE("RenderSystem : initializing...\n");
+  platform::Window* window = Application::getInstance()->getWindowHandle();
+  if (window) platform::makeWindowContextCurrent(window);
+  if (window && platform::isGLContextCurrent()) {
+    mpRenderContext = window;
+    initGL();
+  } else {
+    // Nothing can be drawn; frames still run and record, and the replay does nothing.
+    DEV_TRACE("RenderSystem : OpenGL context is not available.\n");
+  }
+
+  mpQuadIndices = static_cast<u16*>(allocate(kQuadNum * kIndicesPerQuad * sizeof(u16)));
+  for (unsigned int i = 0; i < kQuadNum; ++i) {
+    const u16 first = static_cast<u16>(4 * i);
+    u16* quad = mpQuadIndices + kIndicesPerQuad * i;
+    // Top left, top right, bottom left; then top right, bottom left, bottom right.
+    quad[0] = first;
+    quad[1] = static_cast<u16>(first + 1);
+    quad[2] = static_cast<u16>(first + 2);
+    quad[3] = static_cast<u16>(first + 1);
+    quad[4] = static_cast<u16>(first + 2);
+    quad[5] = static_cast<u16>(first + 3);
+  }
+
+  mpCommandBuffer =
+      new InstantAllocator(kCommandBufferSize, "CommandBuffer", System::getAllocator(), true);
+  mppEntry[0] = static_cast<sCommand**>(allocate(kEntryNum * sizeof(sCommand*)));
+  mppEntry[1] = static_cast<sCommand**>(allocate(kEntryNum * sizeof(sCommand*)));
+  mpContexts = new DrawContext[kContextNum];
+
+  mBuildFrame = 0;
+  mExecuteFrame = 0;
+  mDrawCommandNum = 0;
+  DEV_TRACE("RenderSystem : initializing end.\n");
+}
+
+void RenderSystem::initGL() {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  DEV_TRACE("RenderSystem : GL_VERSION %s.\n", version ? version : "");
+  if (versionTimesTen(version) < 20) DEV_ERROR("This application recommanded OpenGL2.0.\n");
+
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  if (!extensions) extensions = "";
+  // The ARB extensions carry the same features under their own names.
+  if (!checkExtention(extensions, "GL_EXT_texture_rectangle") &&
+      !checkExtention(extensions, "GL_ARB_texture_rectangle"))
+    DEV_ERROR("This application recommanded GL_EXT_texture_rectangle.\n");
+  if (!checkExtention(extensions, "GL_EXT_framebuffer_object") &&
+      !checkExtention(extensions, "GL_ARB_framebuffer_object"))
+    DEV_ERROR("This application recommanded GL_EXT_framebuffer_object.\n");
+  if (!platform::loadGLBlendEquation()) DEV_ERROR("This application recommanded OpenGL2.0.\n");
+  if (!platform::loadGLFramebufferObject())
+    DEV_ERROR("This application recommanded GL_EXT_framebuffer_object.\n");
+
+  glTexImage2D(GL_PROXY_TEXTURE_RECTANGLE_EXT, 0, GL_RGBA8, kRequiredTextureSize,
+               kRequiredTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  GLint width = 0;
+  glGetTexLevelParameteriv(GL_PROXY_TEXTURE_RECTANGLE_EXT, 0, GL_TEXTURE_WIDTH, &width);
+  if (width != static_cast<GLint>(kRequiredTextureSize))
+    DEV_ERROR("This application recommanded texture size greater equal 1024.\n");
+
+  const sRect window = windowRect();
+  glViewport(0, 0, static_cast<GLsizei>(window.getWidth()), static_cast<GLsizei>(window.getHeight()));
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+bool RenderSystem::checkExtention(const char* extensions, const char* name) {
+  const std::size_t length = std::strlen(name);
+  bool found = false;
+  if (length != 0) {
+    for (const char* at = std::strstr(extensions, name); at; at = std::strstr(at + length, name)) {
+      // A longer name that begins with this one is no match.
+      const char next = at[length];
+      if (next == ' ' || next == '\0') {
+        found = true;
+        break;
+      }
+    }
+  }
+  if (found) {
+    DEV_TRACE("RenderSystem : OpenGL support %s.\n", name);
+  } else {
+    DEV_TRACE("RenderSystem : OpenGL unsupport %s.\n", name);
+  }
+  return found;
+}
+
+void RenderSystem::cleanUp() {
+  // Deleting textures deletes OpenGL names, which needs the context.
+  if (mpRenderContext) platform::makeWindowContextCurrent(mpRenderContext);
+  sweep(false);
+  if (!mTextures.empty()) dev_assert("Texture leak.", __FILE__, __LINE__);
+
+  if (mpRenderContext) {
+    if (mFramebuffer != 0) {
+      GLuint framebuffer = mFramebuffer;
+      platform::gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+      platform::gl.deleteFramebuffers(1, &framebuffer);
+      mFramebuffer = 0;
+    }
+    // The context itself belongs to the window, which the application closes.
+    platform::clearCurrentGLContext();
+    mpRenderContext = nullptr;
+  }
+
+  delete[] mpContexts;
+  mpContexts = nullptr;
+  deallocate(mppEntry[1]);
+  deallocate(mppEntry[0]);
+  mppEntry[0] = mppEntry[1] = nullptr;
+  mppSorted = nullptr;
+  delete mpCommandBuffer;
+  mpCommandBuffer = nullptr;
+  deallocate(mpQuadIndices);
+  mpQuadIndices = nullptr;
+}
+
+void RenderSystem::sweep(bool unprotect) {
+  for (LinkIterator<Texture> it = mTextures.begin(); it != mTextures.end();) {
+    Texture* texture = *it;
+    if (unprotect) texture->unprotect(mExecuteFrame);
+    if (texture->isValid()) {
+      ++it;
+      continue;
+    }
+    it = mTextures.remove(it);
+    delete texture;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void RenderSystem::preprocess() {
+  mpCommandBuffer->clear();
+  mEntryNum.setDirect(0);
+  mppSorted = nullptr;
+  mFreeContext.clear();
+  for (unsigned int i = 0; i < kContextNum; ++i) {
+    mpContexts[i].init();
+    mpContexts[i].setup();
+    mFreeContext.push(&mpContexts[i]);
+  }
+}
+
+void RenderSystem::postprocess() {
+  for (unsigned int i = 0; i < kContextNum; ++i) mpContexts[i].final();
+  sCommand* end = static_cast<sCommand*>(allocateCommandBuffer(sizeof(sCommand)));
+  end->type = eCommandEnd;
+  end->key = kEndKey;
+  entryCommand(end);
+  sortCommandBuffer();
+  ++mBuildFrame;
+}
+
+DrawContext* RenderSystem::popContext() { return mFreeContext.pop(); }
+
+void RenderSystem::pushContext(DrawContext* context) {
+  context->flushVertices();
+  mFreeContext.push(context);
+}
+
+DrawContext* RenderSystem::getContext(unsigned int index) const { return &mpContexts[index]; }
+
+void* RenderSystem::allocateCommandBuffer(unsigned int size) {
+  return mpCommandBuffer->allocate(static_cast<int>(size), kCommandAlignment);
+}
+
+void RenderSystem::entryCommand(sCommand* command) {
+  const unsigned int slot = static_cast<unsigned int>(mEntryNum.increment());
+  if (slot >= kEntryNum) dev_assert("Command entry buffer overflow.\n", __FILE__, __LINE__);
+  mppEntry[0][slot] = command;
+}
+
+void RenderSystem::entryCommand(sCommand** list, unsigned int count) {
+  const unsigned int first = static_cast<unsigned int>(mEntryNum.add(static_cast<int>(count)));
+  if (first > kEntryNum || count > kEntryNum - first)
+    dev_assert("Command entry buffer overflow.\n", __FILE__, __LINE__);
+  std::memcpy(mppEntry[0] + first, list, count * sizeof(sCommand*));
+}
+
+void RenderSystem::registTexture(Texture* texture) {
+  JobSystem* jobs = JobSystem::getInstance();
+  const bool shared = jobs && jobs->isMultiThreading();
+  if (shared) lock();
+  mTextures.addLast(texture);
+  if (shared) unlock();
+}
+
+void RenderSystem::sortCommandBuffer() {
+  const unsigned int count = static_cast<unsigned int>(mEntryNum.get());
+  mppSorted = CommandSort::sort(mppEntry[0], mppEntry[1], count, JobSystem::getInstance());
+}
+
+void RenderSystem::executeCommand() {
+  if (!mpRenderContext || !mppSorted) {
+    sweep(true);
+    ++mExecuteFrame;
+    return;
+  }
+  sRect reference = windowRect();
+  sRect viewport = reference;
+  sRect scissor = reference;
+  sRect projection = reference;
+  Texture* target = nullptr;
+  Texture* texture = nullptr;
+  unsigned int blendMode = 0;
+  unsigned int filtering = kUnsetTextureState;
+  unsigned int combineMode = kUnsetTextureState;
+
+  beginScene();
+  setViewport(viewport, reference);
+  setScissor(scissor, reference);
+  setProjection(projection);
+  mDrawCommandNum = 0;
+
+  const unsigned int count = static_cast<unsigned int>(mEntryNum.get());
+  for (unsigned int i = 0; i < count && mppSorted[i]->type != eCommandEnd; ++i) {
+    const sCommand* command = mppSorted[i];
+    if (command->type == eCommandClear) {
+      const sClearCommand* clearCommand = static_cast<const sClearCommand*>(command);
+      if (clearCommand->target != target) {
+        target = clearCommand->target;
+        setRenderTarget(target);
+        reference = target ? sRect(target->getWidth(), target->getHeight()) : windowRect();
+        setViewport(viewport, reference);
+        setScissor(scissor, reference);
+      }
+      clear(clearCommand->color, clearCommand->rect);
+      continue;
+    }
+    if (command->type != eCommandDraw) continue;
+
+    const sDrawCommand* draw = static_cast<const sDrawCommand*>(command);
+    if (draw->target != target) {
+      // A draw into another target measures its rectangles against that target, as a clear does.
+      target = draw->target;
+      setRenderTarget(target);
+      reference = target ? sRect(target->getWidth(), target->getHeight()) : windowRect();
+      setViewport(viewport, reference);
+      setScissor(scissor, reference);
+    }
+    const unsigned int drawBlend = draw->flags & kBlendModeMask;
+    if (drawBlend != blendMode) {
+      setBlendMode(drawBlend, blendMode);
+      blendMode = drawBlend;
+    }
+    const unsigned int textured = (draw->flags >> kTexturedShift) & 1u;
+    if (textured) {
+      bool changed = false;
+      if (draw->texture != texture) {
+        texture = draw->texture;
+        setTexture(texture, target);
+        changed = true;
+      }
+      if (texture) {
+        const unsigned int drawFiltering = (draw->flags >> kFilteringShift) & 1u;
+        const unsigned int drawCombine = (draw->flags >> kCombineShift) & 1u;
+        if (changed || drawFiltering != filtering) setTextureFiltering(drawFiltering);
+        if (changed || drawCombine != combineMode) setTextureCombineMode(drawCombine);
+        filtering = drawFiltering;
+        combineMode = drawCombine;
+      }
+    } else if (texture) {
+      texture = nullptr;
+      setTexture(nullptr, target);
+    }
+    if (draw->viewport != viewport) {
+      viewport = draw->viewport;
+      setViewport(viewport, reference);
+    }
+    if (draw->scissor != scissor) {
+      scissor = draw->scissor;
+      setScissor(scissor, reference);
+    }
+    if (draw->projection != projection) {
+      projection = draw->projection;
+      setProjection(projection);
+    }
+    drawVertices((draw->flags >> kPrimitiveShift) & kPrimitiveMask,
+                 (draw->flags >> kVertexCountShift) & kVertexCountMask, textured, draw->vertices);
+    ++mDrawCommandNum;
+  }
+
+  endScene();
+  sweep(true);
+  ++mExecuteFrame;
+}
+
+void RenderSystem::reset() {
+  if (!mpRenderContext) return;
+  platform::makeWindowContextCurrent(mpRenderContext);
+  const sRect window = windowRect();
+  glViewport(0, 0, static_cast<GLsizei>(window.getWidth()), static_cast<GLsizei>(window.getHeight()));
+  // The replay leaves the scissor on the last record's box; the whole new window is cleared.
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// ---------------------------------------------------------------------------------------------
+// OpenGL state
+
+void RenderSystem::beginScene() {
+  // Shows the picture the previous frame replayed.
+  platform::swapWindowBuffers(mpRenderContext);
+  platform::makeWindowContextCurrent(mpRenderContext);
+  // A frame that ended in a render target starts again in the window.
+  if (mFramebuffer != 0) platform::gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+  glEnable(GL_SCISSOR_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_TEXTURE_RECTANGLE_EXT);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  const sRect window = windowRect();
+  glScissor(0, 0, static_cast<GLsizei>(window.getWidth()), static_cast<GLsizei>(window.getHeight()));
+  glClearColor(0.3f, 0.3f, 0.3f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void RenderSystem::endScene() { glFlush(); }
+
+void RenderSystem::clear(sColor color, sRect const& rect) {
+  const sColorF colorF(color);
+  glClearColor(colorF.red, colorF.green, colorF.blue, colorF.alpha);
+  GLint box[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_SCISSOR_BOX, box);
+  const sRect scissorBox(box[0], box[1], box[0] + box[2], box[1] + box[3]);
+  if (scissorBox != rect) {
+    const sRect area = scissorBox & rect;
+    glScissor(area.left, area.top, static_cast<GLsizei>(area.getWidth()),
+              static_cast<GLsizei>(area.getHeight()));
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(box[0], box[1], box[2], box[3]);
+  } else {
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+}
+
+void RenderSystem::setViewport(sRect const& rect, sRect const& reference) {
+  const sRect area = rect & reference;
+  glViewport(area.left, static_cast<GLint>(reference.getHeight()) - area.bottom,
+             static_cast<GLsizei>(area.getWidth()), static_cast<GLsizei>(area.getHeight()));
+}
+
+void RenderSystem::setScissor(sRect const& rect, sRect const& reference) {
+  const sRect area = rect & reference;
+  glScissor(area.left, static_cast<GLint>(reference.getHeight()) - area.bottom,
+            static_cast<GLsizei>(area.getWidth()), static_cast<GLsizei>(area.getHeight()));
+}
+
+void RenderSystem::setProjection(sRect const& rect) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  // The top edge maps to the top of the viewport: y grows downward.
+  glOrtho(rect.left, rect.right, rect.bottom, rect.top, 0.0, 1.0);
+}
+
+void RenderSystem::setBlendMode(unsigned int mode, unsigned int previous) {
+  if (previous == 0) {
+    glEnable(GL_BLEND);
+  } else if (mode == 0) {
+    glDisable(GL_BLEND);
+  }
+  switch (mode) {
+    case DrawContext::eBlendModeAlpha:
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      platform::gl.blendEquation(GL_FUNC_ADD);
+      break;
+    case DrawContext::eBlendModeAdd:
+      // Additive and subtractive as every caller uses them: destination +/- source x alpha.
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      platform::gl.blendEquation(GL_FUNC_ADD);
+      break;
+    case DrawContext::eBlendModeSubtract:
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      platform::gl.blendEquation(GL_FUNC_REVERSE_SUBTRACT);
+      break;
+    default:
+      break;
+  }
+}
+
+void RenderSystem::setRenderTarget(Texture* texture) {
+  if (!texture) {
+    if (mFramebuffer != 0) platform::gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+    return;
+  }
+  DEV_CHECK(texture->isRenderTarget(), "Invalid texture.");
+  if (mFramebuffer == 0) {
+    GLuint framebuffer = 0;
+    platform::gl.genFramebuffers(1, &framebuffer);
+    mFramebuffer = framebuffer;
+  }
+  platform::gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, mFramebuffer);
+  platform::gl.framebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT,
+                                    GL_TEXTURE_RECTANGLE_EXT, texture->getHandle(), 0);
+}
+
+void RenderSystem::setTexture(Texture* texture, Texture* target) {
+  if (!texture) {
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_TEXTURE_RECTANGLE_EXT);
+    return;
+  }
+  // A texture cannot be read while it is being drawn into.
+  if (texture == target && mFramebuffer != 0) platform::gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+  texture->bind();
+}
+
+void RenderSystem::setTextureFiltering(unsigned int filtering) {
+  const GLint filter = filtering != 0 ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_RECTANGLE_EXT, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_RECTANGLE_EXT, GL_TEXTURE_MIN_FILTER, filter);
+}
+
+void RenderSystem::setTextureCombineMode(unsigned int mode) {
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode != 0 ? GL_ADD : GL_MODULATE);
+}
+
+void RenderSystem::drawVertices(unsigned int primitive, unsigned int count, unsigned int textured,
+                                void* vertices) {
+  char* base = static_cast<char*>(vertices);
+  if (textured) {
+    const GLsizei stride = sizeof(sGLTexturedVertex);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, base);
+    glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + offsetof(sGLTexturedVertex, color));
+    glTexCoordPointer(2, GL_SHORT, stride, base + offsetof(sGLTexturedVertex, s));
+  } else {
+    const GLsizei stride = sizeof(sGLVertex);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, stride, base);
+    glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + offsetof(sGLVertex, color));
+  }
+  switch (primitive) {
+    case DrawContext::ePrimitivePoints:
+      glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(count));
+      break;
+    case DrawContext::ePrimitiveLines:
+      glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(count));
+      break;
+    case DrawContext::ePrimitiveTriangles:
+      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+      break;
+    default:
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count / 4 * kIndicesPerQuad),
+                     GL_UNSIGNED_SHORT, mpQuadIndices);
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Memory
+
+void* RenderSystem::allocateMemory(std::size_t size) {
+  AllocatorBase* allocator = System::getAllocator();
+  if (!allocator) return new char[size];
+  void* memory = allocator->allocate(static_cast<int>(size), System::kAllocationAlignment);
+  // Objects are built in this memory: a failed allocation must not reach a constructor.
+  DEV_CHECK(memory != nullptr, "Not enough memory.");
+  return memory;
+}
+
+void RenderSystem::deallocateMemory(void* pointer) {
+  AllocatorBase* allocator = System::getAllocator();
+  if (allocator) {
+    allocator->deallocate(pointer);
+  } else if (pointer) {
+    delete[] static_cast<char*>(pointer);
+  }
+}
