@@ -7,7 +7,9 @@
 #include "platform/alert.h"
 
 void DEV_TRACE(const char* format, ...) {
+  // Texts longer than the buffer are cut; the system's own stay well within it.
   char text[1024];
+  text[0] = '\0';
   va_list args;
   va_start(args, format);
   std::vsnprintf(text, sizeof(text), format, args);

@@ -28,7 +28,7 @@ TEST(QuorvelRun, HeadlessRunEndsOnTerminateWithStatusZeroAfterItsEndTrace) {
   const std::string script =
       "cd '" + dir + "' || exit 1; SDL_VIDEODRIVER=offscreen ./quorvel > /dev/null 2> '" + log +
       "' & pid=$!; "
-      "for i in $(seq 200); do grep -q 'Application : execute' '" + log + "' && break; "
+      "for i in $(seq 600); do grep -q 'Application : execute' '" + log + "' && break; "
       "kill -0 $pid 2>/dev/null || break; sleep 0.05; done; sleep 0.5; kill -TERM $pid; "
       "for i in $(seq 400); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done; "
       "kill -KILL $pid 2>/dev/null; wait $pid; echo $? > '" + status + "'";

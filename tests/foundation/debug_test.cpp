@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "platform/alert.h"
+
 TEST(DebugTrace, WritesTextUnchangedWithoutPrefixOrNewline) {
   struct Case { const char* format; const char* arg; const char* expected; };
   const Case kCases[] = {
@@ -35,4 +39,22 @@ TEST(DebugDeathTest, CheckMacroNamesItsOwnSource) {
 
 TEST(DebugDeathTest, ErrorWritesMessageWithoutNewline) {
   EXPECT_DEATH(DEV_ERROR("Getting root path failed."), "^Getting root path failed\\.$");
+}
+
+// With alerts on but no display the stop still writes its text and ends: nothing waits.
+TEST(DebugDeathTest, HeadlessStopWithAlertsOnNeverWaits) {
+  EXPECT_DEATH(
+      {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        platform::setStopAlertsEnabled(true);
+        dev_assert("Invalid size.", "foundation/list.h", 205);
+      },
+      "^foundation/list\\.h\\(205\\) : Invalid size\\.\n$");
+  EXPECT_DEATH(
+      {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        platform::setStopAlertsEnabled(true);
+        DEV_ERROR("Texture creation failed.\n");
+      },
+      "^Texture creation failed\\.\n$");
 }
