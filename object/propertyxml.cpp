@@ -2,6 +2,8 @@
 // "type", "count" and "index", then the value attributes of the current element, or one child
 // "element%d" per element of an array. Problems of a file are traced, naming the property, and
 // the property keeps its value.
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,7 +47,16 @@ bool readInt(XmlReader* reader, char const* name, int* value) {
 bool readFloat(XmlReader* reader, char const* name, float* value) {
   char const* text = reader->getAttributeText(name);
   if (text == nullptr) return false;
-  *value = static_cast<float>(std::strtod(text, nullptr));
+  // A magnitude beyond the float range gives an infinity of its sign rather than an undefined
+  // conversion.
+  double parsed = std::strtod(text, nullptr);
+  if (parsed > FLT_MAX) {
+    *value = HUGE_VALF;
+  } else if (parsed < -FLT_MAX) {
+    *value = -HUGE_VALF;
+  } else {
+    *value = static_cast<float>(parsed);
+  }
   return true;
 }
 
