@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -213,6 +214,26 @@ TEST(TypeRegistryDeathTest, LookupOfACollidingNameStops) {
   EXPECT_DEATH(gChildA.isDerivedFrom(kCollidingName), "TypeInfo Collision detected\\.");
   EXPECT_DEATH({ TypeInfo child("RegistryCollidingChild", kCollidingName); },
                "TypeInfo Collision detected\\.");
+}
+
+TEST(TypeRegistryDeathTest, NamesBeyondTheNameBufferStop) {
+  // All names with their terminators may fill one byte less than the buffer.
+  const std::string name(TypeInfo::NameBufferSize - 1, 'n');
+  EXPECT_DEATH({ TypeInfo huge(name.c_str(), nullptr); }, "TypeInfo name buffer overflow\\.");
+
+  // The names are packed one after the other, so the bytes used are their lengths and NULs.
+  std::size_t used = 0;
+  for (unsigned int i = 0; i < TypeInfo::getDataBaseSize(); ++i) {
+    used += std::strlen(TypeInfo::getTypeInfo(i)->getName()) + 1;
+  }
+  const std::string fitting(TypeInfo::NameBufferSize - 1 - used - 1, 'f');
+  EXPECT_DEATH(
+      {
+        new TypeInfo(fitting.c_str(), nullptr);
+        std::fputs("fitted\n", stderr);
+        new TypeInfo("x", nullptr);
+      },
+      "fitted\n.*TypeInfo name buffer overflow\\.");
 }
 
 TEST(TypeRegistryDeathTest, LookupAfterTheRegistryIsReleasedStops) {
