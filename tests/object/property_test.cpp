@@ -599,6 +599,58 @@ TEST(IndirectProperty, ListOfIndirectPropertiesLeavesTheOwnerAlone) {
 }
 
 namespace {
+// The value types the owners reach through accessors.
+class Panel {
+ public:
+  bool getShown() const { return mShown; }
+  void setShown(bool shown) { mShown = shown; }
+  sFixed getZoom() const { return mZoom; }
+  void setZoom(sFixed zoom) { mZoom = zoom; }
+  sSize getExtent() const { return mExtent; }
+  void setExtent(sSize extent) { mExtent = extent; }
+  AutoString getTitle() const { return mTitle; }
+  void setTitle(AutoString title) { mTitle = title; }
+  const char* getKind() const { return mpKind; }
+  void setKind(const char* kind) { mpKind = kind; }
+
+  bool mShown = false;
+  sFixed mZoom = sFixed::One;
+  sSize mExtent = sSize::Zero;
+  AutoString mTitle;
+  const char* mpKind = "panel";
+};
+}  // namespace
+
+TEST(IndirectProperty, ValueTypesThroughAccessors) {
+  Panel panel;
+  char buffer[PropertyBase::StringBufferSize];
+  IndirectProperty<bool> shown("Shown", &panel, &Panel::getShown, &Panel::setShown, 0);
+  shown.setString("true");
+  EXPECT_TRUE(panel.mShown);
+  EXPECT_EQ(shown.getNumeric(~0u), -1);
+
+  IndirectProperty<sFixed> zoom("Zoom", &panel, &Panel::getZoom, &Panel::setZoom, 0);
+  zoom.setString("2.5");
+  EXPECT_EQ(panel.mZoom, sFixed(2.5f));
+
+  IndirectProperty<sSize> extent("Extent", &panel, &Panel::getExtent, &Panel::setExtent, 0);
+  extent.setByType(sSize(3, 4), ~0u);
+  EXPECT_STREQ(extent.getString(buffer, ~0u), "(3,4)");
+
+  // The getter returns a copy that shares its text with the string the owner keeps.
+  IndirectProperty<AutoString> title("Title", &panel, &Panel::getTitle, &Panel::setTitle, 0);
+  title.setString("Inspector");
+  EXPECT_EQ(panel.mTitle, "Inspector");
+  EXPECT_EQ(title.getString(buffer, ~0u), panel.mTitle.c_str());
+
+  IndirectProperty<const char*> kind("Kind", &panel, &Panel::getKind, &Panel::setKind, 0);
+  EXPECT_EQ(kind.getString(buffer, ~0u), panel.mpKind);
+  kind.setString("other");
+  kind.setByType<const char*>("other", ~0u);
+  EXPECT_STREQ(panel.mpKind, "panel");
+}
+
+namespace {
 struct Resource {
   virtual ~Resource() {}
 };
