@@ -1,0 +1,85 @@
+#include "engine/resourcebase.h"
+
+#include <new>
+
+#include "engine/resourcesystem.h"
+#include "foundation/debug.h"
+#include "foundation/utils.h"
+
+AllocatorBase* ResourceBase::mpAllocator = nullptr;
+
+ResourceBase::ResourceBase() : mAttribute(0), mFlags(0), mSystemLoad(false), mPath(), mHash(0) {}
+
+ResourceBase::~ResourceBase() {
+  // Only the resource's own entry: another instance may be filed under the same path.
+  if (mPath) {
+    if (ResourceSystem* system = ResourceSystem::getInstance()) system->removeResource(this);
+  }
+}
+
+bool ResourceBase::load(Stream&) { return false; }
+
+bool ResourceBase::save(Stream&) { return false; }
+
+bool ResourceBase::convert(Stream&) { return false; }
+
+const char* ResourceBase::getExtension() const { return nullptr; }
+
+const TypeInfo* ResourceBase::getIntermediateType() const { return nullptr; }
+
+const TypeInfo* ResourceBase::getExtraIntermediateType(unsigned int) const { return nullptr; }
+
+const TypeInfo* ResourceBase::getNativeType() const { return nullptr; }
+
+const char* ResourceBase::getFilter() const { return nullptr; }
+
+void ResourceBase::setPath(AutoString const& path) {
+  if (mSystemLoad) return;
+  DEV_CHECK(!mPath, "Path is already set.");
+  mPath = path;
+  mHash = Utils::hash(mPath.c_str());
+}
+
+void ResourceBase::setSystemPath(AutoString const& path) {
+  setPath(path);
+  mSystemLoad = true;
+}
+
+void ResourceBase::release() {
+  ResourceSystem* system = ResourceSystem::getInstance();
+  if (system == nullptr) {
+    ReferenceObject::release();
+    return;
+  }
+  // The lock is re-entrant: the destructor's removal takes it again on this thread.
+  system->lock();
+  ReferenceObject::release();
+  system->unlock();
+}
+
+void ResourceBase::setAllocator(AllocatorBase* allocator) {
+  DEV_CHECK(mpAllocator == nullptr, "Allocator already set.");
+  mpAllocator = allocator;
+}
+
+void* ResourceBase::allocate(unsigned int size) {
+  if (mpAllocator == nullptr) return ::operator new(size);
+  // The allocator traces an exhausted heap and gives null, on which nothing can be built.
+  void* block = mpAllocator->allocate(static_cast<int>(size), kAllocationAlignment);
+  DEV_CHECK(block, "Not enough memory.");
+  return block;
+}
+
+void ResourceBase::deallocate(void* pointer) {
+  if (mpAllocator != nullptr) {
+    mpAllocator->deallocate(pointer);
+  } else if (pointer != nullptr) {
+    ::operator delete(pointer);
+  }
+}
+
+void* ResourceBase::operator new(std::size_t size) {
+  return allocate(static_cast<unsigned int>(size));
+}
+
+void ResourceBase::operator delete(void* pointer) { deallocate(pointer); }

@@ -1,0 +1,396 @@
+#include "engine/resourcesystem.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/application.h"
+#include "engine/resourcebase.h"
+#include "engine/systemmanager.h"
+#include "foundation/allocator.h"
+#include "foundation/autostring.h"
+#include "foundation/debug.h"
+#include "foundation/utils.h"
+#include "object/stream.h"
+
+namespace {
+
+const char kIntermediateFolder[] = "intermediate/";
+const char kNativeFolder[] = "native/";
+
+// The two paths of one file: root-relative (the resource's path, whose hash is its key) and
+// full (what is opened). Both are made from the same folder, name and extension.
+struct sResourcePaths {
+  AutoString relative;
+  AutoString full;
+  u32 key;
+};
+
+sResourcePaths makePaths(const ResourceBase* resource, const char* name, bool intermediate) {
+  Application* application = Application::getInstance();
+  DEV_CHECK(application != nullptr, "Application is not instanced.");
+  AutoString file(name);
+  if (const char* extension = resource->getExtension()) {
+    file += '.';
+    file += extension;
+  }
+  sResourcePaths paths;
+  paths.relative = AutoString(intermediate ? kIntermediateFolder : kNativeFolder) + file;
+  paths.full = AutoString(intermediate ? application->getIntermediatePath()
+                                       : application->getNativePath()) +
+               file;
+  paths.key = Utils::hash(paths.relative.c_str());
+  return paths;
+}
+
+// A name from a file or typed by a user names a file inside its content folder: not absolute,
+// and no ".." segment that climbs out of it.
+bool staysInContentTree(const char* name) {
+  if (name[0] == '/') return false;
+  const char* segment = name;
+  for (;;) {
+    const char* slash = std::strchr(segment, '/');
+    std::size_t length = slash != nullptr ? static_cast<std::size_t>(slash - segment) : std::strlen(segment);
+    if (length == 2 && segment[0] == '.' && segment[1] == '.') return false;
+    if (slash == nullptr) return true;
+    segment = slash + 1;
+  }
+}
+
+// Registered, a resource class, and one that can be instantiated.
+bool isResourceClass(const TypeInfo* type) {
+  return type != nullptr && type->isDerivedFrom(ResourceBase::getStaticTypeInfo()) &&
+         !(type->getAttribute() & TypeInfo::eAttributeAbstract);
+}
+
+// A new instance with its one reference; an abstract class is never asked for one.
+ResourceBase* newResource(const TypeInfo* type) {
+  if (!isResourceClass(type)) return nullptr;
+  ObjectBase* object = type->newInstance();
+  return object != nullptr ? static_cast<ResourceBase*>(object) : nullptr;
+}
+
+}  // namespace
+
+ResourceSystem* ResourceSystem::mpInstance = nullptr;
+
+ResourceSystem* ResourceSystem::create() {
+  if (mpInstance == nullptr) new ResourceSystem();
+  return mpInstance;
+}
+
+void ResourceSystem::destroy() {
+  delete mpInstance;
+  mpInstance = nullptr;
+}
+
+ResourceSystem::ResourceSystem()
+    : mTypes(0), mpLoadThread(nullptr), mpRequestAllocator(nullptr) {
+  DEV_CHECK(mpInstance == nullptr, "ResourceSystem already instanced.");
+  mpInstance = this;
+
+  const TypeInfo* base = ResourceBase::getStaticTypeInfo();
+  for (unsigned int i = 0; i < TypeInfo::getDataBaseSize(); ++i) {
+    const TypeInfo* type = TypeInfo::getTypeInfo(i);
+    if (type->isDerivedFrom(base)) mTypes.addLast(type);
+  }
+  mResources.reserve(kResourceReserve);
+  mpLoadThread = new LoadThread(this);
+  mRequests.reserve(kRequestNum);
+  // Sized from the request itself: three pointers on this platform.
+  mpRequestAllocator = new BlockAllocator(sizeof(sLoadRequest), kRequestNum, "LoadQueue",
+                                          AllocatorBase::getGlobalAllocator(), true);
+  setProcessEnable(false, true, false);
+  DEV_TRACE("ResourceSystem : start.\n");
+}
+
+ResourceSystem::~ResourceSystem() {
+  while (!mRequests.empty()) mpRequestAllocator->deallocate(mRequests.pop());
+  delete mpRequestAllocator;
+  mpRequestAllocator = nullptr;
+  // Reported, not repaired: the resources stay alive, and leave no entry behind when freed.
+  for (Map<ResourceBase>::Iterator it = mResources.begin(); it != mResources.end(); ++it) {
+    DEV_TRACE("Resource leak.(%s)\n", (*it)->getPath().c_str());
+  }
+  DEV_TRACE("ResourceSystem : end.\n");
+  delete mpLoadThread;
+  mpLoadThread = nullptr;
+  if (mpInstance == this) mpInstance = nullptr;
+}
+
+void ResourceSystem::setup() {
+  // The render system is looked up among the registered systems by its registered class.
+  SystemManager* systems = SystemManager::getInstance();
+  const TypeInfo* render = TypeInfo::find("RenderSystem");
+  if (systems == nullptr || render == nullptr) return;
+  for (unsigned int i = 0; i < systems->getSystemNum(); ++i) {
+    System* system = systems->getSystem(i);
+    if (system != nullptr && system->getTypeInfo() == render) addDestroyDependency(system);
+  }
+}
+
+void ResourceSystem::update() {
+  for (Map<ResourceBase>::Iterator it = mResources.begin(); it != mResources.end(); ++it) {
+    (*it)->clearUpdate();
+  }
+}
+
+ResourceBase* ResourceSystem::createResource(const char* name, const TypeInfo* type) {
+  if (!isResourceClass(type)) {
+    DEV_TRACE("Resource class %s refused.\n", type != nullptr ? type->getName() : "(null)");
+    return nullptr;
+  }
+  if (name != nullptr && !staysInContentTree(name)) {
+    DEV_TRACE("Resource %s refused: outside the content folders.\n", name);
+    return nullptr;
+  }
+  // Held for the whole creation, reading and conversion included; releasing an intermediate
+  // inside takes it again on this thread.
+  lock();
+  ResourceBase* resource =
+      name != nullptr ? createResourceInternal(name, type) : createNewResource(type);
+  unlock();
+  return resource;
+}
+
+ResourceBase* ResourceSystem::createNewResource(const TypeInfo* type) {
+  ResourceBase* resource = newResource(type);
+  if (resource == nullptr) return nullptr;
+  bool intermediate = (resource->getAttribute() & ResourceBase::eAttributeIntermediate) != 0;
+  for (int n = -1;; ++n) {
+    char name[32];
+    if (n < 0) {
+      std::snprintf(name, sizeof(name), "newfile");
+    } else {
+      std::snprintf(name, sizeof(name), "newfile%d", n);
+    }
+    sResourcePaths paths = makePaths(resource, name, intermediate);
+    if (paths.key == 0 || Utils::isFileExist(paths.full.c_str()) || mResources.find(paths.key))
+      continue;
+    resource->setPath(paths.relative);
+    mResources.add(resource, resource->getHash());
+    return resource;
+  }
+}
+
+ResourceBase* ResourceSystem::createResourceInternal(const char* name, const TypeInfo* type) {
+  ResourceBase* resource = newResource(type);
+  if (resource == nullptr) return nullptr;
+  if (resource->getAttribute() & ResourceBase::eAttributeIntermediate)
+    return loadIntermediate(resource, name);
+  return loadNative(resource, name);
+}
+
+ResourceBase* ResourceSystem::takeLoaded(unsigned int key) {
+  ResourceBase* found = mResources.find(key);
+  if (found == nullptr) return nullptr;
+  // Its last reference went (released through its ReferenceObject base, outside the lock) and
+  // its destructor waits for the lock: it is dying and must not be handed out again.
+  if (found->getRef() == 0) {
+    mResources.remove(key);
+    return nullptr;
+  }
+  found->addRef();
+  return found;
+}
+
+ResourceBase* ResourceSystem::loadIntermediate(ResourceBase* resource, const char* name) {
+  sResourcePaths paths = makePaths(resource, name, true);
+  if (paths.key == 0) {
+    // A path whose hash is the map's reserved key cannot be filed.
+    DEV_TRACE("Resource %s loading fail.\n", paths.full.c_str());
+    resource->release();
+    return nullptr;
+  }
+  if (ResourceBase* found = takeLoaded(paths.key)) {
+    const TypeInfo* type = resource->getTypeInfo();
+    resource->release();
+    // Two classes with one folder and extension: never hand out one as the other.
+    if (!found->getTypeInfo()->isDerivedFrom(type)) {
+      found->release();
+      return nullptr;
+    }
+    return found;
+  }
+  resource->setSystemPath(paths.relative);
+  bool binary = (resource->getAttribute() & ResourceBase::eAttributeBinary) != 0;
+  bool loaded = binary ? loadBinary(resource, paths.full.c_str()) : loadText(resource, paths.full.c_str());
+  resource->endSystemLoad();
+  if (!loaded) {
+    DEV_TRACE("Resource %s loading fail.\n", paths.full.c_str());
+    resource->release();
+    return nullptr;
+  }
+  DEV_TRACE("Resource %s loading success.\n", paths.full.c_str());
+  mResources.add(resource, resource->getHash());
+  return resource;
+}
+
+ResourceBase* ResourceSystem::loadNative(ResourceBase* resource, const char* name) {
+  sResourcePaths paths = makePaths(resource, name, false);
+  if (paths.key == 0) {
+    resource->release();
+    return nullptr;
+  }
+  const TypeInfo* type = resource->getTypeInfo();
+  if (ResourceBase* found = takeLoaded(paths.key)) {
+    resource->release();
+    if (!found->getTypeInfo()->isDerivedFrom(type)) {
+      found->release();
+      return nullptr;
+    }
+    return found;
+  }
+  resource->setSystemPath(paths.relative);
+  bool loaded = loadBinary(resource, paths.full.c_str());
+  resource->endSystemLoad();
+  if (loaded) {
+    mResources.add(resource, resource->getHash());
+    return resource;
+  }
+
+  // Only the main intermediate class makes the native file.
+  const TypeInfo* intermediateType = resource->getIntermediateType();
+  // The first instance may hold what it read of a damaged file; a fresh one reads the new one.
+  resource->release();
+  ResourceBase* intermediate = newResource(intermediateType);
+  if (intermediate == nullptr) return nullptr;
+  // It may also be an intermediate that is loaded already.
+  intermediate = loadIntermediate(intermediate, name);
+  if (intermediate == nullptr) return nullptr;
+
+  ResourceBase* result = nullptr;
+  if (convertFromIntermediate(intermediate, paths.full.c_str())) {
+    ResourceBase* converted = newResource(type);
+    if (converted != nullptr) {
+      converted->setSystemPath(paths.relative);
+      loaded = loadBinary(converted, paths.full.c_str());
+      converted->endSystemLoad();
+      if (loaded) {
+        mResources.add(converted, converted->getHash());
+        result = converted;
+      } else {
+        converted->release();
+      }
+    }
+  }
+  // One loaded only for the conversion goes now; one an editor holds stays.
+  intermediate->release();
+  return result;
+}
+
+bool ResourceSystem::loadText(ResourceBase* resource, const char* path) {
+  TextFileStream stream(path, FileStream::eModeRead);
+  if (stream.eof()) return false;
+  return resource->load(stream);
+}
+
+bool ResourceSystem::loadBinary(ResourceBase* resource, const char* path) {
+  BinaryFileStream stream(path, FileStream::eModeRead);
+  if (stream.eof()) return false;
+  return resource->load(stream);
+}
+
+bool ResourceSystem::convertFromIntermediate(ResourceBase* resource, const char* path) {
+  // The stream writes beside the target and replaces it only when closed after a complete
+  // write: a failed conversion leaves no empty native file and keeps an existing one whole.
+  BinaryFileStream stream(path, FileStream::eModeWrite);
+  if (stream.eof()) return false;
+  if (!resource->convert(stream)) {
+    stream.discard();
+    return false;
+  }
+  return stream.close();
+}
+
+void ResourceSystem::removeResource(unsigned int hash) {
+  lock();
+  mResources.remove(hash);
+  unlock();
+}
+
+void ResourceSystem::removeResource(ResourceBase* resource) {
+  lock();
+  if (mResources.find(resource->getHash()) == resource) mResources.remove(resource->getHash());
+  unlock();
+}
+
+const TypeInfo* ResourceSystem::getTypeInfoByExtension(const char* extension) const {
+  if (extension == nullptr) return nullptr;
+  for (unsigned int i = 0; i < mTypes.size(); ++i) {
+    const TypeInfo* type = mTypes[i];
+    // A temporary instance answers; abstract classes have none and are passed over.
+    ResourceBase* resource = newResource(type);
+    if (resource == nullptr) continue;
+    const char* own = resource->getExtension();
+    bool match = own != nullptr && std::strcmp(own, extension) == 0;
+    resource->release();
+    if (match) return type;
+  }
+  return nullptr;
+}
+
+void ResourceSystem::createResourceAsync(const char* name, const TypeInfo* type,
+                                         FunctorIntermediate<ResourceBase*, void>* callback) {
+  lock();
+  void* block = mpRequestAllocator->allocate(sizeof(sLoadRequest), alignof(sLoadRequest));
+  if (block == nullptr) dev_assert("Queue overflow.", __FILE__, __LINE__);
+  sLoadRequest* request = static_cast<sLoadRequest*>(block);
+  request->name = name;
+  request->type = type;
+  request->callback = callback;
+  mRequests.push(request);
+  unlock();
+}
+
+void ResourceSystem::cancel(const char* name, const TypeInfo* type) {
+  lock();
+  for (LinkIterator<sLoadRequest> it = mRequests.begin(); it != mRequests.end(); ++it) {
+    sLoadRequest* request = *it;
+    if (request->name != nullptr && name != nullptr && std::strcmp(request->name, name) == 0 &&
+        request->type == type) {
+      request->name = nullptr;
+    }
+  }
+  unlock();
+}
+
+void ResourceSystem::cancelAll() {
+  lock();
+  for (LinkIterator<sLoadRequest> it = mRequests.begin(); it != mRequests.end(); ++it) {
+    (*it)->name = nullptr;
+  }
+  unlock();
+}
+
+ResourceSystem::sLoadRequest* ResourceSystem::pop() {
+  lock();
+  sLoadRequest* request = mRequests.empty() ? nullptr : mRequests.pop();
+  unlock();
+  return request;
+}
+
+void ResourceSystem::executeRequest(sLoadRequest* request) {
+  if (request->name != nullptr) {
+    ResourceBase* resource = createResource(request->name, request->type);
+    if (request->callback != nullptr) (*request->callback)(resource);
+  }
+  mpRequestAllocator->deallocate(request);
+}
+
+ResourceSystem::LoadThread::LoadThread(ResourceSystem* system)
+    : Thread(kLoadThreadStack), mpSystem(system) {
+  setPriority(ePriorityHigher);
+}
+
+ResourceSystem::LoadThread::~LoadThread() {
+  terminate();
+  waitForTermination();
+}
+
+int ResourceSystem::LoadThread::execute() {
+  while (!checkTerminateRequest()) {
+    if (sLoadRequest* request = mpSystem->pop()) mpSystem->executeRequest(request);
+    Thread::sleep(kLoadThreadSleep);
+  }
+  return 0;
+}

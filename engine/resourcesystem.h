@@ -1,0 +1,117 @@
+// The one door to content files. Whatever needs a texture, a sequence or an animation list asks
+// here by name and class: the instance already loaded under that path comes back with one more
+// reference, or the file is loaded, and a missing native file is first made from its
+// intermediate file. Live resources are kept by the hash of their root-relative path; the
+// per-frame updated marks are cleared here, and resources still alive at the end are reported.
+#pragma once
+
+#include "engine/system.h"
+#include "foundation/functor.h"
+#include "foundation/map.h"
+#include "foundation/multithread.h"
+#include "foundation/queue.h"
+#include "foundation/vector.h"
+
+class AutoString;
+class ResourceBase;
+class BlockAllocator;
+
+class ResourceSystem : public System {
+  QUORVEL_TYPEINFO_SINGLETON(ResourceSystem, "System")
+
+ public:
+  // One asynchronous load: the requester's name (not copied; null once cancelled), the class
+  // and the callback that receives the resource (not owned: the requester deletes it).
+  struct sLoadRequest {
+    const char* name;
+    const TypeInfo* type;
+    FunctorIntermediate<ResourceBase*, void>* callback;
+  };
+
+  static ResourceSystem* create();
+  static ResourceSystem* getInstance() { return mpInstance; }
+  void destroy() override;
+
+  // The resource of that name and class with one reference for the caller, or null. The name
+  // is relative to the class's folder, without extension ("hero", "sprites/hero"); a null name
+  // makes a new, unsaved resource under the first free "newfile" name. Names that would leave
+  // the content tree (absolute, with a ".." segment) are refused. Any thread.
+  ResourceBase* createResource(const char* name, const TypeInfo* type);
+  template <class T>
+  T* createResource(const char* name) {
+    return static_cast<T*>(createResource(name, T::getStaticTypeInfo()));
+  }
+  // Takes the entry under the hash out of the map.
+  void removeResource(unsigned int hash);
+  // Takes the resource's entry out only while it is the resource filed under its hash.
+  void removeResource(ResourceBase* resource);
+  ResourceBase* findResource(unsigned int hash) const { return mResources.find(hash); }
+  unsigned int getResourceNum() const { return mResources.size(); }
+
+  // The first resource class whose getExtension() is exactly the text; null for null or none.
+  const TypeInfo* getTypeInfoByExtension(const char* extension) const;
+  // Every registered resource class, ResourceBase first among them, in registry order.
+  const Vector<const TypeInfo>& getTypeList() const { return mTypes; }
+
+  // Clears the updated mark of every resource (the update phase; main thread).
+  void update() override;
+  // Destroyed after the render system.
+  void setup() override;
+
+  // The queue of asynchronous loads. Nothing starts the loading thread, so requests wait until
+  // they are cancelled or the system is destroyed. A full queue is fatal ("Queue overflow.").
+  void createResourceAsync(const char* name, const TypeInfo* type,
+                           FunctorIntermediate<ResourceBase*, void>* callback);
+  // Cancels every queued request with an equal name and the same class.
+  void cancel(const char* name, const TypeInfo* type);
+  void cancelAll();
+  // The first queued request, or null; the caller hands it to executeRequest.
+  sLoadRequest* pop();
+  // The loading thread's step: loads a request that was not cancelled, calls its callback
+  // with the result (possibly null) and gives the request block back.
+  void executeRequest(sLoadRequest* request);
+  unsigned int getRequestNum() const { return mRequests.size(); }
+
+  static const unsigned int kRequestNum = 256;
+  static const unsigned int kResourceReserve = 1024;
+  static const unsigned int kLoadThreadStack = 4096;
+  static const unsigned int kLoadThreadSleep = 10;
+
+ private:
+  class LoadThread : public Thread {
+   public:
+    explicit LoadThread(ResourceSystem* system);
+    ~LoadThread() override;
+
+   protected:
+    int execute() override;
+
+   private:
+    ResourceSystem* mpSystem;
+  };
+
+  ResourceSystem();
+  ~ResourceSystem() override;
+
+  // The steps of createResource, all under the lock.
+  ResourceBase* createNewResource(const TypeInfo* type);
+  ResourceBase* createResourceInternal(const char* name, const TypeInfo* type);
+  ResourceBase* loadIntermediate(ResourceBase* resource, const char* name);
+  ResourceBase* loadNative(ResourceBase* resource, const char* name);
+  bool loadText(ResourceBase* resource, const char* path);
+  bool loadBinary(ResourceBase* resource, const char* path);
+  bool convertFromIntermediate(ResourceBase* resource, const char* path);
+
+  // The live resource filed under the key, with one more reference; null when none is.
+  ResourceBase* takeLoaded(unsigned int key);
+  // Loads through the resource's own form and, on success, files it under its path.
+  bool loadAndFile(ResourceBase* resource, const char* fullPath, bool binary);
+
+  Vector<const TypeInfo> mTypes;
+  Map<ResourceBase> mResources;
+  LoadThread* mpLoadThread;
+  Queue<sLoadRequest> mRequests;
+  BlockAllocator* mpRequestAllocator;
+
+  static ResourceSystem* mpInstance;
+};
