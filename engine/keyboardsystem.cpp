@@ -1,6 +1,7 @@
 #include "engine/keyboardsystem.h"
 
 #include "engine/hidsystem.h"
+#include "engine/toolsystem.h"
 #include "foundation/debug.h"
 
 KeyboardSystem* KeyboardSystem::mpInstance = nullptr;
@@ -37,7 +38,7 @@ KeyboardSystem::KeyboardSystem(HIDSystem* hidSystem) : mDevices(0) {
 
 KeyboardSystem::~KeyboardSystem() { DEV_TRACE("KeyboardSystem : end.\n"); }
 
-void KeyboardSystem::setup() {}
+void KeyboardSystem::setup() { addDestroyDependency(ToolSystem::getInstance()); }
 
 void KeyboardSystem::update() {
   for (unsigned int w = 0; w < kWordNum; ++w) {

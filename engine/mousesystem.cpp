@@ -1,6 +1,7 @@
 #include "engine/mousesystem.h"
 
 #include "engine/application.h"
+#include "engine/toolsystem.h"
 #include "foundation/debug.h"
 
 MouseSystem* MouseSystem::mpInstance = nullptr;
@@ -30,7 +31,7 @@ MouseSystem::MouseSystem()
 
 MouseSystem::~MouseSystem() { DEV_TRACE("MouseSystem : end.\n"); }
 
-void MouseSystem::setup() {}
+void MouseSystem::setup() { addDestroyDependency(ToolSystem::getInstance()); }
 
 void MouseSystem::update() {
   Application* application = Application::getInstance();

@@ -1,6 +1,8 @@
 #include "engine/systemmanager.h"
 
 #include "foundation/debug.h"
+#include "object/objectproperty.h"
+#include "object/propertylist.h"
 
 SystemManager* SystemManager::mpInstance = nullptr;
 
@@ -53,6 +55,14 @@ void SystemManager::update() {
 void SystemManager::postprocess() {
   for (LinkIterator<System> it = mPostprocessOrder.begin(); it != mPostprocessOrder.end(); ++it)
     (*it)->postprocess();
+}
+
+void SystemManager::makePropertyList(PropertyList& list) {
+  // Embedded and stable: reading the settings file fills each system in place.
+  for (unsigned int i = 0; i < mSystems.size(); ++i) {
+    System* system = mSystems[i];
+    list.add(new ObjectProperty(system->getTypeInfo()->getName(), system, 1));
+  }
 }
 
 void SystemManager::makeUIList(List<UIBase>& list) {

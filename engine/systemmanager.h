@@ -42,6 +42,8 @@ public:
   void update();
   void postprocess();
 
+  // One stable object property per system, named after its type, element count 1.
+  void makePropertyList(PropertyList& list) override;
   void makeUIList(List<UIBase>& list) override;
 
 private:

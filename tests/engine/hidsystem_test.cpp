@@ -7,6 +7,7 @@
 #include "engine/keyboardsystem.h"
 #include "engine/mousesystem.h"
 #include "engine/systemmanager.h"
+#include "engine/toolsystem.h"
 #include "systemtesting.h"
 
 namespace {
@@ -52,6 +53,13 @@ TEST_F(HIDSystemTest, CreatesAndRegistersTheMouseAndKeyboardSystems) {
     EXPECT_EQ(f.system->isPostprocessEnable(), f.postprocess) << f.system->getTypeInfo()->getName();
   }
 
+  // Mouse and keyboard are destroyed after the tool overlay (none exists here).
+  for (System* input : {static_cast<System*>(MouseSystem::getInstance()),
+                        static_cast<System*>(KeyboardSystem::getInstance())}) {
+    input->setup();
+    ASSERT_EQ(input->getDestroyDependency().size(), 1u);
+    EXPECT_EQ(input->getDestroyDependency()[0], ToolSystem::getInstance());
+  }
   hid->setup();
   const List<System>& destroy = hid->getDestroyDependency();
   ASSERT_EQ(destroy.size(), 2u);

@@ -9,6 +9,8 @@
 #include "engine/jobsystem.h"
 #include "engine/keyboardsystem.h"
 #include "engine/mousesystem.h"
+#include "object/objectproperty.h"
+#include "object/propertylist.h"
 #include "systemtesting.h"
 
 namespace {
@@ -71,7 +73,8 @@ TEST_F(SystemManagerTest, TheProgramsSystemsResolveToTheirOrders) {
   EXPECT_EQ(std::string(mpManager->getSystem(6)->getTypeInfo()->getName()), "HIDSystem");
 
   mpManager->setup();
-  // The mouse and keyboard systems are destroyed after the tool overlay.
+  // The mouse and keyboard systems are destroyed after the tool overlay; the real one is not
+  // made here (it needs the render system), so the stand-in is named to them.
   MouseSystem::getInstance()->addDestroyDependency(tool);
   KeyboardSystem::getInstance()->addDestroyDependency(tool);
   mpManager->order();
@@ -193,6 +196,28 @@ TEST_F(SystemManagerTest, SystemRegisteredAfterOrderingTakesNoPart) {
   EXPECT_EQ(mLog, (Names{"a update"}));
   mpManager->order();
   EXPECT_EQ(names(mpManager->getUpdateOrder()), (Names{"a", "late"}));
+}
+
+// The settings file's content: one embedded, stable object property per system, in
+// registration order, named after the system's type, count 1.
+TEST_F(SystemManagerTest, PropertyListHoldsEverySystemAsAStableObject) {
+  mpManager->addSystem(JobSystem::create(65536, 1));
+  mpManager->addSystem(HIDSystem::create());
+  PropertyList list;
+  mpManager->makePropertyList(list);
+  const char* const kNames[] = {"JobSystem", "MouseSystem", "KeyboardSystem", "HIDSystem"};
+  ASSERT_EQ(list.size(), 4u);
+  unsigned int i = 0;
+  for (LinkIterator<PropertyBase> it = list.begin(); it != list.end(); ++it, ++i) {
+    PropertyBase* property = *it;
+    EXPECT_STREQ(property->getName(), kNames[i]);
+    EXPECT_EQ(property->getType(), 22u) << kNames[i];
+    EXPECT_EQ(property->getCount(), 1u) << kNames[i];
+    ObjectPropertyIntermediate* object = static_cast<ObjectPropertyIntermediate*>(property);
+    EXPECT_TRUE(object->isStableObject()) << kNames[i];
+    EXPECT_EQ(object->get(0), mpManager->getSystem(i)) << kNames[i];
+  }
+  mpManager->order();
 }
 
 TEST_F(SystemManagerTest, TracesItsStartAndEnd) {
