@@ -1,0 +1,316 @@
+#include "engine/rendersystem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/drawcontext.h"
+#include "engine/jobsystem.h"
+#include "engine/renderobject.h"
+#include "rendertesting.h"
+
+namespace {
+
+using testing_render::expectPixelNear;
+using testing_render::RenderFixture;
+using testing_render::sPixel;
+
+const int kGrey = 77;  // 0.3 x 255, the clear colour of every frame
+
+class RenderSystemTest : public RenderFixture {
+protected:
+  void expectGrey(int x, int y) { expectPixelNear(pixelAt(x, y), kGrey, kGrey, kGrey, 1, "grey"); }
+
+  // A textured quad with texels (u0, v0) to (u1, v1).
+  static void drawTexturedQuad(DrawContext* context, int left, int top, int right, int bottom,
+                               u16 u0, u16 v0, u16 u1, u16 v1, sColor color) {
+    context->setVertexDecl(DrawContext::eVertexDeclTextured);
+    DrawContext::sTexturedVertex* v = static_cast<DrawContext::sTexturedVertex*>(
+        context->allocateVertices(DrawContext::ePrimitiveQuads, 4));
+    const int xs[4] = {left, right, left, right};
+    const int ys[4] = {top, top, bottom, bottom};
+    const u16 us[4] = {u0, u1, u0, u1};
+    const u16 vs[4] = {v0, v0, v1, v1};
+    for (int i = 0; i < 4; ++i) v[i] = {sFixed(xs[i], 16), sFixed(ys[i], 16), color, us[i], vs[i]};
+  }
+};
+
+TEST_F(RenderSystemTest, SetUpTracesTheVersionAndTheExtensions) {
+  mpRender->destroy();
+  testing::internal::CaptureStderr();
+  mpRender = RenderSystem::create();
+  const std::string trace = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(trace.find("RenderSystem : initializing...\n"), 0u) << trace;
+  EXPECT_NE(trace.find("RenderSystem : GL_VERSION "), std::string::npos) << trace;
+  EXPECT_NE(trace.find("RenderSystem : OpenGL support GL_EXT_texture_rectangle.\n"), std::string::npos);
+  EXPECT_NE(trace.find("RenderSystem : OpenGL support GL_EXT_framebuffer_object.\n"), std::string::npos);
+  EXPECT_NE(trace.find("RenderSystem : initializing end.\nRenderSystem : start.\n"), std::string::npos);
+  mpRender->preprocess();
+}
+
+TEST_F(RenderSystemTest, ExtensionCheckMatchesWholeNamesOnly) {
+  struct Case {
+    const char* extensions;
+    bool found;
+  };
+  const Case kCases[] = {
+      {"GL_EXT_texture_rectangle", true},
+      {"GL_A GL_EXT_texture_rectangle GL_B", true},
+      {"GL_EXT_texture_rectangle_big GL_EXT_texture_rectangle", true},
+      {"GL_EXT_texture_rectangle_big", false},
+      {"GL_EXT_texture_rectangl", false},
+      {"", false},
+  };
+  for (const Case& c : kCases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RenderSystem::checkExtention(c.extensions, "GL_EXT_texture_rectangle"), c.found)
+        << c.extensions;
+    const std::string trace = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(trace, c.found ? "RenderSystem : OpenGL support GL_EXT_texture_rectangle.\n"
+                             : "RenderSystem : OpenGL unsupport GL_EXT_texture_rectangle.\n");
+  }
+}
+
+TEST_F(RenderSystemTest, AnEmptyFrameShowsTheClearGrey) {
+  runFrame();
+  EXPECT_EQ(mpRender->getDrawCommandNum(), 0u);
+  const int kPoints[][2] = {{0, 0}, {512, 384}, {1023, 767}, {1023, 0}, {0, 767}};
+  for (const auto& p : kPoints) expectGrey(p[0], p[1]);
+}
+
+TEST_F(RenderSystemTest, AQuadLandsWhereItsTopLeftCoordinatesSay) {
+  DrawContext* context = mpRender->popContext();
+  drawQuad(context, 10, 20, 30, 40, sColor::Red);
+  mpRender->pushContext(context);
+  runFrame();
+  EXPECT_EQ(mpRender->getDrawCommandNum(), 1u);
+  expectPixelNear(pixelAt(10, 20), 255, 0, 0, 0, "top left");
+  expectPixelNear(pixelAt(29, 39), 255, 0, 0, 0, "bottom right");
+  expectGrey(9, 20);
+  expectGrey(10, 19);
+  expectGrey(30, 39);
+  expectGrey(29, 40);
+}
+
+TEST_F(RenderSystemTest, LinesAndPointsCoverThePixelsOfTheirCoordinates) {
+  DrawContext* context = mpRender->popContext();
+  DrawContext::sVertex* line = static_cast<DrawContext::sVertex*>(
+      context->allocateVertices(DrawContext::ePrimitiveLines, 2));
+  line[0] = {sFixed(100, 16), sFixed(50, 16), sColor::Green};
+  line[1] = {sFixed(110, 16), sFixed(50, 16), sColor::Green};
+  DrawContext::sVertex* point = static_cast<DrawContext::sVertex*>(
+      context->allocateVertices(DrawContext::ePrimitivePoints, 1));
+  point[0] = {sFixed(200, 16), sFixed(60, 16), sColor::Blue};
+  mpRender->pushContext(context);
+  runFrame();
+  for (int x = 100; x < 110; ++x) expectPixelNear(pixelAt(x, 50), 0, 255, 0, 0, "line");
+  expectGrey(100, 49);
+  expectGrey(100, 51);
+  expectGrey(110, 50);
+  expectPixelNear(pixelAt(200, 60), 0, 0, 255, 0, "point");
+  expectGrey(201, 60);
+  expectGrey(200, 61);
+}
+
+TEST_F(RenderSystemTest, BlendModesAddAndSubtractTheAlphaWeightedSource) {
+  struct Case {
+    DrawContext::eBlendMode mode;
+    int red, green, blue;
+  };
+  // Destination (100, 100, 100), source (200, 60, 20) with alpha 128 (0.502).
+  const Case kCases[] = {
+      {DrawContext::eBlendModeNone, 200, 60, 20},
+      {DrawContext::eBlendModeAlpha, 150, 80, 60},
+      {DrawContext::eBlendModeAdd, 200, 130, 110},
+      {DrawContext::eBlendModeSubtract, 0, 70, 90},
+  };
+  DrawContext* context = mpRender->popContext();
+  int left = 0;
+  for (const Case& c : kCases) {
+    // The source is recorded first at the higher level: the sort puts it over the destination.
+    context->setDrawLevel(1, 0);
+    context->setBlendMode(c.mode);
+    drawQuad(context, left, 0, left + 50, 50, sColor(200, 60, 20, 128));
+    context->setDrawLevel(0, 0);
+    context->setBlendMode(DrawContext::eBlendModeNone);
+    drawQuad(context, left, 0, left + 50, 50, sColor(100, 100, 100, 255));
+    left += 100;
+  }
+  mpRender->pushContext(context);
+  runFrame();
+  left = 0;
+  for (const Case& c : kCases) {
+    expectPixelNear(pixelAt(left + 25, 25), c.red, c.green, c.blue, 2,
+                    ("blend mode " + std::to_string(c.mode)).c_str());
+    left += 100;
+  }
+}
+
+TEST_F(RenderSystemTest, ScissorViewportAndProjectionPlaceTheDrawing) {
+  DrawContext* context = mpRender->popContext();
+  context->setScissorRect(sRect(100, 100, 200, 150));
+  drawQuad(context, 0, 0, 1024, 768, sColor::Red);
+  // The lower right quarter of the window shows a game-like projection at half scale.
+  context->setScissorRect(sRect(512, 384, 1024, 768));
+  context->setViewport(sRect(512, 384, 1024, 768));
+  context->setProjectionRect(sRect(-512, -384, 512, 384));
+  drawQuad(context, 0, 0, 100, 100, sColor::Green);
+  mpRender->pushContext(context);
+  runFrame();
+  expectPixelNear(pixelAt(100, 100), 255, 0, 0, 0, "scissor top left");
+  expectPixelNear(pixelAt(199, 149), 255, 0, 0, 0, "scissor bottom right");
+  expectGrey(99, 100);
+  expectGrey(100, 99);
+  expectGrey(200, 149);
+  expectGrey(199, 150);
+  // Drawing (0, 0) is the centre of the viewport: window (768, 576); 100 units are 50 pixels.
+  expectPixelNear(pixelAt(768, 576), 0, 255, 0, 0, "projection origin");
+  expectPixelNear(pixelAt(817, 625), 0, 255, 0, 0, "projection far corner");
+  expectGrey(767, 576);
+  expectGrey(818, 576);
+  expectGrey(768, 626);
+}
+
+TEST_F(RenderSystemTest, TexturedQuadShowsTheFirstPixelRowAtTheTop) {
+  const u8 pixels[] = {255, 0, 0, 255, 0, 255, 0, 255,    // row 0: red, green
+                       0, 0, 255, 255, 255, 255, 255, 255};  // row 1: blue, white
+  Texture* texture = new Texture(2, 2, false, const_cast<u8*>(pixels));
+  DrawContext* context = mpRender->popContext();
+  context->setTexture(texture);
+  context->setTextureFiltering(DrawContext::eTextureFilteringNearest);
+  drawTexturedQuad(context, 100, 100, 140, 140, 0, 0, 2, 2, sColor::White);
+  // Combine add: the texel plus the vertex colour.
+  context->setTextureCombineMode(DrawContext::eTextureCombineAdd);
+  drawTexturedQuad(context, 200, 100, 240, 140, 0, 0, 2, 2, sColor(0, 0, 100, 255));
+  mpRender->pushContext(context);
+  runFrame();
+  expectPixelNear(pixelAt(110, 110), 255, 0, 0, 0, "top left texel");
+  expectPixelNear(pixelAt(130, 110), 0, 255, 0, 0, "top right texel");
+  expectPixelNear(pixelAt(110, 130), 0, 0, 255, 0, "bottom left texel");
+  expectPixelNear(pixelAt(130, 130), 255, 255, 255, 0, "bottom right texel");
+  expectPixelNear(pixelAt(210, 110), 255, 0, 100, 1, "added colour");
+  texture->release();
+}
+
+TEST_F(RenderSystemTest, SameTextureWithOtherFilteringSetsTheFilteringAgain) {
+  const u8 pixels[] = {0, 0, 0, 255, 255, 255, 255, 255};  // black, white
+  Texture* texture = new Texture(2, 1, false, const_cast<u8*>(pixels));
+  DrawContext* context = mpRender->popContext();
+  context->setTexture(texture);
+  context->setTextureFiltering(DrawContext::eTextureFilteringNearest);
+  drawTexturedQuad(context, 0, 0, 100, 10, 0, 0, 2, 1, sColor::White);
+  context->setTextureFiltering(DrawContext::eTextureFilteringLinear);
+  drawTexturedQuad(context, 0, 20, 100, 30, 0, 0, 2, 1, sColor::White);
+  mpRender->pushContext(context);
+  runFrame();
+  EXPECT_EQ(mpRender->getDrawCommandNum(), 2u);
+  // Pixel 50 samples just past the middle of the two texels.
+  EXPECT_EQ(pixelAt(50, 5).red, 255);
+  EXPECT_GT(pixelAt(50, 25).red, 100);
+  EXPECT_LT(pixelAt(50, 25).red, 160);
+  texture->release();
+}
+
+TEST_F(RenderSystemTest, DrawingIntoARenderTargetAndThenWithIt) {
+  Texture* target = new Texture(64, 64, true, nullptr);
+  DrawContext* context = mpRender->popContext();
+  context->setRenderTarget(target);
+  context->setViewport(sRect(64u, 64u));
+  context->setScissorRect(sRect(64u, 64u));
+  context->setProjectionRect(sRect(64u, 64u));
+  drawQuad(context, 0, 0, 64, 64, sColor(10, 200, 30, 255));
+  context->setRenderTarget(nullptr);
+  context->setViewport(sRect(1024u, 768u));
+  context->setScissorRect(sRect(1024u, 768u));
+  context->setProjectionRect(sRect(1024u, 768u));
+  context->setDrawLevel(1, 0);
+  context->setTexture(target);
+  drawTexturedQuad(context, 300, 300, 364, 364, 0, 0, 64, 64, sColor::White);
+  mpRender->pushContext(context);
+  runFrame();
+  expectPixelNear(pixelAt(330, 330), 10, 200, 30, 1, "drawn through the target");
+  expectGrey(20, 20);  // the target's drawing did not reach the window
+  target->release();
+}
+
+TEST_F(RenderSystemTest, ATargetNotMadeAsRenderTargetIsFatalInTheReplay) {
+  Texture* texture = new Texture(4, 4, false, nullptr);
+  DrawContext* context = mpRender->popContext();
+  context->setRenderTarget(texture);
+  drawQuad(context, 0, 0, 4, 4, sColor::Red);
+  mpRender->pushContext(context);
+  mpRender->postprocess();
+  EXPECT_DEATH(mpRender->executeCommand(), "Invalid texture\\.");
+  // Not replayed here: the next frame start drops the record.
+  mpRender->preprocess();
+  texture->release();
+}
+
+TEST_F(RenderSystemTest, TheEndRecordSortsAfterEveryEntryAndOtherTypesArePassedOver) {
+  RenderSystem::sCommand records[3] = {{7, 0xFFFFFFFFu}, {9, 0}, {7, 0xFFFFFFFFu}};
+  for (RenderSystem::sCommand& record : records) mpRender->entryCommand(&record);
+  mpRender->postprocess();
+  ASSERT_EQ(mpRender->getCommandNum(), 4u);
+  RenderSystem::sCommand** sorted = mpRender->getSortedCommand();
+  EXPECT_EQ(sorted[0], &records[1]);
+  EXPECT_EQ(sorted[1], &records[0]);
+  EXPECT_EQ(sorted[2], &records[2]);
+  EXPECT_EQ(sorted[3]->type, static_cast<u32>(RenderSystem::eCommandEnd));
+  mpRender->executeCommand();
+  EXPECT_EQ(mpRender->getDrawCommandNum(), 0u);
+  expectGrey(10, 10);
+}
+
+TEST_F(RenderSystemTest, EntriesAreLimitedTo16384TheEndRecordIncluded) {
+  static RenderSystem::sCommand record = {9, 0};
+  static RenderSystem::sCommand* list[1024];
+  for (RenderSystem::sCommand*& entry : list) entry = &record;
+  for (int i = 0; i < 15; ++i) mpRender->entryCommand(list, 1024);
+  for (int i = 0; i < 1023; ++i) mpRender->entryCommand(&record);
+  EXPECT_EQ(mpRender->getCommandNum(), 16383u);
+  // One more entry leaves no slot for the end record.
+  EXPECT_DEATH(
+      {
+        mpRender->entryCommand(&record);
+        mpRender->postprocess();
+      },
+      "Command entry buffer overflow\\.\n");
+  EXPECT_DEATH(mpRender->entryCommand(list, 2), "Command entry buffer overflow\\.\n");
+  mpRender->postprocess();
+  EXPECT_EQ(mpRender->getCommandNum(), 16384u);
+}
+
+TEST_F(RenderSystemTest, FramesCountAndTheSortRunsOnTheJobThreads) {
+  JobSystem::create(65536, 4);
+  const unsigned int kContexts = 4;
+  DrawContext* contexts[kContexts];
+  for (DrawContext*& context : contexts) context = mpRender->popContext();
+  // Interleaved levels from several contexts: the replay must draw level 2 over level 1.
+  for (unsigned int i = 0; i < kContexts; ++i) {
+    contexts[i]->setDrawLevel(2 - i % 2, 0);
+    drawQuad(contexts[i], 0, 0, 20, 20, i % 2 ? sColor::Red : sColor::Blue);
+  }
+  for (DrawContext* context : contexts) mpRender->pushContext(context);
+  EXPECT_EQ(mpRender->getBuildFrame(), 0u);
+  mpRender->postprocess();
+  EXPECT_EQ(mpRender->getBuildFrame(), 1u);
+  EXPECT_EQ(mpRender->getExecuteFrame(), 0u);
+  mpRender->executeCommand();
+  EXPECT_EQ(mpRender->getExecuteFrame(), 1u);
+  EXPECT_EQ(mpRender->getDrawCommandNum(), 4u);
+  expectPixelNear(pixelAt(10, 10), 0, 0, 255, 0, "level 2 on top");
+  JobSystem::getInstance()->destroy();
+}
+
+TEST_F(RenderSystemTest, ResetClearsTheWindow) {
+  runFrame();
+  mpRender->reset();
+  expectPixelNear(pixelAt(500, 500), 0, 0, 0, 0, "cleared");
+}
+
+TEST_F(RenderSystemTest, ASecondInstanceIsFatal) {
+  EXPECT_EQ(RenderSystem::create(), mpRender);
+  EXPECT_DEATH(new RenderSystem(), "RenderSystem already instanced\\.");
+}
+
+}  // namespace
