@@ -3,7 +3,9 @@
 #include <cstdio>
 
 #include "engine/memorymanager.h"
+#include "engine/rendersystem.h"
 #include "engine/systemmanager.h"
+#include "engine/viewsystem.h"
 #include "foundation/debug.h"
 #include "foundation/fixedmath.h"
 #include "foundation/minmax.h"
@@ -217,6 +219,16 @@ void Application::handleBoundsChanged(const platform::sWindowEvent& event) {
   if (event.width == mWindowWidth && event.height == mWindowHeight) return;
   mWindowWidth = event.width;
   mWindowHeight = event.height;
+  if (RenderSystem* render = RenderSystem::getInstance()) render->reset();
+  // The views that cover the whole window follow its size.
+  if (ViewSystem* views = ViewSystem::getInstance()) {
+    const sRect content(0, 0, static_cast<int>(mWindowWidth), static_cast<int>(mWindowHeight));
+    const unsigned int kWindowViews[] = {0, 5, 6};
+    for (unsigned int view : kWindowViews) {
+      views->setViewport(view, content);
+      views->setProjection(view, content);
+    }
+  }
 }
 
 void Application::checkInterval() {
