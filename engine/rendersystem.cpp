@@ -7,7 +7,7 @@
 #include "engine/drawcontext.h"
 #include "engine/jobsystem.h"
 #include "engine/renderobject.h"
-#include "engine/systemmanager.h"
+#include "engine/toolsystem.h"
 #include "foundation/debug.h"
 #include "platform/gl.h"
 #include "platform/window.h"
@@ -25,17 +25,6 @@ const unsigned int kIndicesPerQuad = 6;
 const unsigned int kRequiredTextureSize = 1024;
 // Values no record carries, so that the first textured record sets both.
 const unsigned int kUnsetTextureState = 2;
-
-// The registered system of that type, or null (a dependency on null counts as met).
-System* findSystem(const char* typeName) {
-  SystemManager* manager = SystemManager::getInstance();
-  if (!manager) return nullptr;
-  for (unsigned int i = 0; i < manager->getSystemNum(); ++i) {
-    System* system = manager->getSystem(i);
-    if (system && std::strcmp(system->getTypeInfo()->getName(), typeName) == 0) return system;
-  }
-  return nullptr;
-}
 
 // The leading "major.minor" of a version string, without the locale: 2.1 gives 21 when
 // scaled by ten; only the first digit after the point counts.
@@ -98,9 +87,10 @@ RenderSystem::~RenderSystem() {
 }
 
 void RenderSystem::setup() {
-  System* tool = findSystem("ToolSystem");
-  addPostprocessDependency(tool);
-  addDestroyDependency(tool);
+  // The overlay returns its frame context before the frame closes, and its font texture
+  // before the leak check.
+  addPostprocessDependency(ToolSystem::getInstance());
+  addDestroyDependency(ToolSystem::getInstance());
 }
 
 // ---------------------------------------------------------------------------------------------

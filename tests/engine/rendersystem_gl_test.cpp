@@ -7,6 +7,8 @@
 #include "engine/drawcontext.h"
 #include "engine/jobsystem.h"
 #include "engine/renderobject.h"
+#include "engine/toolsystem.h"
+#include "object/typeinfo.h"
 #include "rendertesting.h"
 
 namespace {
@@ -306,6 +308,23 @@ TEST_F(RenderSystemTest, ResetClearsTheWindow) {
   runFrame();
   mpRender->reset();
   expectPixelNear(pixelAt(500, 500), 0, 0, 0, 0, "cleared");
+}
+
+TEST_F(RenderSystemTest, IsARegisteredSingletonSystemAfterTheToolOverlay) {
+  const TypeInfo* type = TypeInfo::find("RenderSystem");
+  ASSERT_EQ(type, RenderSystem::getStaticTypeInfo());
+  EXPECT_STREQ(type->getBase()->getName(), "System");
+  EXPECT_EQ(type->getAttribute(), static_cast<unsigned int>(TypeInfo::eAttributeSingleton));
+  EXPECT_TRUE(mpRender->isPreprocessEnable());
+  EXPECT_TRUE(mpRender->isUpdateEnable());
+  EXPECT_TRUE(mpRender->isPostprocessEnable());
+  mpRender->setup();
+  ASSERT_EQ(mpRender->getPostprocessDependency().size(), 1u);
+  ASSERT_EQ(mpRender->getDestroyDependency().size(), 1u);
+  EXPECT_EQ(*mpRender->getPostprocessDependency().begin(), ToolSystem::getInstance());
+  EXPECT_EQ(*mpRender->getDestroyDependency().begin(), ToolSystem::getInstance());
+  EXPECT_TRUE(mpRender->getPreprocessDependency().empty());
+  EXPECT_TRUE(mpRender->getUpdateDependency().empty());
 }
 
 TEST_F(RenderSystemTest, ASecondInstanceIsFatal) {
