@@ -21,7 +21,8 @@ class DataWriter {
   DataWriter(DataWriter const&) = delete;
   DataWriter& operator=(DataWriter const&) = delete;
 
-  // Returns the number of bytes actually written; they are added to the written count.
+  // Returns the number of bytes actually written; they are added to the written count. A
+  // short write gives the file up (Stream::discard), so it cannot replace the previous one.
   unsigned int write(void const* data, unsigned int n);
   template <typename T>
   unsigned int write(T value) {
