@@ -1,16 +1,38 @@
 #include "engine/quorvel.h"
 
+#include <cstdio>
+
+#include "engine/hidsystem.h"
 #include "engine/jobsystem.h"
 #include "engine/memorymanager.h"
+#include "engine/rendersystem.h"
+#include "engine/resourcebase.h"
+#include "engine/resourcesystem.h"
 #include "engine/system.h"
 #include "engine/systemmanager.h"
+#include "engine/toolsystem.h"
+#include "engine/viewsystem.h"
 #include "foundation/autostring.h"
 #include "foundation/debug.h"
 #include "object/property.h"
+#include "object/stream.h"
+#include "object/xmlreader.h"
+#include "object/xmlwriter.h"
 
 namespace {
 
 const unsigned int kJobMemorySize = 65536;
+
+// The statistics overlay: one column of size-6 white text at the window's right edge.
+const int kOverlayRightMargin = 192;
+const int kOverlayFrameY = 16;
+const int kOverlayRateY = 28;
+const int kOverlayAllocatorY = 52;
+const int kOverlayLineHeight = 12;
+const unsigned int kOverlayTextSize = 6;
+
+// The settings file in the intermediate tree.
+const char kSettingsFile[] = "test.xml";
 
 }  // namespace
 
@@ -18,7 +40,18 @@ Quorvel::Quorvel(const Application::sInitializer* initializer) : Application(ini
   DEV_TRACE("Quorvel start.\n");
 }
 
-Quorvel::~Quorvel() { DEV_TRACE("Quorvel end.\n"); }
+Quorvel::~Quorvel() {
+  // Written while every system still exists: the settings are what they publish.
+  char path[kPathSize + sizeof(kSettingsFile)];
+  std::snprintf(path, sizeof(path), "%s%s", getIntermediatePath(), kSettingsFile);
+  {
+    TextFileStream stream(path, FileStream::eModeWrite);
+    XmlWriter writer(getTypeInfo()->getName());
+    serialize(&writer, true, 0);
+    writer.write(&stream);
+  }
+  DEV_TRACE("Quorvel end.\n");
+}
 
 void Quorvel::makePropertyList(PropertyList& list) { SystemManager::getInstance()->makePropertyList(list); }
 
@@ -26,20 +59,60 @@ void Quorvel::setup() {
   MemoryManager* memory = MemoryManager::getInstance();
   AutoString::setAllocator(memory->createAllocator(2097152, "String"));
   setTempAllocator(memory->createAllocator(16777216, "Temp"));
-  PropertyBase::setAllocator(memory->createBlockAllocator(48, 65536, "Property"));
+  // Blocks as large as the largest property kind on this machine (48 bytes with 4-byte pointers).
+  PropertyBase::setAllocator(memory->createBlockAllocator(
+      PropertyBase::AllocatorBlockSize, PropertyBase::AllocatorBlockCount, "Property"));
   System::setAllocator(memory->createAllocator(16777216, "System"));
-  memory->createAllocator(33554432, "Resource");
+  ResourceBase::setAllocator(memory->createAllocator(33554432, "Resource"));
   memory->createAllocator(16777216, "Unit");
 
+  // The HID system registers the mouse and keyboard systems itself, before itself.
   SystemManager* systems = SystemManager::getInstance();
   systems->addSystem(JobSystem::create(kJobMemorySize, getProcessorNum()));
+  systems->addSystem(ResourceSystem::create());
+  systems->addSystem(RenderSystem::create());
+  systems->addSystem(HIDSystem::create());
+  systems->addSystem(ViewSystem::create());
+  systems->addSystem(ToolSystem::create());
   systems->setup();
   systems->order();
+
+  // A missing or unreadable file reads as empty: every setting keeps its default.
+  char path[kPathSize + sizeof(kSettingsFile)];
+  std::snprintf(path, sizeof(path), "%s%s", getIntermediatePath(), kSettingsFile);
+  TextFileStream stream(path, FileStream::eModeRead);
+  XmlReader reader;
+  reader.parse(&stream);
+  reader.read(this, getTypeInfo()->getName());
 }
 
-void Quorvel::update(float) {
+void Quorvel::update(float delta) {
   SystemManager* systems = SystemManager::getInstance();
   systems->preprocess();
+  drawStatistics(delta);
   systems->update();
   systems->postprocess();
+  RenderSystem::getInstance()->executeCommand();
+}
+
+void Quorvel::drawStatistics(float delta) {
+  ToolSystem* tool = ToolSystem::getInstance();
+  const int x = static_cast<int>(getWindowWidth()) - kOverlayRightMargin;
+  char text[256];
+  std::snprintf(text, sizeof(text), "Frame %d", static_cast<int>(getCurrentFrame()));
+  tool->drawString(sPoint(x, kOverlayFrameY), text, kOverlayTextSize, sColor::White);
+  std::snprintf(text, sizeof(text), "FPS %4.2f(Avg. %4.2f)", static_cast<double>(getFrameRate() / delta),
+                static_cast<double>(getAverageFrameRate()));
+  tool->drawString(sPoint(x, kOverlayRateY), text, kOverlayTextSize, sColor::White);
+  MemoryManager* memory = MemoryManager::getInstance();
+  for (unsigned int i = 0; i < memory->getAllocatorNum(); ++i) {
+    AllocatorBase* allocator = memory->getAllocator(i);
+    const u64 used = allocator->getUsedSize();
+    const u64 heap = allocator->getHeapSize();
+    const int percent = static_cast<int>(used * 100 / heap);
+    std::snprintf(text, sizeof(text), "%s : %08x/%08x %d%%", allocator->getName(),
+                  static_cast<unsigned int>(used), static_cast<unsigned int>(heap), percent);
+    tool->drawString(sPoint(x, kOverlayAllocatorY + kOverlayLineHeight * static_cast<int>(i)), text,
+                     kOverlayTextSize, sColor::White);
+  }
 }

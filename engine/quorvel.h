@@ -16,4 +16,8 @@ public:
   void makePropertyList(PropertyList& list) override;
   void setup() override;
   void update(float delta) override;
+
+private:
+  // Frame number, frame rates and one line per allocator, over the whole window.
+  void drawStatistics(float delta);
 };

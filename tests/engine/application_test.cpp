@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "engine/memorymanager.h"
+#include "engine/rendersystem.h"
 #include "engine/systemmanager.h"
+#include "engine/viewsystem.h"
+#include "foundation/autostring.h"
 #include "foundation/fixedmath.h"
 #include "object/workmemory.h"
 #include "platform/clock.h"
 #include "platform/eventloop.h"
+#include "platform/gl.h"
 #include "platform/resources.h"
 #include "platform/window.h"
 
@@ -272,6 +276,51 @@ TEST_F(ApplicationTest, MouseStateFollowsTheWindowEvents) {
     EXPECT_EQ(app.getWindowHeight(), s.height) << "step " << index;
     ++index;
   }
+}
+
+// The view names are strings; their allocator lives as long as the test program.
+void ensureStringAllocator() {
+  static bool set = false;
+  if (set) return;
+  AutoString::setAllocator(new GPAllocator(1u << 20, "String", nullptr, 32, true));
+  set = true;
+}
+
+bool sameRect(const sRect& a, const sRect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST_F(ApplicationTest, ResizeResetsTheRendererAndTheWindowSizedViews) {
+  ensureStringAllocator();
+  TestApplication app;
+  RenderSystem* render = RenderSystem::create();
+  ViewSystem* views = ViewSystem::create();
+  const sRect kMarker(1, 2, 3, 4);
+  for (unsigned int v = 0; v < ViewSystem::kViewNum; ++v) {
+    views->setViewport(v, kMarker);
+    views->setProjection(v, kMarker);
+  }
+  // A move keeps the size: nothing happens.
+  Application::eventHandler(bounds(1024, 768), &app);
+  for (unsigned int v = 0; v < ViewSystem::kViewNum; ++v) EXPECT_TRUE(sameRect(views->getViewport(v), kMarker)) << v;
+
+  Application::eventHandler(bounds(800, 600), &app);
+  EXPECT_EQ(app.getWindowWidth(), 800u);
+  EXPECT_EQ(app.getWindowHeight(), 600u);
+  const sRect kContent(0, 0, 800, 600);
+  for (unsigned int v = 0; v < ViewSystem::kViewNum; ++v) {
+    bool followsWindow = v == 0 || v == 5 || v == 6;
+    const sRect& expected = followsWindow ? kContent : kMarker;
+    EXPECT_TRUE(sameRect(views->getViewport(v), expected)) << v;
+    EXPECT_TRUE(sameRect(views->getProjection(v), expected)) << v;
+  }
+  // The renderer's reset drew the GL viewport over the new size.
+  GLint viewport[4] = {};
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], 800);
+  EXPECT_EQ(viewport[3], 600);
+  views->destroy();
+  render->destroy();
 }
 
 TEST_F(ApplicationTest, ExecuteRunsFramesFromTheTimerAndReturnsZeroWhenTheLoopEnds) {
