@@ -1,0 +1,198 @@
+// The frame's command sort against std::stable_sort of the same entries on the main thread, at
+// 1,024, 4,096 and 16,384 entries with 1, 4 and 16 job threads; and the recording throughput of
+// textured quads into draw contexts on 1 and 8 threads. After the table the sort's time is
+// printed as a ratio to std::stable_sort's.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/application.h"
+#include "engine/commandsort.h"
+#include "engine/drawcontext.h"
+#include "engine/jobsystem.h"
+#include "engine/renderobject.h"
+#include "engine/rendersystem.h"
+#include "foundation/random.h"
+
+namespace {
+
+typedef RenderSystem::sCommand sCommand;
+
+const unsigned int kMaxThreads = 16;
+const unsigned int kQuadsPerThread = 2048;
+
+// Keys as a frame has them: a few views and levels, many ties.
+struct SortInput {
+  explicit SortInput(unsigned int count) : records(count), entries(count) {
+    RandomLCG random(count);
+    for (unsigned int i = 0; i < count; ++i) {
+      const u32 r = random.randomU32();
+      records[i] = {RenderSystem::eCommandDraw, ((r >> 28) % 7) << 28 | ((r >> 16) & 0x3F) << 16};
+      entries[i] = &records[i];
+    }
+  }
+  std::vector<sCommand> records;
+  std::vector<sCommand*> entries;
+};
+
+void BM_CommandSort(benchmark::State& state) {
+  const unsigned int count = static_cast<unsigned int>(state.range(0));
+  JobSystem* jobs = JobSystem::getInstance();
+  jobs->setJobThreadNum(static_cast<unsigned int>(state.range(1)));
+  SortInput input(count);
+  std::vector<sCommand*> first(count);
+  std::vector<sCommand*> second(count);
+  for (auto _ : state) {
+    std::memcpy(first.data(), input.entries.data(), count * sizeof(sCommand*));
+    sCommand** result = CommandSort::sort(first.data(), second.data(), count, jobs);
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_StableSort(benchmark::State& state) {
+  const unsigned int count = static_cast<unsigned int>(state.range(0));
+  SortInput input(count);
+  std::vector<sCommand*> first(count);
+  for (auto _ : state) {
+    std::memcpy(first.data(), input.entries.data(), count * sizeof(sCommand*));
+    std::stable_sort(first.begin(), first.end(),
+                     [](const sCommand* a, const sCommand* b) { return a->key < b->key; });
+    benchmark::DoNotOptimize(first.data());
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+BENCHMARK(BM_CommandSort)
+    ->ArgsProduct({{1024, 4096, 16384}, {1, 4, 16}})
+    ->ArgNames({"entries", "threads"})
+    ->UseRealTime();
+BENCHMARK(BM_StableSort)->Arg(1024)->Arg(4096)->Arg(16384)->ArgName("entries")->UseRealTime();
+
+// ---------------------------------------------------------------------------------------------
+// Recording
+
+class BenchApplication : public Application {
+public:
+  explicit BenchApplication(const sInitializer* initializer) : Application(initializer) {}
+  void setup() override {}
+  void update(float) override {}
+};
+
+Texture* gpTexture = nullptr;
+
+class QuadRecorder {
+public:
+  // Each job fills its thread's context with textured quads, as a unit or a window would.
+  void record(void*, void* threadData) {
+    DrawContext* context = static_cast<DrawContext*>(threadData);
+    context->setVertexDecl(DrawContext::eVertexDeclTextured);
+    context->setTexture(gpTexture);
+    context->setBlendMode(DrawContext::eBlendModeAlpha);
+    for (unsigned int i = 0; i < kQuadsPerThread; ++i) {
+      DrawContext::sTexturedVertex* v = static_cast<DrawContext::sTexturedVertex*>(
+          context->allocateVertices(DrawContext::ePrimitiveQuads, 4));
+      const sFixed left(static_cast<int>(i % 1000), 16);
+      const sFixed top(static_cast<int>(i % 700), 16);
+      const sFixed right = left + sFixed(16, 16);
+      const sFixed bottom = top + sFixed(16, 16);
+      v[0] = {left, top, sColor::White, 0, 0};
+      v[1] = {right, top, sColor::White, 16, 0};
+      v[2] = {left, bottom, sColor::White, 0, 16};
+      v[3] = {right, bottom, sColor::White, 16, 16};
+    }
+  }
+};
+
+void BM_RecordTexturedQuads(benchmark::State& state) {
+  const unsigned int threads = static_cast<unsigned int>(state.range(0));
+  JobSystem* jobs = JobSystem::getInstance();
+  jobs->setJobThreadNum(threads);
+  RenderSystem* render = RenderSystem::getInstance();
+  QuadRecorder recorder;
+  DrawContext* contexts[kMaxThreads];
+  for (auto _ : state) {
+    render->preprocess();
+    for (unsigned int i = 0; i < threads; ++i) {
+      contexts[i] = render->popContext();
+      jobs->setThreadUniqueData(i, contexts[i]);
+    }
+    for (unsigned int i = 0; i < threads; ++i)
+      jobs->addJob(new JobSystem::ThreadUniqueJob<QuadRecorder>(&recorder, &QuadRecorder::record,
+                                                               nullptr));
+    jobs->executeJob();
+    for (unsigned int i = 0; i < threads; ++i) render->pushContext(contexts[i]);
+  }
+  state.counters["quads/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * threads * kQuadsPerThread, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_RecordTexturedQuads)->Arg(1)->Arg(8)->ArgName("threads")->UseRealTime();
+
+// Keeps the time of every run so the ratios can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (!run.error_occurred) mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+  }
+
+  void printRatios() const {
+    std::printf("\nCommand sort time as a ratio to std::stable_sort on the main thread "
+                "(below 1 is faster):\n");
+    for (const char* entries : {"1024", "4096", "16384"}) {
+      auto peer = mTimes.find(std::string("BM_StableSort/entries:") + entries + "/real_time");
+      if (peer == mTimes.end() || peer->second <= 0) continue;
+      for (const char* threads : {"1", "4", "16"}) {
+        const std::string name = std::string("BM_CommandSort/entries:") + entries +
+                                 "/threads:" + threads + "/real_time";
+        auto own = mTimes.find(name);
+        if (own == mTimes.end()) continue;
+        const double ratio = own->second / peer->second;
+        std::printf("  %6s entries, %2s threads  %6.2f%s\n", entries, threads, ratio,
+                    ratio > 1.0 ? "  (slower than std::stable_sort)" : "");
+      }
+    }
+  }
+
+private:
+  std::map<std::string, double> mTimes;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // The draw contexts need the application's window and its OpenGL context.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  static const Application::sInitializer kInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
+  BenchApplication* application = new BenchApplication(&kInitializer);
+  JobSystem::create(65536, kMaxThreads);
+  RenderSystem* render = RenderSystem::create();
+  const std::vector<u8> pixels(16 * 16 * 4, 0xFF);
+  gpTexture = new Texture(16, 16, false, const_cast<u8*>(pixels.data()));
+
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.printRatios();
+
+  // One whole frame sweeps the released texture before the leak check.
+  gpTexture->release();
+  render->preprocess();
+  render->postprocess();
+  render->executeCommand();
+  render->destroy();
+  JobSystem::getInstance()->destroy();
+  delete application;
+  benchmark::Shutdown();
+  return 0;
+}
