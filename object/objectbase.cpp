@@ -5,6 +5,7 @@
 #include "foundation/allocator.h"
 #include "foundation/debug.h"
 #include "object/control.h"
+#include "object/objectproperty.h"
 #include "object/propertylist.h"
 
 TypeInfo ObjectBase::mUniqueTypeInfo("ObjectBase", nullptr, TypeInfo::eAttributeNone);
@@ -75,6 +76,9 @@ void ObjectBase::copyProperties(ObjectBase* source) {
       case ePropertyFixed: copyValue<sFixed>(from, to); break;
       case ePropertyVector: copyValue<sVector>(from, to); break;
       case ePropertyString: copyValue<AutoString>(from, to); break;
+      // An embedded or stable object copies the given object's properties into itself.
+      case ePropertyObject: copyValue<ObjectBase*>(from, to); break;
+      // Resources stay as they are: sharing one changes its references.
       default: break;
     }
   }

@@ -4,6 +4,7 @@
 
 #include "foundation/allocator.h"
 #include "object/control.h"
+#include "object/objectproperty.h"
 #include "object/propertylist.h"
 
 namespace {
@@ -155,6 +156,31 @@ TEST(ObjectBase, CopyPropertiesSkipsAnotherTypeOfTheSameName) {
   untouched.copyProperties(&empty);
   EXPECT_EQ(untouched.mSpeed, 8);
   empty.copyProperties(&source);
+}
+
+// Holds one shape in place and points at another through an unstable slot.
+class CopyScene : public ObjectBase {
+  QUORVEL_TYPEINFO(CopyScene, "ObjectBase")
+  void makePropertyList(PropertyList& list) override {
+    list.add(new ObjectProperty("Hero", &mHero, 0));
+    list.add(new ObjectProperty("Target", &mpTarget, false, 0));
+  }
+  CopyShape mHero;
+  CopyShape* mpTarget = nullptr;
+};
+
+TEST(ObjectBase, CopyPropertiesCopiesIntoHeldObjects) {
+  CopyShape target;
+  CopyScene source;
+  source.mHero.mSpeed = 21;
+  source.mHero.mLabel = "hero";
+  source.mpTarget = &target;
+  CopyScene destination;
+  destination.copyProperties(&source);
+  // The embedded object takes the values, recursively; the slot takes the pointer.
+  EXPECT_EQ(destination.mHero.mSpeed, 21);
+  EXPECT_EQ(destination.mHero.mLabel, "hero");
+  EXPECT_EQ(destination.mpTarget, &target);
 }
 
 TEST(ObjectBase, MakeUIListDeletesEveryDescriptor) {
