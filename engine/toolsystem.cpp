@@ -294,7 +294,7 @@ void ToolSystem::drawString(unsigned int viewMask, sVector const& position, cons
   std::memcpy(copy, text, bytes);
   command->position = position;
   command->text = copy;
-  command->size = size;
+  command->characterSize = size;
   command->color = color;
 }
 
@@ -391,7 +391,7 @@ void ToolSystem::draw(DrawContext* context) {
       }
       case eDrawString: {
         const sDrawStringCommand* c = static_cast<const sDrawStringCommand*>(command);
-        drawString(context, c->position, c->text, c->size, c->color);
+        drawString(context, c->position, c->text, c->characterSize, c->color);
         break;
       }
       default:

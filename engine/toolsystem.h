@@ -106,8 +106,8 @@ public:
   };
   struct sDrawStringCommand : sCommand {
     sVector position;
-    const char* text;  // the copy in the back end of the buffer
-    u32 size;          // character width in drawing units
+    const char* text;    // the copy in the back end of the buffer
+    u32 characterSize;  // character width in drawing units
     sColor color;
   };
 
