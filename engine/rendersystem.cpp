@@ -61,6 +61,7 @@ void RenderSystem::destroy() {
 RenderSystem::RenderSystem()
     : mpRenderContext(nullptr),
       mFramebuffer(0),
+      mTargetBound(false),
       mpQuadIndices(nullptr),
       mpContexts(nullptr),
       mFreeContext(),
@@ -325,6 +326,7 @@ void RenderSystem::executeCommand() {
         reference = target ? sRect(target->getWidth(), target->getHeight()) : windowRect();
         setViewport(viewport, reference);
         setScissor(scissor, reference);
+        setProjection(projection);
       }
       clear(clearCommand->color, clearCommand->rect);
       continue;
@@ -339,6 +341,7 @@ void RenderSystem::executeCommand() {
       reference = target ? sRect(target->getWidth(), target->getHeight()) : windowRect();
       setViewport(viewport, reference);
       setScissor(scissor, reference);
+      setProjection(projection);
     }
     const unsigned int drawBlend = draw->flags & kBlendModeMask;
     if (drawBlend != blendMode) {
@@ -407,6 +410,7 @@ void RenderSystem::beginScene() {
   platform::makeWindowContextCurrent(mpRenderContext);
   // A frame that ended in a render target starts again in the window.
   if (mFramebuffer != 0) platform::gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+  mTargetBound = false;
   glEnable(GL_SCISSOR_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_LIGHTING);
@@ -442,23 +446,32 @@ void RenderSystem::clear(sColor color, sRect const& rect) {
   }
 }
 
+// The window's rows count from the bottom in OpenGL, a texture's from row t = 0. Drawing into a
+// render target keeps its top-left coordinates on the texture's rows, so that the texture reads
+// back the way the drawing was laid out, like one made from pixels.
 void RenderSystem::setViewport(sRect const& rect, sRect const& reference) {
   const sRect area = rect & reference;
-  glViewport(area.left, static_cast<GLint>(reference.getHeight()) - area.bottom,
-             static_cast<GLsizei>(area.getWidth()), static_cast<GLsizei>(area.getHeight()));
+  const GLint y =
+      mTargetBound ? area.top : static_cast<GLint>(reference.getHeight()) - area.bottom;
+  glViewport(area.left, y, static_cast<GLsizei>(area.getWidth()), static_cast<GLsizei>(area.getHeight()));
 }
 
 void RenderSystem::setScissor(sRect const& rect, sRect const& reference) {
   const sRect area = rect & reference;
-  glScissor(area.left, static_cast<GLint>(reference.getHeight()) - area.bottom,
-            static_cast<GLsizei>(area.getWidth()), static_cast<GLsizei>(area.getHeight()));
+  const GLint y =
+      mTargetBound ? area.top : static_cast<GLint>(reference.getHeight()) - area.bottom;
+  glScissor(area.left, y, static_cast<GLsizei>(area.getWidth()), static_cast<GLsizei>(area.getHeight()));
 }
 
 void RenderSystem::setProjection(sRect const& rect) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  // The top edge maps to the top of the viewport: y grows downward.
-  glOrtho(rect.left, rect.right, rect.bottom, rect.top, 0.0, 1.0);
+  if (mTargetBound) {
+    glOrtho(rect.left, rect.right, rect.top, rect.bottom, 0.0, 1.0);
+  } else {
+    // The top edge maps to the top of the viewport: y grows downward.
+    glOrtho(rect.left, rect.right, rect.bottom, rect.top, 0.0, 1.0);
+  }
 }
 
 void RenderSystem::setBlendMode(unsigned int mode, unsigned int previous) {
@@ -489,6 +502,7 @@ void RenderSystem::setBlendMode(unsigned int mode, unsigned int previous) {
 void RenderSystem::setRenderTarget(Texture* texture) {
   if (!texture) {
     if (mFramebuffer != 0) platform::gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+    mTargetBound = false;
     return;
   }
   DEV_CHECK(texture->isRenderTarget(), "Invalid texture.");
@@ -500,6 +514,7 @@ void RenderSystem::setRenderTarget(Texture* texture) {
   platform::gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, mFramebuffer);
   platform::gl.framebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT,
                                     GL_TEXTURE_RECTANGLE_EXT, texture->getHandle(), 0);
+  mTargetBound = true;
 }
 
 void RenderSystem::setTexture(Texture* texture, Texture* target) {
@@ -509,7 +524,10 @@ void RenderSystem::setTexture(Texture* texture, Texture* target) {
     return;
   }
   // A texture cannot be read while it is being drawn into.
-  if (texture == target && mFramebuffer != 0) platform::gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+  if (texture == target && mFramebuffer != 0) {
+    platform::gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+    mTargetBound = false;
+  }
   texture->bind();
 }
 

@@ -165,6 +165,7 @@ private:
 
   platform::Window* mpRenderContext;  // the window whose context the system draws with
   u32 mFramebuffer;
+  bool mTargetBound;  // a texture, not the window, receives the drawing
   u16* mpQuadIndices;
   DrawContext* mpContexts;  // kContextNum, through DrawContext's operator new[]
   Stack<DrawContext> mFreeContext;

@@ -220,7 +220,8 @@ TEST_F(RenderSystemTest, DrawingIntoARenderTargetAndThenWithIt) {
   context->setViewport(sRect(64u, 64u));
   context->setScissorRect(sRect(64u, 64u));
   context->setProjectionRect(sRect(64u, 64u));
-  drawQuad(context, 0, 0, 64, 64, sColor(10, 200, 30, 255));
+  drawQuad(context, 0, 0, 64, 32, sColor(10, 200, 30, 255));
+  drawQuad(context, 0, 32, 64, 64, sColor(200, 10, 30, 255));
   context->setRenderTarget(nullptr);
   context->setViewport(sRect(1024u, 768u));
   context->setScissorRect(sRect(1024u, 768u));
@@ -230,8 +231,11 @@ TEST_F(RenderSystemTest, DrawingIntoARenderTargetAndThenWithIt) {
   drawTexturedQuad(context, 300, 300, 364, 364, 0, 0, 64, 64, sColor::White);
   mpRender->pushContext(context);
   runFrame();
-  expectPixelNear(pixelAt(330, 330), 10, 200, 30, 1, "drawn through the target");
+  // What was drawn at the top of the target is the top of the texture.
+  expectPixelNear(pixelAt(330, 310), 10, 200, 30, 1, "upper half through the target");
+  expectPixelNear(pixelAt(330, 350), 200, 10, 30, 1, "lower half through the target");
   expectGrey(20, 20);  // the target's drawing did not reach the window
+  expectGrey(20, 50);
   target->release();
 }
 
