@@ -11,8 +11,7 @@
 
 ToolSystem* ToolSystem::mpInstance = nullptr;
 
-static_assert(sizeof(ToolSystem::sCommand) == ToolSystem::kRecordAlignment,
-              "The record header is padded to the record alignment");
+static_assert(sizeof(ToolSystem::sCommand) == 4, "The fields of a record follow its 4-byte header");
 static_assert(ToolSystem::kCharactersPerRequest == 256, "256 characters fill one vertex request");
 
 namespace {

@@ -47,64 +47,65 @@ public:
     eCommandKindNum = 11,
   };
 
-  // Records lie back to back from the start of the buffer; the replay advances by the stored
-  // size, so every record's size is a multiple of its alignment and is what sizeof gives.
+  // Records lie back to back from the start of the buffer and the replay advances by the
+  // stored size: every record is aligned for the pointers some of them hold, and its size,
+  // what sizeof gives, is a multiple of that alignment.
   static const unsigned int kRecordAlignment = alignof(void*);
 
-  struct alignas(kRecordAlignment) sCommand {
+  struct sCommand {
     u8 kind;        // eCommandKind
     u8 size;        // of the whole record, this header included
     u16 viewMask;   // bit v: drawn in view v
   };
-  struct sDrawLineFCommand : sCommand {
+  struct alignas(kRecordAlignment) sDrawLineFCommand : sCommand {
     sVector point[2];
     sColor color;
   };
-  struct sDrawLineGCommand : sCommand {
+  struct alignas(kRecordAlignment) sDrawLineGCommand : sCommand {
     sVector point[2];
     sColor color[2];
   };
-  struct sDrawTriangleFCommand : sCommand {
+  struct alignas(kRecordAlignment) sDrawTriangleFCommand : sCommand {
     sVector point[3];
     sColor color;
   };
-  struct sDrawTriangleGCommand : sCommand {
+  struct alignas(kRecordAlignment) sDrawTriangleGCommand : sCommand {
     sVector point[3];
     sColor color[3];
   };
-  struct sDrawTexturedTriangleFCommand : sCommand {
+  struct alignas(kRecordAlignment) sDrawTexturedTriangleFCommand : sCommand {
     sVector point[3];
     sColor color;
     Texture* texture;  // no reference held: the caller keeps it alive for the frame
     sTexcoord texcoord[3];
   };
-  struct sDrawTexturedTriangleGCommand : sCommand {
+  struct alignas(kRecordAlignment) sDrawTexturedTriangleGCommand : sCommand {
     sVector point[3];
     sColor color[3];
     Texture* texture;
     sTexcoord texcoord[3];
   };
-  struct sDrawRectFCommand : sCommand {
+  struct alignas(kRecordAlignment) sDrawRectFCommand : sCommand {
     sVector point[2];  // top left, bottom right
     sColor color;
   };
-  struct sDrawRectGCommand : sCommand {
+  struct alignas(kRecordAlignment) sDrawRectGCommand : sCommand {
     sVector point[2];
     sColor color[4];  // top left, top right, bottom left, bottom right
   };
-  struct sDrawTexturedRectFCommand : sCommand {
+  struct alignas(kRecordAlignment) sDrawTexturedRectFCommand : sCommand {
     sVector point[2];
     sColor color;
     Texture* texture;
     sTexcoord texcoord[2];  // top left, bottom right
   };
-  struct sDrawTexturedRectGCommand : sCommand {
+  struct alignas(kRecordAlignment) sDrawTexturedRectGCommand : sCommand {
     sVector point[2];
     sColor color[4];
     Texture* texture;
     sTexcoord texcoord[2];
   };
-  struct sDrawStringCommand : sCommand {
+  struct alignas(kRecordAlignment) sDrawStringCommand : sCommand {
     sVector position;
     const char* text;    // the copy in the back end of the buffer
     u32 characterSize;  // character width in drawing units
