@@ -83,6 +83,16 @@ TEST_F(ApplicationTest, ConstructionMakesTheSingletonManagersAndSineTable) {
   EXPECT_EQ(SystemManager::getInstance(), nullptr);
 }
 
+TEST_F(ApplicationTest, IsRegisteredAsAnAbstractObject) {
+  const TypeInfo* type = TypeInfo::find("Application");
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(type, Application::getStaticTypeInfo());
+  EXPECT_EQ(type->getAttribute(), static_cast<unsigned int>(TypeInfo::eAttributeAbstract));
+  ASSERT_NE(type->getBase(), nullptr);
+  EXPECT_STREQ(type->getBase()->getName(), "ObjectBase");
+  EXPECT_EQ(type->newInstance(), nullptr);
+}
+
 TEST_F(ApplicationTest, StartAndEndTracesFrameTheManagers) {
   platform::setResourcesFolderForTesting("/data/game");
   testing::internal::CaptureStderr();

@@ -25,6 +25,16 @@ std::string readFile(const std::string& path) {
   return text.str();
 }
 
+// The settings files name it; its base is registered as "System", not "Application".
+TEST(Quorvel, IsRegisteredAsASingletonUnderSystem) {
+  const TypeInfo* type = TypeInfo::find("Quorvel");
+  ASSERT_NE(type, nullptr);
+  EXPECT_EQ(type->getAttribute(), static_cast<unsigned int>(TypeInfo::eAttributeSingleton));
+  ASSERT_NE(type->getBase(), nullptr);
+  EXPECT_STREQ(type->getBase()->getName(), "System");
+  EXPECT_EQ(type->newInstance(), nullptr);
+}
+
 TEST(Quorvel, SetupFramesAndSettingsOverOneLife) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::path(QUORVEL_BINARY_DIR) / "tests" / "quorvel_test_resources";
