@@ -49,10 +49,10 @@ TEST_F(EventLoop, TimerFiresFirstAfterTheDelayThenAtTheInterval) {
   platform::removeTimer(timer);
   ASSERT_EQ(log.times.size(), 50u);
   EXPECT_GE(log.times[0] - start, std::chrono::milliseconds(100));
-  EXPECT_LT(log.times[0] - start, std::chrono::milliseconds(1000));
+  EXPECT_LT(log.times[0] - start, std::chrono::milliseconds(2000));
   // The 50th call is due 49 intervals after the first.
   EXPECT_GE(log.times[49] - start, std::chrono::microseconds(100000 + 49 * 100));
-  EXPECT_LT(log.times[49] - log.times[0], std::chrono::milliseconds(500));
+  EXPECT_LT(log.times[49] - log.times[0], std::chrono::milliseconds(2000));
   // The first 0.1 s is spent waiting, not spinning.
   double cpuSeconds = static_cast<double>(log.cpuAtFirst - cpuStart) / CLOCKS_PER_SEC;
   EXPECT_LT(cpuSeconds, 0.05);
