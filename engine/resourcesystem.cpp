@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine/application.h"
+#include "engine/rendersystem.h"
 #include "engine/resourcebase.h"
-#include "engine/systemmanager.h"
 #include "foundation/allocator.h"
 #include "foundation/autostring.h"
 #include "foundation/debug.h"
@@ -118,14 +118,8 @@ ResourceSystem::~ResourceSystem() {
 }
 
 void ResourceSystem::setup() {
-  // The render system is looked up among the registered systems by its registered class.
-  SystemManager* systems = SystemManager::getInstance();
-  const TypeInfo* render = TypeInfo::find("RenderSystem");
-  if (systems == nullptr || render == nullptr) return;
-  for (unsigned int i = 0; i < systems->getSystemNum(); ++i) {
-    System* system = systems->getSystem(i);
-    if (system != nullptr && system->getTypeInfo() == render) addDestroyDependency(system);
-  }
+  // Destroyed after the render system; without one the dependency counts as met.
+  addDestroyDependency(RenderSystem::getInstance());
 }
 
 void ResourceSystem::update() {

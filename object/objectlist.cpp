@@ -17,22 +17,6 @@ void elementName(char* buffer, unsigned int size, unsigned int index) {
 
 const unsigned int kElementNameSize = 24;
 
-// Every tag of the parsed document, walked with the parent links instead of recursion.
-unsigned long long countTags(XmlReader const* reader) {
-  unsigned long long count = 0;
-  XmlReader::sTag const* tag = reader->getFirstTag();
-  while (tag != nullptr) {
-    ++count;
-    if (tag->firstChild != nullptr) {
-      tag = tag->firstChild;
-      continue;
-    }
-    while (tag != nullptr && tag->next == nullptr) tag = tag->parent;
-    if (tag != nullptr) tag = tag->next;
-  }
-  return count;
-}
-
 }  // namespace
 
 ObjectList::ObjectList() : mList(0), mIndex(0), mStableContents(true) {}
@@ -150,7 +134,7 @@ void ObjectList::deserializeOwning(XmlReader* reader) {
   if (count < 0) count = 0;
   // A document holds no more members than tags. A count beyond that comes from a damaged file
   // and must not size the list; only null entries past the last member are lost to the bound.
-  unsigned long long tags = countTags(reader);
+  unsigned long long tags = reader->getTagCount();
   if (static_cast<unsigned long long>(count) > tags) {
     DEV_TRACE("list_count %lld exceeds the document.\n", count);
     count = static_cast<long long>(tags);

@@ -221,7 +221,8 @@ class XmlReader::Parser {
   unsigned int mLength;
 };
 
-XmlReader::XmlReader() : mpFirstRoot(nullptr), mpLastRoot(nullptr), mpCurrent(nullptr) {}
+XmlReader::XmlReader()
+    : mpFirstRoot(nullptr), mpLastRoot(nullptr), mpCurrent(nullptr), mTagCount(0) {}
 
 // The tree goes with the arena, without a walk, however deep it is.
 XmlReader::~XmlReader() {}
@@ -237,6 +238,7 @@ void XmlReader::parse(Stream* stream) {
       mpCurrent = mpCurrent->parent;
       continue;
     }
+    ++mTagCount;
     tag->parent = mpCurrent;
     if (mpCurrent != nullptr) {
       if (mpCurrent->lastChild != nullptr) {
@@ -325,7 +327,8 @@ ObjectBase* XmlReader::read(ObjectBase* object, char const* tagName) {
       TypeInfo const* type = TypeInfo::find(typeName);
       if (type == nullptr) {
         DEV_TRACE("%s undefined typeinfo \"%s\".\n", tagName, typeName);
-      } else {
+      } else if (!(type->getAttribute() & TypeInfo::eAttributeAbstract)) {
+        // An abstract class is never asked for an instance.
         object = type->newInstance();
       }
     }

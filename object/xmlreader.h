@@ -59,6 +59,8 @@ class XmlReader {
 
   // The first top-level tag of the tree as parsed; walk it with the links of sTag.
   sTag const* getFirstTag() const { return mpFirstRoot; }
+  // The start tags of the document: what bounds the counts a file states.
+  unsigned int getTagCount() const { return mTagCount; }
 
   // The objects created for the ids of this document.
   ObjectBase* findObject(unsigned int id) const;
@@ -79,5 +81,6 @@ class XmlReader {
   sTag* mpFirstRoot;
   sTag* mpLastRoot;
   sTag* mpCurrent;
+  unsigned int mTagCount;
   Map<ObjectBase> mObjects;
 };

@@ -35,6 +35,12 @@ TEST_F(ResourceSystemTest, StartsWithItsTraceTypeListAndPhases) {
   EXPECT_NE(std::find(names.begin(), names.end(), "NoteResource"), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), "NoteTextResource"), names.end());
   EXPECT_EQ(std::find(names.begin(), names.end(), "ResourceSystem"), names.end());
+
+  // Destroyed after the render system, which does not run here.
+  mpSystem->setup();
+  ASSERT_EQ(mpSystem->getDestroyDependency().size(), 1u);
+  EXPECT_EQ(*mpSystem->getDestroyDependency().begin(), nullptr);
+  EXPECT_TRUE(mpSystem->getUpdateDependency().empty());
 }
 
 TEST_F(ResourceSystemTest, ExtensionsNameTheirClasses) {
