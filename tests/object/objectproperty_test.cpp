@@ -195,6 +195,24 @@ TEST(ObjectPropertyTest, IndirectPropertyHandsEverythingToTheOwner) {
   EXPECT_EQ(p->getIndex(), 0u);
 }
 
+TEST(ObjectPropertyTest, CopyPropertiesCopiesIntoEmbeddedAndStableObjects) {
+  Gear stableFrom = gear(8, 0.5f);
+  Gear stableTo;
+  Gear shared;
+  Machine from;
+  from.mEmbedded.mTeeth = 40;
+  from.mpStable = &stableFrom;
+  from.mpFirst = &shared;
+  Machine to;
+  to.mpStable = &stableTo;
+  to.copyProperties(&from);
+  EXPECT_EQ(to.mEmbedded.mTeeth, 40);
+  EXPECT_EQ(to.mpStable, &stableTo);
+  EXPECT_EQ(stableTo.mTeeth, 8);
+  // An unstable slot takes the pointer.
+  EXPECT_EQ(to.mpFirst, &shared);
+}
+
 // ---- XML form --------------------------------------------------------------------------------
 
 TEST(ObjectPropertyXmlTest, EmbeddedAndStableObjectsAreReadInPlace) {
