@@ -1,0 +1,150 @@
+#include "engine/textureresource.h"
+
+#include "engine/renderobject.h"
+#include "engine/textureresourcefile.h"
+#include "foundation/autostring.h"
+#include "object/datawriter.h"
+#include "object/stream.h"
+
+namespace {
+
+// Writers of binary content take only streams whose type code has this bit.
+const u32 kBinaryStreamBit = 2;
+
+// The pixel buffer of a checked image. An empty image still gets a block of its own, so a
+// held buffer is never confused with none.
+u8* allocatePixels(sTextureLayout const& layout) {
+  const u32 size = TextureFile::getPixelSize(layout);
+  return static_cast<u8*>(ResourceBase::allocate(size > 0 ? size : 4));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TextureResource
+
+TextureResource::TextureResource() : mpTexture(nullptr), mWidth(0), mHeight(0) {
+  setAttribute(eAttributeNative);
+}
+
+TextureResource::~TextureResource() {
+  if (mpTexture != nullptr) mpTexture->release();
+  mpTexture = nullptr;
+}
+
+bool TextureResource::load(Stream& stream) {
+  TextureFileData file(stream);
+  if (!file.isRead()) return false;
+  sTextureLayout layout;
+  if (!TextureFile::checkTex(file.getData(), file.getLength(), &layout)) return false;
+  // The texture copies the pixels at once, so they are used where they lie in the file.
+  makeTexture(stream, layout.width, layout.height, file.getData() + layout.pixelOffset);
+  return true;
+}
+
+const char* TextureResource::getExtension() const { return "tex"; }
+
+const TypeInfo* TextureResource::getIntermediateType() const {
+  return TextureResourceTGA::getStaticTypeInfo();
+}
+
+const TypeInfo* TextureResource::getExtraIntermediateType(unsigned int n) const {
+  return n == 0 ? TextureResourceBMP::getStaticTypeInfo() : nullptr;
+}
+
+const char* TextureResource::getFilter() const { return "tex|Texture"; }
+
+void TextureResource::makeTexture(Stream& stream, u32 width, u32 height, void* pixels) {
+  Texture* texture = new Texture(width, height, false, pixels);
+  if (mpTexture != nullptr) mpTexture->release();
+  mpTexture = texture;
+  mWidth = width;
+  mHeight = height;
+  // A resource the ResourceSystem loads is named already; its path is the key it is filed
+  // under and stays. A reload from another file keeps the first path for the same reason.
+  if (!getPath()) {
+    if (const char* path = stream.getPath()) setPath(AutoString(path));
+  }
+}
+
+bool TextureResource::writeNative(Stream& stream, const u8* pixels) const {
+  if ((stream.getType() & kBinaryStreamBit) == 0) return false;
+  if (mpTexture == nullptr || pixels == nullptr) return false;
+  const u32 size = mWidth * mHeight * 4;
+  u32 written = 0;
+  {
+    DataWriter writer(&stream, kConvertTagNum);
+    written += writer.write("TEX ", 4);
+    written += writer.write<u32>(TextureFile::kTexVersion);
+    written += writer.write<u16>(static_cast<u16>(mWidth));
+    written += writer.write<u16>(static_cast<u16>(mHeight));
+    written += writer.write(pixels, size);
+  }
+  // A short write has given the file up already; the caller hears of it too.
+  return written == TextureFile::kTexHeaderSize + size;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TextureResourceTGA
+
+TextureResourceTGA::TextureResourceTGA() : mpPixels(nullptr) {
+  setAttribute(eAttributeIntermediate | eAttributeBinary);
+}
+
+TextureResourceTGA::~TextureResourceTGA() {
+  ResourceBase::deallocate(mpPixels);
+  mpPixels = nullptr;
+}
+
+bool TextureResourceTGA::load(Stream& stream) {
+  TextureFileData file(stream);
+  if (!file.isRead()) return false;
+  sTextureLayout layout;
+  if (!TextureFile::checkTGA(file.getData(), file.getLength(), &layout)) return false;
+  u8* pixels = allocatePixels(layout);
+  TextureFile::convertTGA(file.getData(), layout, pixels);
+  ResourceBase::deallocate(mpPixels);
+  mpPixels = pixels;
+  makeTexture(stream, layout.width, layout.height, mpPixels);
+  return true;
+}
+
+bool TextureResourceTGA::convert(Stream& stream) { return writeNative(stream, mpPixels); }
+
+const char* TextureResourceTGA::getExtension() const { return "tga"; }
+
+const char* TextureResourceTGA::getFilter() const { return "tga|Targa"; }
+
+// ---------------------------------------------------------------------------------------------
+// TextureResourceBMP
+
+TextureResourceBMP::TextureResourceBMP() : mpPixels(nullptr) {
+  setAttribute(eAttributeIntermediate | eAttributeBinary);
+}
+
+TextureResourceBMP::~TextureResourceBMP() {
+  ResourceBase::deallocate(mpPixels);
+  mpPixels = nullptr;
+}
+
+bool TextureResourceBMP::load(Stream& stream) {
+  TextureFileData file(stream);
+  if (!file.isRead()) return false;
+  sTextureLayout layout;
+  if (!TextureFile::checkBMP(file.getData(), file.getLength(), &layout)) return false;
+  u8* pixels = allocatePixels(layout);
+  if (!TextureFile::convertBMP(file.getData(), layout, pixels)) {
+    ResourceBase::deallocate(pixels);
+    return false;
+  }
+  ResourceBase::deallocate(mpPixels);
+  mpPixels = pixels;
+  makeTexture(stream, layout.width, layout.height, mpPixels);
+  return true;
+}
+
+bool TextureResourceBMP::convert(Stream& stream) { return writeNative(stream, mpPixels); }
+
+const char* TextureResourceBMP::getExtension() const { return "bmp"; }
+
+const char* TextureResourceBMP::getFilter() const { return "bmp|Bitmap"; }

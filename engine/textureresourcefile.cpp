@@ -1,0 +1,297 @@
+#include "engine/textureresourcefile.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/application.h"
+#include "foundation/allocator.h"
+#include "foundation/debug.h"
+#include "object/datareader.h"
+#include "object/stream.h"
+
+namespace {
+
+// Readers of binary content take only streams whose type code has this bit.
+const u32 kBinaryStreamBit = 2;
+// Allocator sizes are signed: a longer file cannot be held.
+const u32 kMaxFileLength = 0x7FFFFFFFu;
+
+u16 readU16(const u8* at) {
+  u16 value;
+  std::memcpy(&value, at, sizeof(value));
+  return value;
+}
+
+u32 readU32(const u8* at) {
+  u32 value;
+  std::memcpy(&value, at, sizeof(value));
+  return value;
+}
+
+s32 readS32(const u8* at) {
+  s32 value;
+  std::memcpy(&value, at, sizeof(value));
+  return value;
+}
+
+// Sizes and offsets of a file are added in 64 bits, so no sum of header fields can wrap
+// around and pass a bound check.
+bool fitsIn(u64 end, u32 length) { return end <= length; }
+
+void clearLayout(sTextureLayout* layout) {
+  layout->width = 0;
+  layout->height = 0;
+  layout->pixelOffset = 0;
+  layout->rowSize = 0;
+  layout->bitCount = 0;
+  layout->topDown = false;
+  layout->rightToLeft = false;
+  layout->paletteOffset = 0;
+  layout->paletteSize = 0;
+}
+
+// Bytes of one BMP row that hold pixels, and the stored row with its padding to 4 bytes.
+u32 bmpRowDataSize(u32 width, u32 bits) { return static_cast<u32>((u64(width) * bits + 7) / 8); }
+u32 bmpRowSize(u32 width, u32 bits) {
+  return static_cast<u32>(((u64(width) * bits + 31) / 32) * 4);
+}
+
+bool isBMPBitCount(u32 bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TextureFileData
+
+TextureFileData::TextureFileData(Stream& stream)
+    : mpData(nullptr), mLength(0), mpAllocator(nullptr), mRead(false) {
+  // A stream at its end from the start is one that failed to open.
+  if (stream.eof() || (stream.getType() & kBinaryStreamBit) == 0) return;
+  const u32 length = stream.getLength();
+  if (length > kMaxFileLength) return;
+  Application* application = Application::getInstance();
+  mpAllocator = application != nullptr ? application->getTempAllocator() : nullptr;
+  // An empty file still gets a block, so the checks below see a valid pointer.
+  const u32 size = length > 0 ? length : kAlignment;
+  if (mpAllocator != nullptr) {
+    mpData = static_cast<u8*>(mpAllocator->allocate(static_cast<int>(size), kAlignment));
+  } else {
+    mpData = static_cast<u8*>(std::malloc(size));
+  }
+  if (mpData == nullptr) return;
+  mLength = length;
+  DataReader reader(&stream, kReaderBufferSize);
+  mRead = reader.read(mpData, length) == length;
+}
+
+TextureFileData::~TextureFileData() {
+  if (mpData == nullptr) return;
+  if (mpAllocator != nullptr) {
+    mpAllocator->deallocate(mpData);
+  } else {
+    std::free(mpData);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checks
+
+u32 TextureFile::getPixelSize(sTextureLayout const& layout) {
+  // The checks keep both sides at or below 1024, so this is at most 4 MiB.
+  return layout.width * layout.height * 4;
+}
+
+bool TextureFile::checkTex(const u8* file, u32 length, sTextureLayout* layout) {
+  clearLayout(layout);
+  if (length < kTexHeaderSize) return false;
+  if (std::memcmp(file, "TEX ", 4) != 0) return false;
+  if (readU32(file + 4) != kTexVersion) return false;
+  const u32 width = readU16(file + 8);
+  const u32 height = readU16(file + 10);
+  if (width > kMaxSize || height > kMaxSize) return false;
+  // Exactly the header and the pixels: a shorter file is truncated, a longer one is not
+  // what was written.
+  if (u64(kTexHeaderSize) + u64(width) * height * 4 != length) return false;
+  layout->width = width;
+  layout->height = height;
+  layout->pixelOffset = kTexHeaderSize;
+  layout->rowSize = width * 4;
+  layout->bitCount = 32;
+  layout->topDown = true;
+  return true;
+}
+
+bool TextureFile::checkTGA(const u8* file, u32 length, sTextureLayout* layout) {
+  clearLayout(layout);
+  if (length < kTGAHeaderSize) {
+    DEV_TRACE("TextureTGA : Broken file.\n");
+    return false;
+  }
+  if (file[2] != 2) {
+    DEV_TRACE("TextureTGA : No support format.\n");
+    return false;
+  }
+  if (file[16] != 32) {
+    DEV_TRACE("TextureTGA : Only support 32bits.\n");
+    return false;
+  }
+  const u32 width = readU16(file + 12);
+  const u32 height = readU16(file + 14);
+  if (width > kMaxSize || height > kMaxSize) {
+    DEV_TRACE("TextureTGA : Invalid size.\n");
+    return false;
+  }
+  // The image identification and a colour map lie between the header and the pixels; their
+  // lengths come from the header.
+  const u32 idLength = file[0];
+  const u32 colourMapType = file[1];
+  const u32 colourMapLength = readU16(file + 5);
+  const u32 colourMapEntryBits = file[7];
+  u64 pixelOffset = u64(kTGAHeaderSize) + idLength;
+  if (colourMapType != 0) pixelOffset += u64(colourMapLength) * ((colourMapEntryBits + 7) / 8);
+  if (!fitsIn(pixelOffset + u64(width) * height * 4, length)) {
+    DEV_TRACE("TextureTGA : Broken file.\n");
+    return false;
+  }
+  const u32 descriptor = file[17];
+  layout->width = width;
+  layout->height = height;
+  layout->pixelOffset = static_cast<u32>(pixelOffset);
+  layout->rowSize = width * 4;
+  layout->bitCount = 32;
+  layout->topDown = (descriptor & 0x20) != 0;
+  layout->rightToLeft = (descriptor & 0x10) != 0;
+  return true;
+}
+
+bool TextureFile::checkBMP(const u8* file, u32 length, sTextureLayout* layout) {
+  clearLayout(layout);
+  if (length < 2 || file[0] != 'B' || file[1] != 'M') {
+    DEV_TRACE("TextureResourceBMP : No bitmap.\n");
+    return false;
+  }
+  if (length < kBMPHeaderSize) {
+    DEV_TRACE("TextureResourceBMP : Broken file.\n");
+    return false;
+  }
+  if (readU32(file + 30) != 0) {
+    DEV_TRACE("TextureResourceBMP : Could not read compression bitmap.\n");
+    return false;
+  }
+  const u32 bits = readU16(file + 28);
+  // Other counts (2, for one) have no conversion: they are refused rather than shown as
+  // made-up pixels.
+  if (!isBMPBitCount(bits)) {
+    DEV_TRACE("TextureResourceBMP : No support bit count.\n");
+    return false;
+  }
+  const s64 storedWidth = readS32(file + 18);
+  const s64 storedHeight = readS32(file + 22);
+  const s64 height = storedHeight < 0 ? -storedHeight : storedHeight;
+  if (storedWidth < 0 || storedWidth > kMaxSize || height > kMaxSize) {
+    DEV_TRACE("TextureResourceBMP : Invalid size.\n");
+    return false;
+  }
+  const u32 width = static_cast<u32>(storedWidth);
+  const u32 rows = static_cast<u32>(height);
+  const u32 pixelOffset = readU32(file + 10);
+  const u32 rowSize = bmpRowSize(width, bits);
+  // Only the bytes a conversion reads must be there: the last row's padding may be missing.
+  if (width > 0 && rows > 0 &&
+      !fitsIn(u64(pixelOffset) + u64(rowSize) * (rows - 1) + bmpRowDataSize(width, bits), length)) {
+    DEV_TRACE("TextureResourceBMP : Broken file.\n");
+    return false;
+  }
+  layout->width = width;
+  layout->height = rows;
+  layout->pixelOffset = pixelOffset;
+  layout->rowSize = rowSize;
+  layout->bitCount = bits;
+  layout->topDown = storedHeight < 0;
+  if (bits <= 8) {
+    // The colour table follows the information header. A file may hold fewer entries than
+    // its bit count can name; only those inside the file are ever read.
+    const u64 paletteOffset = u64(14) + readU32(file + 14);
+    if (paletteOffset < length) {
+      const u64 inFile = (length - paletteOffset) / 4;
+      const u64 named = u64(1) << bits;
+      layout->paletteOffset = static_cast<u32>(paletteOffset);
+      layout->paletteSize = static_cast<u32>(inFile < named ? inFile : named);
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Conversions
+
+void TextureFile::convertTGA(const u8* file, sTextureLayout const& layout, u8* pixels) {
+  const u32 width = layout.width;
+  const u32 height = layout.height;
+  u8* out = pixels;
+  for (u32 y = 0; y < height; ++y) {
+    const u32 sourceRow = layout.topDown ? y : height - 1 - y;
+    const u8* row = file + layout.pixelOffset + static_cast<size_t>(sourceRow) * layout.rowSize;
+    for (u32 x = 0; x < width; ++x, out += 4) {
+      const u8* in = row + static_cast<size_t>(layout.rightToLeft ? width - 1 - x : x) * 4;
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+      out[3] = in[3];
+    }
+  }
+}
+
+bool TextureFile::convertBMP(const u8* file, sTextureLayout const& layout, u8* pixels) {
+  const u32 width = layout.width;
+  const u32 height = layout.height;
+  const u8* palette = file + layout.paletteOffset;
+  u8* out = pixels;
+  for (u32 y = 0; y < height; ++y) {
+    const u32 sourceRow = layout.topDown ? y : height - 1 - y;
+    const u8* row = file + layout.pixelOffset + static_cast<size_t>(sourceRow) * layout.rowSize;
+    for (u32 x = 0; x < width; ++x, out += 4) {
+      out[3] = 255;
+      u32 index = 0;
+      switch (layout.bitCount) {
+        case 1:
+          index = (row[x / 8] >> (7 - x % 8)) & 1;
+          break;
+        case 4:
+          index = (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F;
+          break;
+        case 8:
+          index = row[x];
+          break;
+        case 16: {
+          const u32 value = readU16(row + x * 2);
+          out[0] = static_cast<u8>(((value >> 10) & 0x1F) << 3);
+          out[1] = static_cast<u8>(((value >> 5) & 0x1F) << 3);
+          out[2] = static_cast<u8>((value & 0x1F) << 3);
+          continue;
+        }
+        case 24:
+          out[0] = row[x * 3 + 2];
+          out[1] = row[x * 3 + 1];
+          out[2] = row[x * 3];
+          continue;
+        default:  // 32
+          out[0] = row[x * 4 + 2];
+          out[1] = row[x * 4 + 1];
+          out[2] = row[x * 4];
+          continue;
+      }
+      if (index >= layout.paletteSize) {
+        DEV_TRACE("TextureResourceBMP : Broken file.\n");
+        return false;
+      }
+      const u8* entry = palette + index * 4;
+      out[0] = entry[2];
+      out[1] = entry[1];
+      out[2] = entry[0];
+    }
+  }
+  return true;
+}
