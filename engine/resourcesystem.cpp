@@ -49,7 +49,8 @@ bool staysInContentTree(const char* name) {
   const char* segment = name;
   for (;;) {
     const char* slash = std::strchr(segment, '/');
-    std::size_t length = slash != nullptr ? static_cast<std::size_t>(slash - segment) : std::strlen(segment);
+    std::size_t length =
+        slash != nullptr ? static_cast<std::size_t>(slash - segment) : std::strlen(segment);
     if (length == 2 && segment[0] == '.' && segment[1] == '.') return false;
     if (slash == nullptr) return true;
     segment = slash + 1;
@@ -207,7 +208,8 @@ ResourceBase* ResourceSystem::loadIntermediate(ResourceBase* resource, const cha
   }
   resource->setSystemPath(paths.relative);
   bool binary = (resource->getAttribute() & ResourceBase::eAttributeBinary) != 0;
-  bool loaded = binary ? loadBinary(resource, paths.full.c_str()) : loadText(resource, paths.full.c_str());
+  bool loaded = binary ? loadBinary(resource, paths.full.c_str())
+                       : loadText(resource, paths.full.c_str());
   resource->endSystemLoad();
   if (!loaded) {
     DEV_TRACE("Resource %s loading fail.\n", paths.full.c_str());

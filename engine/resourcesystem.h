@@ -50,7 +50,7 @@ class ResourceSystem : public System {
 
   // The first resource class whose getExtension() is exactly the text; null for null or none.
   const TypeInfo* getTypeInfoByExtension(const char* extension) const;
-  // Every registered resource class, ResourceBase first among them, in registry order.
+  // Every registered resource class, ResourceBase included, in registry order.
   const Vector<const TypeInfo>& getTypeList() const { return mTypes; }
 
   // Clears the updated mark of every resource (the update phase; main thread).

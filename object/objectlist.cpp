@@ -55,11 +55,13 @@ void ObjectList::setObject(ObjectBase* object) {
 }
 
 void ObjectList::makePropertyList(PropertyList& list) {
-  list.add(new IndirectProperty<unsigned int>("count", this, &ObjectList::size, &ObjectList::setCount, 0));
+  list.add(new IndirectProperty<unsigned int>("count", this, &ObjectList::size,
+                                              &ObjectList::setCount, 0));
   list.add(new ReferenceProperty<bool>("stable contents", &mStableContents, 0));
   for (unsigned int i = 0; i < mList.size(); ++i) {
     list.add(new ReferenceProperty<unsigned int>("index", &mIndex, 0));
-    list.add(new IndirectObjectProperty("member", this, &ObjectList::getObject, &ObjectList::setObject, 0));
+    list.add(new IndirectObjectProperty("member", this, &ObjectList::getObject,
+                                        &ObjectList::setObject, 0));
   }
 }
 

@@ -55,7 +55,8 @@ void ObjectPropertyIntermediate::readStable(XmlReader* reader) {
   }
   // A stable slot that holds nothing has nothing to read into.
   ObjectBase* object = get(~0u);
-  if (object == nullptr || !isText(reader->getAttributeText("typeinfo"), object->getTypeInfo()->getName())) {
+  if (object == nullptr ||
+      !isText(reader->getAttributeText("typeinfo"), object->getTypeInfo()->getName())) {
     DEV_TRACE("%s typeinfo missmatch.\n", nameOf(this));
     return;
   }

@@ -81,7 +81,9 @@ class ObjectProperty : public ObjectPropertyIntermediate {
   template <class T>
   struct SlotAccess {
     static ObjectBase* get(void* slot) { return *static_cast<T**>(slot); }
-    static void set(void* slot, ObjectBase* value) { *static_cast<T**>(slot) = static_cast<T*>(value); }
+    static void set(void* slot, ObjectBase* value) {
+      *static_cast<T**>(slot) = static_cast<T*>(value);
+    }
     static const TypeInfo* type() { return staticTypeInfoOf<T>(); }
     static constexpr sSlotAccess kAccess = {&get, &set, &type};
   };

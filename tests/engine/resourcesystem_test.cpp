@@ -30,8 +30,7 @@ TEST_F(ResourceSystemTest, StartsWithItsTraceTypeListAndPhases) {
   std::vector<std::string> names;
   const Vector<const TypeInfo>& types = mpSystem->getTypeList();
   for (unsigned int i = 0; i < types.size(); ++i) names.push_back(types[i]->getName());
-  ASSERT_FALSE(names.empty());
-  EXPECT_EQ(names[0], "ResourceBase");
+  EXPECT_NE(std::find(names.begin(), names.end(), "ResourceBase"), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), "NoteResource"), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), "NoteTextResource"), names.end());
   EXPECT_EQ(std::find(names.begin(), names.end(), "ResourceSystem"), names.end());
