@@ -72,10 +72,10 @@ class ResourceSystem : public System {
   void executeRequest(sLoadRequest* request);
   unsigned int getRequestNum() const { return mRequests.size(); }
 
-  static const unsigned int kRequestNum = 256;
-  static const unsigned int kResourceReserve = 1024;
-  static const unsigned int kLoadThreadStack = 4096;
-  static const unsigned int kLoadThreadSleep = 10;
+  static constexpr unsigned int kRequestNum = 256;
+  static constexpr unsigned int kResourceReserve = 1024;
+  static constexpr unsigned int kLoadThreadStack = 4096;
+  static constexpr unsigned int kLoadThreadSleep = 10;
 
  private:
   class LoadThread : public Thread {

@@ -377,6 +377,13 @@ TEST_F(ResourceSystemTest, RequestsQueueCancelAndRunInOrder) {
   mpSystem->createResourceAsync("a", type, &callback);
 }
 
+TEST_F(ResourceSystemTest, EveryRequestBlockCanBeQueued) {
+  for (unsigned int i = 0; i < ResourceSystem::kRequestNum; ++i)
+    mpSystem->createResourceAsync("a", NoteResource::getStaticTypeInfo(), nullptr);
+  EXPECT_EQ(mpSystem->getRequestNum(), ResourceSystem::kRequestNum);
+  // The blocks go back with the system, which reports no leak of them.
+}
+
 TEST_F(ResourceSystemTest, MoreRequestsThanBlocksAreFatal) {
   EXPECT_DEATH(
       {
