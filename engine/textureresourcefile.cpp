@@ -9,6 +9,9 @@
 #include "object/datareader.h"
 #include "object/stream.h"
 
+// The numbers of all three forms are little-endian and are read as host values.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "little-endian host");
+
 namespace {
 
 // Readers of binary content take only streams whose type code has this bit.
@@ -54,6 +57,27 @@ void clearLayout(sTextureLayout* layout) {
 u32 bmpRowDataSize(u32 width, u32 bits) { return static_cast<u32>((u64(width) * bits + 7) / 8); }
 u32 bmpRowSize(u32 width, u32 bits) {
   return static_cast<u32>(((u64(width) * bits + 31) / 32) * 4);
+}
+
+// Blue, green, red, alpha to red, green, blue, alpha, a row at a time, two pixels to a word:
+// the decoding of a large image is mostly this loop. Loaded little-endian, blue is the low byte
+// of each pixel and red the third.
+void swapRedBlue(const u8* in, u8* out, size_t width) {
+  const u64 keep = 0xFF00FF00FF00FF00ull;
+  const u64 low = 0x000000FF000000FFull;
+  size_t x = 0;
+  for (; x + 2 <= width; x += 2) {
+    u64 pair;
+    std::memcpy(&pair, in + x * 4, 8);
+    pair = (pair & keep) | ((pair >> 16) & low) | ((pair & low) << 16);
+    std::memcpy(out + x * 4, &pair, 8);
+  }
+  if (x < width) {
+    u32 pixel;
+    std::memcpy(&pixel, in + x * 4, 4);
+    pixel = (pixel & 0xFF00FF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16);
+    std::memcpy(out + x * 4, &pixel, 4);
+  }
 }
 
 bool isBMPBitCount(u32 bits) {
@@ -230,16 +254,20 @@ bool TextureFile::checkBMP(const u8* file, u32 length, sTextureLayout* layout) {
 void TextureFile::convertTGA(const u8* file, sTextureLayout const& layout, u8* pixels) {
   const u32 width = layout.width;
   const u32 height = layout.height;
-  u8* out = pixels;
   for (u32 y = 0; y < height; ++y) {
     const u32 sourceRow = layout.topDown ? y : height - 1 - y;
     const u8* row = file + layout.pixelOffset + static_cast<size_t>(sourceRow) * layout.rowSize;
-    for (u32 x = 0; x < width; ++x, out += 4) {
-      const u8* in = row + static_cast<size_t>(layout.rightToLeft ? width - 1 - x : x) * 4;
-      out[0] = in[2];
-      out[1] = in[1];
-      out[2] = in[0];
-      out[3] = in[3];
+    u8* out = pixels + static_cast<size_t>(y) * width * 4;
+    if (layout.rightToLeft) {
+      for (u32 x = 0; x < width; ++x) {
+        const u8* in = row + static_cast<size_t>(width - 1 - x) * 4;
+        out[x * 4 + 0] = in[2];
+        out[x * 4 + 1] = in[1];
+        out[x * 4 + 2] = in[0];
+        out[x * 4 + 3] = in[3];
+      }
+    } else {
+      swapRedBlue(row, out, width);
     }
   }
 }
