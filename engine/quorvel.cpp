@@ -41,7 +41,9 @@ Quorvel::Quorvel(const Application::sInitializer* initializer) : Application(ini
 }
 
 Quorvel::~Quorvel() {
-  // Written while every system still exists: the settings are what they publish.
+  // Written while every system still exists: the settings are what they publish. The stream
+  // writes a file of its own and puts it in place of the settings only once it is complete,
+  // so a save that fails or a crash part-way keeps the previous settings.
   char path[kPathSize + sizeof(kSettingsFile)];
   std::snprintf(path, sizeof(path), "%s%s", getIntermediatePath(), kSettingsFile);
   {
