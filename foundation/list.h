@@ -200,11 +200,7 @@ class List {
       addLast(element);
       return;
     }
-    sLinkNode<T>* at = position.getNode();
-    sLinkNode<T>* node = takeNodeBeside(at, element);
-    at->insertFront(node);
-    if (!node->mpPrevious) mpHead = node;
-    ++mCount;
+    linkBefore(position.getNode(), element);
   }
 
   // After the iterator's element; at end() the element is appended.
@@ -213,11 +209,7 @@ class List {
       addLast(element);
       return;
     }
-    sLinkNode<T>* at = position.getNode();
-    sLinkNode<T>* node = takeNodeBeside(at, element);
-    at->insertBackFront(node);
-    if (!node->mpNext) mpTail = node;
-    ++mCount;
+    linkAfter(position.getNode(), element);
   }
 
   // Before the iterator's element in reverse order, that is after it in list order; at rend()
@@ -227,11 +219,7 @@ class List {
       addFirst(element);
       return;
     }
-    sLinkNode<T>* at = position.getNode();
-    sLinkNode<T>* node = takeNodeBeside(at, element);
-    at->insertBackFront(node);
-    if (!node->mpNext) mpTail = node;
-    ++mCount;
+    linkAfter(position.getNode(), element);
   }
 
   // After the iterator's element in reverse order, that is before it in list order; at rend()
@@ -241,11 +229,7 @@ class List {
       addFirst(element);
       return;
     }
-    sLinkNode<T>* at = position.getNode();
-    sLinkNode<T>* node = takeNodeBeside(at, element);
-    at->insertFront(node);
-    if (!node->mpPrevious) mpHead = node;
-    ++mCount;
+    linkBefore(position.getNode(), element);
   }
 
   // Returns an iterator at the element that followed the removed one.
@@ -364,6 +348,21 @@ class List {
     sLinkNode<T>* node = takeNode(element);
     at = &mpPool[index];
     return node;
+  }
+
+  // A new node for element directly before or after the element in node at, which is not an
+  // end position; head or tail follows when the new node has no neighbour on that side.
+  void linkBefore(sLinkNode<T>* at, T* element) {
+    sLinkNode<T>* node = takeNodeBeside(at, element);
+    at->insertFront(node);
+    if (!node->mpPrevious) mpHead = node;
+    ++mCount;
+  }
+  void linkAfter(sLinkNode<T>* at, T* element) {
+    sLinkNode<T>* node = takeNodeBeside(at, element);
+    at->insertBackFront(node);
+    if (!node->mpNext) mpTail = node;
+    ++mCount;
   }
 
   void unlink(sLinkNode<T>* node) {
