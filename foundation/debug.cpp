@@ -1,5 +1,6 @@
 #include "foundation/debug.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,16 @@ void DEV_TRACE(const char* format, ...) {
   std::fputs(text, stderr);
 }
 
+namespace {
+
+std::atomic<AssertHook> gAssertHook{nullptr};
+
+}  // namespace
+
+void setAssertHook(AssertHook hook) { gAssertHook.store(hook); }
+
 void dev_assert(const char* message, const char* file, unsigned int line) {
+  if (AssertHook hook = gAssertHook.load()) hook(message, file, line);
   char text[512];
   std::snprintf(text, sizeof(text), "%s(%d) : %s\n", file, static_cast<int>(line), message);
   // Standard error first: a headless run never waits on a box and never loses the text.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/alert.h"
@@ -57,4 +58,53 @@ TEST(DebugDeathTest, HeadlessStopWithAlertsOnNeverWaits) {
         DEV_ERROR("Texture creation failed.\n");
       },
       "^Texture creation failed\\.\n$");
+}
+
+namespace {
+
+// Says what it was given on standard error, then returns.
+void tellingHook(const char* message, const char* file, unsigned int line) {
+  std::fprintf(stderr, "hook %s %u %s\n", file, line, message);
+}
+
+void exitingHook(const char*, const char*, unsigned int) { std::exit(3); }
+
+}  // namespace
+
+// A hook that returns only looks, before anything is written: the assertion still stops.
+TEST(DebugDeathTest, AHookThatReturnsSeesTheAssertionWhichStillStops) {
+  EXPECT_DEATH(
+      {
+        setAssertHook(tellingHook);
+        dev_assert("Invalid tag.", "object/xmlreader.cpp", 56);
+      },
+      "^hook object/xmlreader\\.cpp 56 Invalid tag\\.\nobject/xmlreader\\.cpp\\(56\\) : Invalid tag\\.\n$");
+}
+
+// One that does not return takes the place of the stop: no text, its own end.
+TEST(DebugDeathTest, AHookThatDoesNotReturnReplacesTheStop) {
+  EXPECT_EXIT(
+      {
+        setAssertHook(exitingHook);
+        dev_assert("Invalid tag.", "object/xmlreader.cpp", 56);
+      },
+      testing::ExitedWithCode(3), "^$");
+}
+
+// Fatal errors are platform failures, never a refusal: they stop whatever hook is set, and
+// clearing the hook restores the plain stop of assertions.
+TEST(DebugDeathTest, ErrorsAndAClearedHookStopAsBefore) {
+  EXPECT_DEATH(
+      {
+        setAssertHook(exitingHook);
+        DEV_ERROR("Not enough memory.");
+      },
+      "^Not enough memory\\.$");
+  EXPECT_DEATH(
+      {
+        setAssertHook(exitingHook);
+        setAssertHook(nullptr);
+        dev_assert("Invalid size.", "foundation/list.h", 205);
+      },
+      "^foundation/list\\.h\\(205\\) : Invalid size\\.\n$");
 }
