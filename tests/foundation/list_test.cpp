@@ -241,6 +241,21 @@ TEST(List, RemovedNodeIsTheNextOneUsed) {
   EXPECT_EQ(list[2], item(3));
 }
 
+TEST(List, FreeNodesAreReusedLastRemovedFirst) {
+  List<int> list;
+  for (int k = 0; k < 4; ++k) list.addLast(item(k));
+  sLinkNode<int>* nodeOfB = list.find(item(1)).getNode();
+  sLinkNode<int>* nodeOfC = list.find(item(2)).getNode();
+  list.remove(item(1));
+  list.remove(item(2));
+  // The free chain is a pile: C's node went on top of B's, so it comes back first.
+  list.addFirst(item(10));
+  list.addFirst(item(11));
+  EXPECT_EQ(list.find(item(10)).getNode(), nodeOfC);
+  EXPECT_EQ(list.find(item(11)).getNode(), nodeOfB);
+  EXPECT_EQ(list.getCapacity(), 16u);
+}
+
 TEST(List, ReserveCompactsOrKeepsNodes) {
   List<int> list;
   for (int k = 0; k < 5; ++k) list.addFirst(item(k));
