@@ -87,10 +87,14 @@ public:
     u32 requestedSize;
     u32 callNumber;
     u32 side;  // 0 front, 1 back
-    u32 usedMark;  // the header's own reference while in use, 0 while free
     u32 reserved;
+    // The header's own reference while in use, 0 while free. It is the header's last word,
+    // so for a pointer right behind the header it is also the word before that pointer.
+    u32 usedMark;
   };
   static_assert(sizeof(sHeader) == 32, "The block header is 32 bytes");
+  static_assert(offsetof(sHeader, usedMark) == sizeof(sHeader) - 4,
+                "The used mark is the header's last word");
 
 private:
   sHeader* headerAt(u32 reference) const;

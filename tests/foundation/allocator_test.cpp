@@ -79,6 +79,8 @@ TEST(GPAllocator, FreshHeapAndFirstBlocksGiveTheFigures) {
 
   void* large = allocator.allocate(100, 4);  // from the front
   EXPECT_EQ(offsetOf(allocator, large), 32);
+  // Right behind its header, the word before the pointer is the header's used mark.
+  EXPECT_EQ(static_cast<const void*>(&headerOf(allocator, large)->usedMark + 1), large);
   EXPECT_EQ(allocator.getUsedSize(), 192u);
   allocator.deallocate(large);
   EXPECT_EQ(allocator.getUsedSize(), 32u);
