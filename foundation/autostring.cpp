@@ -167,7 +167,8 @@ void AutoString::format(const char* format, ...) {
   char text[1024];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof(text), format, args);
+  // A failed formatting leaves the buffer's contents undefined: keep the empty text then.
+  if (std::vsnprintf(text, sizeof(text), format, args) < 0) text[0] = '\0';
   va_end(args);
   replace(text);
 }

@@ -219,6 +219,8 @@ TEST_F(AutoStringTest, Edits) {
       {"format", "old", [](AutoString& s) { s.format("%d-%s", 12, "x"); }, "12-x"},
       {"format own text", "ab", [](AutoString& s) { s.format("%s%s", s.c_str(), s.c_str()); },
        "abab"},
+      // A wide character outside the "C" locale's range makes the formatting fail.
+      {"format that fails", "old", [](AutoString& s) { s.format("ab%ls", L"\u00e9"); }, ""},
   };
   expectCases(kEdits);
 }
