@@ -3,8 +3,19 @@
 #include <cfloat>
 #include <cstring>
 
-#include "foundation/allocator.h"
 #include "foundation/utils.h"
+
+namespace {
+
+// The descriptor's own copy of a flag or value table; the texts stay shared.
+template <class Entry>
+Entry* copyTable(const Entry* table, unsigned short count) {
+  Entry* copy = new Entry[count];
+  if (count) std::memcpy(copy, table, sizeof(Entry) * count);
+  return copy;
+}
+
+}  // namespace
 
 void ControlBase::invalidate() { mControlType = eControlInvalid; }
 
@@ -14,23 +25,10 @@ const char* ControlBase::getName() const { return nullptr; }
 
 unsigned int ControlBase::getNameHash() const { return 0xFFFFFFFFu; }
 
-void* ControlBase::operator new(std::size_t size) {
-  AllocatorBase* allocator = PropertyBase::getAllocator();
-  if (!allocator) return ::operator new[](size);
-  // An exhausted pool traces its underflow and gives null, on which nothing can be built.
-  void* block = allocator->allocate(static_cast<int>(size), alignof(std::max_align_t));
-  DEV_CHECK(block, "Not enough memory.");
-  return block;
-}
+// The descriptors share the blocks of the properties: one allocator, one fallback.
+void* ControlBase::operator new(std::size_t size) { return PropertyBase::operator new(size); }
 
-void ControlBase::operator delete(void* pointer) {
-  AllocatorBase* allocator = PropertyBase::getAllocator();
-  if (allocator) {
-    allocator->deallocate(pointer);
-  } else if (pointer) {
-    ::operator delete[](pointer);
-  }
-}
+void ControlBase::operator delete(void* pointer) { PropertyBase::operator delete(pointer); }
 
 // ----------------------------------------------------------------------------------------------
 
@@ -49,6 +47,7 @@ PropertyControl::PropertyControl(PropertyBase* property, const TypeInfo* type)
   setDefaultRange();
 }
 
+// The count keeps 16 bits; the copy holds exactly the entries it reports.
 PropertyControl::PropertyControl(PropertyBase* property, const sMaskInfo* table,
                                  unsigned int count)
     : ControlBase(eControlProperty),
@@ -56,13 +55,8 @@ PropertyControl::PropertyControl(PropertyBase* property, const sMaskInfo* table,
       mArrayNum(static_cast<unsigned short>(count)),
       mpProperty(nullptr) {
   mTable.mpMask = nullptr;
-  const unsigned int code = property->getType();
-  takeProperty(property, code >= ePropertyBool && code <= ePropertyU64);
-  // The count keeps 16 bits; the copy holds exactly the entries it reports.
-  mTable.mpMask = new sMaskInfo[mArrayNum];
-  if (mArrayNum) std::memcpy(mTable.mpMask, table, sizeof(sMaskInfo) * mArrayNum);
-  mMinimum.mU32 = 0;
-  mMaximum.mU32 = 4294967295u;
+  takeTableProperty(property);
+  mTable.mpMask = copyTable(table, mArrayNum);
 }
 
 PropertyControl::PropertyControl(PropertyBase* property, const sEnumInfo* table,
@@ -72,12 +66,8 @@ PropertyControl::PropertyControl(PropertyBase* property, const sEnumInfo* table,
       mArrayNum(static_cast<unsigned short>(count)),
       mpProperty(nullptr) {
   mTable.mpEnum = nullptr;
-  const unsigned int code = property->getType();
-  takeProperty(property, code >= ePropertyBool && code <= ePropertyU64);
-  mTable.mpEnum = new sEnumInfo[mArrayNum];
-  if (mArrayNum) std::memcpy(mTable.mpEnum, table, sizeof(sEnumInfo) * mArrayNum);
-  mMinimum.mU32 = 0;
-  mMaximum.mU32 = 4294967295u;
+  takeTableProperty(property);
+  mTable.mpEnum = copyTable(table, mArrayNum);
 }
 
 PropertyControl::~PropertyControl() {
@@ -92,6 +82,13 @@ void PropertyControl::takeProperty(PropertyBase* property, bool allowed) {
   if (!allowed) dev_assert("Invalid property type.", __FILE__, __LINE__);
   mpProperty = property;
   mpProperty->addRef();
+}
+
+void PropertyControl::takeTableProperty(PropertyBase* property) {
+  const unsigned int code = property->getType();
+  takeProperty(property, code >= ePropertyBool && code <= ePropertyU64);
+  mMinimum.mU32 = 0;
+  mMaximum.mU32 = 4294967295u;
 }
 
 void PropertyControl::setDefaultRange() {
@@ -123,11 +120,9 @@ ControlBase* PropertyControl::duplicate() const {
   PropertyControl* copy = new PropertyControl(mpProperty);
   copy->mKind = mKind;
   if (mKind == eKindMask) {
-    copy->mTable.mpMask = new sMaskInfo[mArrayNum];
-    if (mArrayNum) std::memcpy(copy->mTable.mpMask, mTable.mpMask, sizeof(sMaskInfo) * mArrayNum);
+    copy->mTable.mpMask = copyTable(mTable.mpMask, mArrayNum);
   } else if (mKind == eKindEnum) {
-    copy->mTable.mpEnum = new sEnumInfo[mArrayNum];
-    if (mArrayNum) std::memcpy(copy->mTable.mpEnum, mTable.mpEnum, sizeof(sEnumInfo) * mArrayNum);
+    copy->mTable.mpEnum = copyTable(mTable.mpEnum, mArrayNum);
   } else {
     copy->mTable.mpType = mTable.mpType;
   }

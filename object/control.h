@@ -102,6 +102,8 @@ class PropertyControl : public ControlBase {
 
  private:
   void takeProperty(PropertyBase* property, bool allowed);
+  // The flag and value tables: bool and the integer codes, bounds 0 and 4294967295.
+  void takeTableProperty(PropertyBase* property);
   void setDefaultRange();
 
   static void storeBound(uNumeric& bound, unsigned char value) { bound.mU8 = value; }

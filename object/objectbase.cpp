@@ -92,17 +92,10 @@ void* ObjectBase::operator new(std::size_t size) {
   return block;
 }
 
-void* ObjectBase::operator new[](std::size_t size) {
-  void* block =
-      AllocatorBase::getGlobalAllocator()->allocate(static_cast<int>(size), kObjectAlignment);
-  DEV_CHECK(block, "Not enough memory.");
-  return block;
-}
+void* ObjectBase::operator new[](std::size_t size) { return ObjectBase::operator new(size); }
 
 void ObjectBase::operator delete(void* pointer) {
   AllocatorBase::getGlobalAllocator()->deallocate(pointer);
 }
 
-void ObjectBase::operator delete[](void* pointer) {
-  AllocatorBase::getGlobalAllocator()->deallocate(pointer);
-}
+void ObjectBase::operator delete[](void* pointer) { ObjectBase::operator delete(pointer); }

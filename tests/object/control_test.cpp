@@ -8,18 +8,9 @@
 #include "foundation/allocator.h"
 #include "foundation/utils.h"
 #include "object/objectbase.h"
+#include "tests/object/propertytesting.h"
 
 namespace {
-
-class StringAllocatorEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    AutoString::setAllocator(new GPAllocator(1u << 20, "String", nullptr, 32, true));
-  }
-  void TearDown() override { AutoString::deleteAllocator(); }
-};
-testing::Environment* const gStringEnvironment =
-    testing::AddGlobalTestEnvironment(new StringAllocatorEnvironment);
 
 // Properties of every type code over one shared store; the descriptors take the references.
 struct Store {

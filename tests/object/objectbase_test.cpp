@@ -6,18 +6,9 @@
 #include "object/control.h"
 #include "object/objectproperty.h"
 #include "object/propertylist.h"
+#include "tests/object/propertytesting.h"
 
 namespace {
-
-class StringAllocatorEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    AutoString::setAllocator(new GPAllocator(1u << 20, "String", nullptr, 32, true));
-  }
-  void TearDown() override { AutoString::deleteAllocator(); }
-};
-testing::Environment* const gStringEnvironment =
-    testing::AddGlobalTestEnvironment(new StringAllocatorEnvironment);
 
 int gDeletedProperties = 0;
 template <typename T>

@@ -12,20 +12,9 @@
 #include "foundation/allocator.h"
 #include "foundation/utils.h"
 #include "object/propertylist.h"
+#include "tests/object/propertytesting.h"
 
 namespace {
-
-// Strings need their class allocator; every string must be gone when it is deleted, so its leak
-// check also covers the string properties.
-class StringAllocatorEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    AutoString::setAllocator(new GPAllocator(1u << 20, "String", nullptr, 32, true));
-  }
-  void TearDown() override { AutoString::deleteAllocator(); }
-};
-testing::Environment* const gStringEnvironment =
-    testing::AddGlobalTestEnvironment(new StringAllocatorEnvironment);
 
 // A plain property over its own variable, holding the one reference of a list.
 template <typename T>

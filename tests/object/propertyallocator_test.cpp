@@ -6,18 +6,9 @@
 #include "foundation/allocator.h"
 #include "object/control.h"
 #include "object/property.h"
+#include "tests/object/propertytesting.h"
 
 namespace {
-
-class StringAllocatorEnvironment : public testing::Environment {
- public:
-  void SetUp() override {
-    AutoString::setAllocator(new GPAllocator(1u << 20, "String", nullptr, 32, true));
-  }
-  void TearDown() override { AutoString::deleteAllocator(); }
-};
-testing::Environment* const gStringEnvironment =
-    testing::AddGlobalTestEnvironment(new StringAllocatorEnvironment);
 
 struct Owner {
   unsigned int get() const { return mValue; }
