@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "engine/renderobject.h"
+#include "engine/resourcebase.h"
+#include "engine/textureresource.h"
 #include "object/objectbase.h"
 #include "object/typeinfo.h"
 
@@ -56,12 +59,12 @@ const RegisteredClass kProgramClasses[] = {
     {"UnitViewerWindow", "ToolBase", 0, false},
     {"AnimTool", "SequencerTool", 0, false},
     {"SequencerResource", "ResourceBase", 0, false},
-    {"TextureResource", "ResourceBase", 0, false},
+    {"TextureResource", "ResourceBase", 0, true},
     {"AnimationList", "ResourceBase", 0, false},
     {"SequencerResourceIntermediate", "SequencerResource", 0, false},
     {"AnimResource", "SequencerResourceIntermediate", 0, false},
-    {"TextureResourceTGA", "TextureResource", 0, false},
-    {"TextureResourceBMP", "TextureResource", 0, false},
+    {"TextureResourceTGA", "TextureResource", 0, true},
+    {"TextureResourceBMP", "TextureResource", 0, true},
     {"AnimationListIntermediate", "AnimationList", 0, false},
     {"AnimSequencer", "Sequencer", 0, false},
     {"AnimCell", "AnimPrimitive", 0, false},
@@ -135,10 +138,32 @@ TEST(ProgramRegistry, NoRecordIsUnknownOrWaiting) {
 }
 
 TEST(ProgramRegistry, OnlyPlainClassesMakeInstances) {
+  unsigned int made = 0;
   for (unsigned int i = 0; i < TypeInfo::getDataBaseSize(); ++i) {
     const TypeInfo* record = TypeInfo::getTypeInfo(i);
     if (record->getAttribute() != 0 || record == &ObjectBase::mUniqueTypeInfo) {
       EXPECT_EQ(record->newInstance(), nullptr) << record->getName();
+      continue;
     }
+    // Files create every other class by name: the object must be complete and of that class.
+    ObjectBase* object = record->newInstance();
+    ASSERT_NE(object, nullptr) << record->getName();
+    EXPECT_EQ(object->getTypeInfo(), record) << record->getName();
+    delete object;
+    ++made;
   }
+  // ObjectList, Texture and the three texture resources at least.
+  EXPECT_GE(made, 5u);
+}
+
+TEST(ProgramRegistry, CastFollowsTheRegisteredBases) {
+  ObjectBase* object = TextureResourceTGA::getStaticTypeInfo()->newInstance();
+  ASSERT_NE(object, nullptr);
+  ResourceBase* resource = static_cast<TextureResourceTGA*>(object);
+  EXPECT_EQ(object->cast<ResourceBase>(), resource);
+  EXPECT_NE(object->cast<TextureResource>(), nullptr);
+  EXPECT_NE(object->cast<TextureResourceTGA>(), nullptr);
+  EXPECT_EQ(object->cast<TextureResourceBMP>(), nullptr);
+  EXPECT_EQ(object->cast<Texture>(), nullptr);
+  delete object;
 }

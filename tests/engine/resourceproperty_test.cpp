@@ -197,6 +197,36 @@ TEST_F(ResourcePropertyTest, PathIsWrittenWithoutItsTreeAndExtension) {
   text->release();
 }
 
+TEST_F(ResourcePropertyTest, IntermediatePathIsCutAtTheLastOccurrenceOfItsExtension) {
+  // A dot inside a folder name and a two-part extension: only ".note.txt" at the end goes.
+  writeText("seq/v1.2/intro", 4);
+  ResourceBase* slot = noteText("seq/v1.2/intro");
+  ASSERT_NE(slot, nullptr);
+  ASSERT_TRUE(slot->getPath() == "intermediate/seq/v1.2/intro.note.txt");
+  struct TextHolder : ObjectBase {
+    ResourceBase** slot;
+    void makePropertyList(PropertyList& list) override {
+      list.add(new ResourceProperty("Text", NoteTextResource::getStaticTypeInfo(), slot, 0));
+    }
+  } saved;
+  saved.slot = &slot;
+  XmlDocument document;
+  const std::string written = document.write(&saved);
+  EXPECT_NE(written.find("typeinfo=\"NoteTextResource\" path=\"seq/v1.2/intro\" />"),
+            std::string::npos)
+      << written;
+
+  // The stored path names the same resource again.
+  ResourceBase* loadedSlot = nullptr;
+  TextHolder loaded;
+  loaded.slot = &loadedSlot;
+  EXPECT_EQ(resourceLines(document.readTraces(&loaded)), "");
+  EXPECT_EQ(loadedSlot, slot);
+  EXPECT_EQ(slot->getRef(), 2);
+  loadedSlot->release();
+  slot->release();
+}
+
 TEST_F(ResourcePropertyTest, ReadingAsksTheSystemAndKeepsOneReference) {
   NoteHolder saved;
   saved.mpNote = note("sprites/hero");

@@ -236,6 +236,22 @@ TEST(TypeRegistryDeathTest, NamesBeyondTheNameBufferStop) {
       "fitted\n.*TypeInfo name buffer overflow\\.");
 }
 
+TEST(TypeRegistryDeathTest, The65537thRecordStops) {
+  // Names that differ only within four bytes have distinct CRC-32s, so none collides on the way.
+  EXPECT_DEATH(
+      {
+        char name[] = "Overflow....";
+        for (unsigned int i = TypeInfo::getDataBaseSize(); i <= TypeInfo::DataBaseCapacity; ++i) {
+          for (int digit = 0; digit < 4; ++digit) {
+            name[8 + digit] = static_cast<char>('a' + ((i >> (4 * digit)) & 15));
+          }
+          if (i == TypeInfo::DataBaseCapacity) std::fputs("full\n", stderr);
+          new TypeInfo(name, nullptr);
+        }
+      },
+      "full\n.*TypeInfo database overflow\\.");
+}
+
 TEST(TypeRegistryDeathTest, LookupAfterTheRegistryIsReleasedStops) {
   // The first record destroyed releases the registry, as at exit.
   EXPECT_DEATH(
