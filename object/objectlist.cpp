@@ -90,11 +90,13 @@ void ObjectList::serialize(XmlWriter* writer, bool stable, unsigned int) {
 }
 
 void ObjectList::deserialize(XmlReader* reader) {
+  if (!reader->enterObject()) return;
   if (mStableContents) {
     deserializeStable(reader);
   } else {
     deserializeOwning(reader);
   }
+  reader->leaveObject();
 }
 
 void ObjectList::deserializeStable(XmlReader* reader) {
@@ -134,14 +136,13 @@ void ObjectList::deserializeOwning(XmlReader* reader) {
   }
   long long count = std::strtoll(countText, nullptr, 10);
   if (count < 0) count = 0;
-  // A document holds no more members than tags. A count beyond that comes from a damaged file
-  // and must not size the list; only null entries past the last member are lost to the bound.
-  unsigned long long tags = reader->getTagCount();
-  if (static_cast<unsigned long long>(count) > tags) {
-    DEV_TRACE("list_count %lld exceeds the document.\n", count);
-    count = static_cast<long long>(tags);
-  }
-  setCount(static_cast<unsigned int>(count));
+  // The lists of one document hold no more members than it has tags. A count beyond that
+  // comes from a damaged file and must not size lists, however many of them state it; only
+  // null entries past the last member can be lost to the bound.
+  unsigned int wanted = count > 0xFFFFFFFFll ? 0xFFFFFFFFu : static_cast<unsigned int>(count);
+  unsigned int granted = reader->takeListEntries(wanted);
+  if (granted < count) DEV_TRACE("list_count %lld exceeds the document.\n", count);
+  setCount(granted);
 
   unsigned int i = 0;
   for (LinkIterator<ObjectBase> it = mList.begin(); it != mList.end(); ++it, ++i) {

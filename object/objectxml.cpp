@@ -41,6 +41,7 @@ void ObjectBase::serializeProperties(XmlWriter* writer) {
 }
 
 void ObjectBase::deserialize(XmlReader* reader) {
+  if (!reader->enterObject()) return;
   PropertyList list;
   makePropertyList(list);
   for (LinkIterator<PropertyBase> it = list.begin(); it != list.end(); ++it) {
@@ -52,4 +53,5 @@ void ObjectBase::deserialize(XmlReader* reader) {
       DEV_TRACE("Property %s not found.\n", property->getName() != nullptr ? property->getName() : "");
     }
   }
+  reader->leaveObject();
 }

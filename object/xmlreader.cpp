@@ -82,7 +82,12 @@ class XmlReader::Parser {
     }
   }
 
-  void clearText() { mLength = 0; }
+  // An empty text, its buffer made on first use.
+  void startText() {
+    mLength = 0;
+    appendText('\0');
+    mLength = 0;
+  }
   void appendText(char c) {
     if (mLength + 1 >= mCapacity) {
       if (mCapacity >= kMaxText) return;
@@ -101,9 +106,7 @@ class XmlReader::Parser {
   // stops the word is consumed; any other character is left for the caller.
   unsigned int readWord() {
     skipSpaces();
-    clearText();
-    appendText('\0');
-    mLength = 0;
+    startText();
     for (;;) {
       int c = get();
       if (isWordCharacter(c)) {
@@ -115,18 +118,20 @@ class XmlReader::Parser {
     }
   }
 
-  // A value is every character up to the closing double quote, which is consumed; false
-  // when the text ends first. Leading spaces and one space before the quote are not part of
-  // it, as in values made of plain value characters; the writer escapes the spaces a text
-  // has there, and the ampersand and the double quote anywhere.
-  bool readValue() {
+  // A value is every character up to the closing double quote, which is consumed. Leading
+  // spaces and one space before the quote are not part of it, as in values made of plain
+  // value characters; the writer escapes the spaces a text has there, and the ampersand and
+  // the double quote anywhere. The text ending before the quote is fatal, with the message
+  // of the plain grammar: nothing read is an empty value, else the quote is missing.
+  void readValue() {
     skipSpaces();
-    clearText();
-    appendText('\0');
-    mLength = 0;
+    startText();
     for (;;) {
       int c = get();
-      if (c == kEnd) return false;
+      if (c == kEnd) {
+        DEV_CHECK(mLength > 0, "Invalid attribute value.");
+        dev_assert("Invalid attribute format.", __FILE__, __LINE__);
+      }
       if (c == '"') break;
       appendText(static_cast<char>(c));
     }
@@ -134,7 +139,6 @@ class XmlReader::Parser {
       char last = mpText[mLength - 1];
       if (last == ' ' || last == '\t' || last == '\n') mpText[--mLength] = '\0';
     }
-    return true;
   }
 
   // &amp;, &quot; and decimal references to single bytes; anything else stays as it is.
@@ -187,7 +191,7 @@ class XmlReader::Parser {
         DEV_CHECK(get() == '=', "Invalid attribute format.");
         skipSpaces();
         DEV_CHECK(get() == '"', "Invalid attribute format.");
-        DEV_CHECK(readValue(), "Invalid attribute format.");
+        readValue();
         attribute->value = copyDecodedValue();
         if (tag->lastAttribute != nullptr) {
           tag->lastAttribute->next = attribute;
@@ -222,7 +226,11 @@ class XmlReader::Parser {
 };
 
 XmlReader::XmlReader()
-    : mpFirstRoot(nullptr), mpLastRoot(nullptr), mpCurrent(nullptr), mTagCount(0) {}
+    : mpFirstRoot(nullptr),
+      mpLastRoot(nullptr),
+      mpCurrent(nullptr),
+      mListAllowance(0),
+      mObjectDepth(0) {}
 
 // The tree goes with the arena, without a walk, however deep it is.
 XmlReader::~XmlReader() {}
@@ -238,7 +246,7 @@ void XmlReader::parse(Stream* stream) {
       mpCurrent = mpCurrent->parent;
       continue;
     }
-    ++mTagCount;
+    ++mListAllowance;
     tag->parent = mpCurrent;
     if (mpCurrent != nullptr) {
       if (mpCurrent->lastChild != nullptr) {
@@ -308,6 +316,26 @@ AutoString XmlReader::findTag(char const* attributeName, char const* value) cons
     }
   }
   return AutoString::Null;
+}
+
+unsigned int XmlReader::takeListEntries(unsigned int count) {
+  if (count > mListAllowance) count = mListAllowance;
+  mListAllowance -= count;
+  return count;
+}
+
+bool XmlReader::enterObject() {
+  if (mObjectDepth >= kMaxObjectDepth) {
+    DEV_TRACE("Object nested too deep.\n");
+    return false;
+  }
+  ++mObjectDepth;
+  return true;
+}
+
+void XmlReader::leaveObject() {
+  DEV_CHECK(mObjectDepth > 0, "No object is read.");
+  --mObjectDepth;
 }
 
 ObjectBase* XmlReader::findObject(unsigned int id) const { return mObjects.find(id); }

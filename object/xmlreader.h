@@ -59,8 +59,19 @@ class XmlReader {
 
   // The first top-level tag of the tree as parsed; walk it with the links of sTag.
   sTag const* getFirstTag() const { return mpFirstRoot; }
-  // The start tags of the document: what bounds the counts a file states.
-  unsigned int getTagCount() const { return mTagCount; }
+
+  // The entries that owning object lists make while reading this document come out of one
+  // allowance, the document's start tags, so a count stated in a file never sizes more lists
+  // than the file could fill. Returns the part of count granted and takes it.
+  unsigned int takeListEntries(unsigned int count);
+
+  // Objects read from a document nest at most this deep.
+  static const unsigned int kMaxObjectDepth = 256;
+  // Bracket the reading of an object's content. enterObject is false, traced, when the
+  // object lies deeper than kMaxObjectDepth: it is then left as it is (and leaveObject is
+  // not called), so neither reading nor freeing a deep document runs out of stack.
+  bool enterObject();
+  void leaveObject();
 
   // The objects created for the ids of this document.
   ObjectBase* findObject(unsigned int id) const;
@@ -81,6 +92,7 @@ class XmlReader {
   sTag* mpFirstRoot;
   sTag* mpLastRoot;
   sTag* mpCurrent;
-  unsigned int mTagCount;
+  unsigned int mListAllowance;
+  unsigned int mObjectDepth;
   Map<ObjectBase> mObjects;
 };

@@ -318,6 +318,38 @@ TEST_F(ObjectDocumentTest, ReadingARootCreatesItFromItsTypeinfo) {
   EXPECT_EQ(load("<Other/>", &given, "Game"), &given);
 }
 
+TEST_F(ObjectDocumentTest, DeeplyNestedSharedObjectsStopAtTheDepthLimit) {
+  // A chain of links far deeper than any stack would take.
+  const int kDepth = 20000;
+  std::string text = "<Chain typeinfo=\"DocNode\" id=\"1\" stable=\"true\">";
+  for (int i = 0; i < kDepth; ++i) {
+    text += "<Speed type=\"s32\" count=\"0\" index=\"0\" value=\"" + std::to_string(i + 1) +
+            "\"/><Link type=\"Object\" count=\"0\" index=\"0\" typeinfo=\"DocNode\" id=\"" +
+            std::to_string(i + 2) + "\" stable=\"false\">";
+  }
+  for (int i = 0; i < kDepth; ++i) text += "</Link>";
+  text += "</Chain>";
+  DocNode root;
+  load(text, &root, "Chain");
+  EXPECT_EQ(mTrace, "Object nested too deep.\n");
+  // The root and every node down to the limit are read; the node past it is made but left
+  // empty, so the chain ends there.
+  unsigned int nodes = 1;
+  DocNode* last = &root;
+  while (last->mpLink != nullptr) {
+    EXPECT_EQ(last->mSpeed, static_cast<int>(nodes));
+    last = last->mpLink;
+    ++nodes;
+  }
+  EXPECT_EQ(nodes, XmlReader::kMaxObjectDepth + 1);
+  EXPECT_EQ(last->mSpeed, 0);
+  for (DocNode* node = root.mpLink; node != nullptr;) {
+    DocNode* next = node->mpLink;
+    delete node;
+    node = next;
+  }
+}
+
 TEST_F(ObjectDocumentTest, AFailedStreamLeavesEveryValue) {
   DocRoot root;
   root.mSpeed = 9;

@@ -314,6 +314,59 @@ TEST(ObjectListTest, OwningListTracesWhatItCannotRead) {
   }
 }
 
+TEST(ObjectListTest, TheListsOfADocumentShareOneBoundOnTheirCounts) {
+  // Each of three tracks states a count far beyond the document: between them all, the lists
+  // get no more entries than the document has tags (9 here, 3 of them taken by the outer list).
+  std::string tracks;
+  for (int i = 0; i < 3; ++i) {
+    tracks += "<element" + std::to_string(i) + " typeinfo=\"ListTrack\" id=\"" + std::to_string(10 + i) +
+              "\" stable=\"false\"><Keys type=\"Object\" count=\"0\" typeinfo=\"ObjectList\" id=\"" +
+              std::to_string(20 + i) + "\" list_count=\"1000000000\" stable=\"true\"/></element" +
+              std::to_string(i) + ">";
+  }
+  ListTrack loaded;
+  XmlDocument document;
+  const std::string traces = document.readTraces(&loaded, trackDocument("list_count=\"3\"", tracks));
+  std::string expected;
+  for (int i = 0; i < 3; ++i)
+    expected += "list_count 1000000000 exceeds the document.\nProperty Fixed not found.\n";
+  EXPECT_EQ(traces, expected);
+  ASSERT_EQ(loaded.mKeys.size(), 3u);
+  const unsigned int kSizes[] = {6, 0, 0};
+  for (unsigned int i = 0; i < 3; ++i) {
+    ASSERT_NE(loaded.mKeys[i], nullptr) << i;
+    EXPECT_EQ(static_cast<ListTrack*>(loaded.mKeys[i])->mKeys.size(), kSizes[i]) << i;
+  }
+}
+
+TEST(ObjectListTest, DeeplyNestedOwnedMembersAreReadAndFreedWithinTheDepthLimit) {
+  // Tracks owning tracks through their key lists, far deeper than any stack would take.
+  const int kDepth = 20000;
+  std::string open;
+  std::string close;
+  for (int i = 0; i < kDepth; ++i) {
+    open += "<Keys type=\"Object\" count=\"0\" typeinfo=\"ObjectList\" id=\"" + std::to_string(2 * i + 2) +
+            "\" list_count=\"1\" stable=\"true\"><element0 typeinfo=\"ListTrack\" id=\"" +
+            std::to_string(2 * i + 3) + "\" stable=\"false\">";
+    close += "</element0></Keys>";
+  }
+  const std::string text = std::string(kTrackHead) + open + close + kFixedEmpty + "</Root>";
+  {
+    ListTrack loaded;
+    XmlDocument document;
+    const std::string traces = document.readTraces(&loaded, text);
+    EXPECT_EQ(occurrences(traces, "Object nested too deep.\n"), 1);
+    // Each track and each key list is one level: the track past the limit stays empty.
+    unsigned int tracks = 1;
+    for (ListTrack* track = &loaded; track->mKeys.size() > 0;) {
+      track = static_cast<ListTrack*>(track->mKeys[0]);
+      ASSERT_NE(track, nullptr) << tracks;
+      ++tracks;
+    }
+    EXPECT_EQ(tracks, XmlReader::kMaxObjectDepth / 2 + 1);
+  }
+}
+
 TEST(ObjectListTest, TwoOwningListsNeverOwnOneObject) {
   const std::string text =
       "<Root typeinfo=\"ListPair\" id=\"1\" stable=\"true\">"

@@ -112,6 +112,10 @@ TEST_F(XmlReaderTest, MarkupOutsideTheGrammarIsFatal) {
       {"<a x=1/>", "Invalid attribute format\\."},
       {"<a x='1'/>", "Invalid attribute format\\."},
       {"<a x=\"1/>", "Invalid attribute format\\."},
+      // The text ending inside the quotes: nothing read is an empty value.
+      {"<a x=\"", "Invalid attribute value\\."},
+      {"<a x=\" \n", "Invalid attribute value\\."},
+      {"<a x=\"12", "Invalid attribute format\\."},
       {"</a>", "Invalid end tag\\."},
       {"<a></b>", "Invalid end tag\\."},
       {"<a><b></a>", "Invalid end tag\\."},
@@ -217,6 +221,27 @@ TEST_F(XmlReaderTest, ObjectRegistryIgnoresIdsItCannotTake) {
   reader.registerObject(&b, 0);  // id 0 is no id
   EXPECT_EQ(reader.findObject(5), &a);
   EXPECT_EQ(reader.findObject(0), nullptr);
+}
+
+TEST_F(XmlReaderTest, ListEntriesComeOutOfTheDocumentsTags) {
+  XmlReader reader;
+  parse(reader, "<Root><a/><b/></Root>");
+  EXPECT_EQ(reader.takeListEntries(2), 2u);
+  EXPECT_EQ(reader.takeListEntries(5), 1u);
+  EXPECT_EQ(reader.takeListEntries(1), 0u);
+  EXPECT_EQ(reader.takeListEntries(0), 0u);
+}
+
+TEST_F(XmlReaderTest, ObjectsNestAtMostTheDepthLimit) {
+  XmlReader reader;
+  for (unsigned int i = 0; i < XmlReader::kMaxObjectDepth; ++i) ASSERT_TRUE(reader.enterObject());
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(reader.enterObject());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Object nested too deep.\n");
+  reader.leaveObject();
+  EXPECT_TRUE(reader.enterObject());
+  for (unsigned int i = 0; i < XmlReader::kMaxObjectDepth; ++i) reader.leaveObject();
+  EXPECT_DEATH(reader.leaveObject(), "No object is read\\.");
 }
 
 TEST_F(XmlReaderTest, AFailedStreamIsAnEmptyDocument) {
