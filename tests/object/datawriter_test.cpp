@@ -156,13 +156,13 @@ TEST(DataWriterTest, AnInterruptedSaveKeepsThePreviousFile) {
 TEST(DataWriterDeathTest, MisuseIsFatal) {
   TestFolder folder;
   const std::string path = folder.path("death.bin");
-  EXPECT_DEATH(
-      {
-        BinaryFileStream stream(path.c_str(), 1);
-        DataWriter writer(&stream, 16);
-        for (int i = 0; i < 17; ++i) writer.writeTag(i);
-      },
-      "Tag list overflow\\.");
+  {
+    // Sixteen tags fit a capacity of 16; the seventeenth is fatal.
+    BinaryFileStream stream(path.c_str(), 1);
+    DataWriter writer(&stream, 16);
+    for (int i = 0; i < 16; ++i) writer.writeTag(i);
+    EXPECT_DEATH(writer.writeTag(16), "Tag list overflow\\.");
+  }
   EXPECT_DEATH(
       {
         TextFileStream stream(path.c_str(), 1);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/resources.h"
 #include "tests/object/filetesting.h"
 
 namespace {
@@ -214,6 +215,57 @@ TEST(StreamTest, ModeTwoStartsEmptyAndReadsBackWhatItWrote) {
     EXPECT_TRUE(stream.close());
   }
   EXPECT_EQ(TestFolder::readFile(path), "hel!o");
+}
+
+TEST(StreamTest, TextReadsAndWritesTakeTurnsInModeTwo) {
+  TestFolder folder;
+  const std::string path = folder.path("turns.txt");
+  {
+    TextFileStream stream(path.c_str(), 2);
+    EXPECT_EQ(stream.write("abcdef", 0), 6u);
+    EXPECT_EQ(stream.seek(0, 0), 0);
+    EXPECT_EQ(stream.getChar(), 'a');
+    // A write goes where the characters handed out end, not behind what was read ahead.
+    stream.putChar('X');
+    EXPECT_EQ(stream.getChar(), 'c');
+    stream.backforward();
+    stream.putChar('Y');
+    EXPECT_EQ(stream.getPosition(), 3u);
+    char line[1024];
+    EXPECT_EQ(stream.read(line, 0), 3u);
+    EXPECT_STREQ(line, "def");
+    EXPECT_EQ(stream.getLength(), 6u);
+  }
+  EXPECT_EQ(TestFolder::readFile(path), "aXYdef");
+}
+
+TEST(StreamTest, PathsRelativeToTheResourcesFolder) {
+  TestFolder folder;
+  platform::setResourcesFolderForTesting(folder.path("res").c_str());
+  struct Case {
+    std::string path;
+    const char* relative;  // null: not under the resources folder
+  };
+  const Case kCases[] = {
+      {folder.path("res/intermediate/ui/test.xml"), "intermediate/ui/test.xml"},
+      {folder.path("res/native/a.tex"), "native/a.tex"},
+      {folder.path("res/other/a.tex"), nullptr},
+      {folder.path("elsewhere/intermediate/a.tex"), nullptr},
+  };
+  testing::internal::CaptureStderr();
+  for (const Case& c : kCases) {
+    // The path is kept even though the file cannot be opened.
+    BinaryFileStream stream(c.path.c_str(), 0);
+    EXPECT_EQ(stream.getFullPath(), c.path.c_str());
+    if (c.relative == nullptr) {
+      EXPECT_EQ(stream.getPath(), nullptr) << c.path;
+    } else {
+      EXPECT_STREQ(stream.getPath(), c.relative) << c.path;
+    }
+    EXPECT_STREQ(stream.getFileName(), c.path.substr(c.path.rfind('/') + 1).c_str());
+  }
+  testing::internal::GetCapturedStderr();
+  platform::setResourcesFolderForTesting(nullptr);
 }
 
 TEST(StreamTest, SaveReplacesTheTargetOnlyWhenComplete) {
