@@ -315,34 +315,32 @@ void RenderSystem::executeCommand() {
   setProjection(projection);
   mDrawCommandNum = 0;
 
+  // A record for another target measures the rectangles against that target; a draw record
+  // does so as a clear record does. The projection follows, since a target keeps its rows
+  // top first.
+  auto changeTarget = [&](Texture* newTarget) {
+    if (newTarget == target) return;
+    target = newTarget;
+    setRenderTarget(target);
+    reference = target ? sRect(target->getWidth(), target->getHeight()) : windowRect();
+    setViewport(viewport, reference);
+    setScissor(scissor, reference);
+    setProjection(projection);
+  };
+
   const unsigned int count = static_cast<unsigned int>(mEntryNum.get());
   for (unsigned int i = 0; i < count && mppSorted[i]->type != eCommandEnd; ++i) {
     const sCommand* command = mppSorted[i];
     if (command->type == eCommandClear) {
       const sClearCommand* clearCommand = static_cast<const sClearCommand*>(command);
-      if (clearCommand->target != target) {
-        target = clearCommand->target;
-        setRenderTarget(target);
-        reference = target ? sRect(target->getWidth(), target->getHeight()) : windowRect();
-        setViewport(viewport, reference);
-        setScissor(scissor, reference);
-        setProjection(projection);
-      }
+      changeTarget(clearCommand->target);
       clear(clearCommand->color, clearCommand->rect);
       continue;
     }
     if (command->type != eCommandDraw) continue;
 
     const sDrawCommand* draw = static_cast<const sDrawCommand*>(command);
-    if (draw->target != target) {
-      // A draw into another target measures its rectangles against that target, as a clear does.
-      target = draw->target;
-      setRenderTarget(target);
-      reference = target ? sRect(target->getWidth(), target->getHeight()) : windowRect();
-      setViewport(viewport, reference);
-      setScissor(scissor, reference);
-      setProjection(projection);
-    }
+    changeTarget(draw->target);
     const unsigned int drawBlend = draw->flags & kBlendModeMask;
     if (drawBlend != blendMode) {
       setBlendMode(drawBlend, blendMode);

@@ -175,17 +175,25 @@ ResourceBase* ResourceSystem::createResourceInternal(const char* name, const Typ
   return loadNative(resource, name);
 }
 
-ResourceBase* ResourceSystem::takeLoaded(unsigned int key) {
+bool ResourceSystem::takeLoaded(unsigned int key, ResourceBase*& resource) {
   ResourceBase* found = mResources.find(key);
-  if (found == nullptr) return nullptr;
+  if (found == nullptr) return false;
   // Its last reference went (released through its ReferenceObject base, outside the lock) and
   // its destructor waits for the lock: it is dying and must not be handed out again.
   if (found->getRef() == 0) {
     mResources.remove(key);
-    return nullptr;
+    return false;
+  }
+  const TypeInfo* type = resource->getTypeInfo();
+  resource->release();
+  // Two classes with one folder and extension: never hand out one as the other.
+  if (!found->getTypeInfo()->isDerivedFrom(type)) {
+    resource = nullptr;
+    return true;
   }
   found->addRef();
-  return found;
+  resource = found;
+  return true;
 }
 
 ResourceBase* ResourceSystem::loadIntermediate(ResourceBase* resource, const char* name) {
@@ -196,28 +204,14 @@ ResourceBase* ResourceSystem::loadIntermediate(ResourceBase* resource, const cha
     resource->release();
     return nullptr;
   }
-  if (ResourceBase* found = takeLoaded(paths.key)) {
-    const TypeInfo* type = resource->getTypeInfo();
-    resource->release();
-    // Two classes with one folder and extension: never hand out one as the other.
-    if (!found->getTypeInfo()->isDerivedFrom(type)) {
-      found->release();
-      return nullptr;
-    }
-    return found;
-  }
-  resource->setSystemPath(paths.relative);
-  bool binary = (resource->getAttribute() & ResourceBase::eAttributeBinary) != 0;
-  bool loaded = binary ? loadBinary(resource, paths.full.c_str())
-                       : loadText(resource, paths.full.c_str());
-  resource->endSystemLoad();
-  if (!loaded) {
+  if (takeLoaded(paths.key, resource)) return resource;
+  const bool binary = (resource->getAttribute() & ResourceBase::eAttributeBinary) != 0;
+  if (!loadAndFile(resource, paths.relative, paths.full.c_str(), binary)) {
     DEV_TRACE("Resource %s loading fail.\n", paths.full.c_str());
     resource->release();
     return nullptr;
   }
   DEV_TRACE("Resource %s loading success.\n", paths.full.c_str());
-  mResources.add(resource, resource->getHash());
   return resource;
 }
 
@@ -227,22 +221,9 @@ ResourceBase* ResourceSystem::loadNative(ResourceBase* resource, const char* nam
     resource->release();
     return nullptr;
   }
+  if (takeLoaded(paths.key, resource)) return resource;
   const TypeInfo* type = resource->getTypeInfo();
-  if (ResourceBase* found = takeLoaded(paths.key)) {
-    resource->release();
-    if (!found->getTypeInfo()->isDerivedFrom(type)) {
-      found->release();
-      return nullptr;
-    }
-    return found;
-  }
-  resource->setSystemPath(paths.relative);
-  bool loaded = loadBinary(resource, paths.full.c_str());
-  resource->endSystemLoad();
-  if (loaded) {
-    mResources.add(resource, resource->getHash());
-    return resource;
-  }
+  if (loadAndFile(resource, paths.relative, paths.full.c_str(), true)) return resource;
 
   // Only the main intermediate class makes the native file.
   const TypeInfo* intermediateType = resource->getIntermediateType();
@@ -258,11 +239,7 @@ ResourceBase* ResourceSystem::loadNative(ResourceBase* resource, const char* nam
   if (convertFromIntermediate(intermediate, paths.full.c_str())) {
     ResourceBase* converted = newResource(type);
     if (converted != nullptr) {
-      converted->setSystemPath(paths.relative);
-      loaded = loadBinary(converted, paths.full.c_str());
-      converted->endSystemLoad();
-      if (loaded) {
-        mResources.add(converted, converted->getHash());
+      if (loadAndFile(converted, paths.relative, paths.full.c_str(), true)) {
         result = converted;
       } else {
         converted->release();
@@ -272,6 +249,15 @@ ResourceBase* ResourceSystem::loadNative(ResourceBase* resource, const char* nam
   // One loaded only for the conversion goes now; one an editor holds stays.
   intermediate->release();
   return result;
+}
+
+bool ResourceSystem::loadAndFile(ResourceBase* resource, AutoString const& relative,
+                                 const char* fullPath, bool binary) {
+  resource->setSystemPath(relative);
+  const bool loaded = binary ? loadBinary(resource, fullPath) : loadText(resource, fullPath);
+  resource->endSystemLoad();
+  if (loaded) mResources.add(resource, resource->getHash());
+  return loaded;
 }
 
 bool ResourceSystem::loadText(ResourceBase* resource, const char* path) {

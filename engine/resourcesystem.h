@@ -102,10 +102,14 @@ class ResourceSystem : public System {
   bool loadBinary(ResourceBase* resource, const char* path);
   bool convertFromIntermediate(ResourceBase* resource, const char* path);
 
-  // The live resource filed under the key, with one more reference; null when none is.
-  ResourceBase* takeLoaded(unsigned int key);
-  // Loads through the resource's own form and, on success, files it under its path.
-  bool loadAndFile(ResourceBase* resource, const char* fullPath, bool binary);
+  // When a live resource is filed under the key: releases the given fresh instance and sets
+  // resource to the one found with one more reference (null when it is of another class), and
+  // gives true. Otherwise false, and resource is left as it is.
+  bool takeLoaded(unsigned int key, ResourceBase*& resource);
+  // Names the resource with its root-relative path, which its own load keeps, reads it through
+  // a binary or text stream and, on success, files it in the map under that path's hash.
+  bool loadAndFile(ResourceBase* resource, AutoString const& relative, const char* fullPath,
+                   bool binary);
 
   Vector<const TypeInfo> mTypes;
   Map<ResourceBase> mResources;
