@@ -77,8 +77,9 @@ class XmlWriter::Output {
   }
 
  private:
+  // After a short write the file is given up: nothing more is handed to the accessor.
   void flush() {
-    if (mUsed > 0 && mpAccessor->write(mpBuffer, mUsed) != mUsed) mComplete = false;
+    if (mUsed > 0 && mComplete && mpAccessor->write(mpBuffer, mUsed) != mUsed) mComplete = false;
     mUsed = 0;
   }
 

@@ -16,20 +16,6 @@ u32 wordAt(const std::string& bytes, size_t offset) {
   return value;
 }
 
-// Takes only so many bytes, as a full disk would.
-class ShortStream : public BinaryFileStream {
- public:
-  ShortStream(const char* path, unsigned int budget) : BinaryFileStream(path, 1), mBudget(budget) {}
-  unsigned int write(const void* data, unsigned int n) override {
-    unsigned int take = n < mBudget ? n : mBudget;
-    mBudget -= take;
-    return BinaryFileStream::write(data, take);
-  }
-
- private:
-  unsigned int mBudget;
-};
-
 TEST(DataWriterTest, TagsReceiveTheWrittenCountOfTheirSetTag) {
   TestFolder folder;
   const std::string path = folder.path("tags.bin");
@@ -138,7 +124,7 @@ TEST(DataWriterTest, AnInterruptedSaveKeepsThePreviousFile) {
   const std::string path = folder.path("texture.tex");
   TestFolder::writeFile(path, "previous texture");
   {
-    ShortStream stream(path.c_str(), 50);
+    ShortBinaryStream stream(path.c_str(), 50);
     {
       DataWriter writer(&stream, 4);
       writer.writeTag(1);

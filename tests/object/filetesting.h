@@ -14,6 +14,7 @@
 
 #include "foundation/allocator.h"
 #include "foundation/autostring.h"
+#include "object/stream.h"
 #include "object/workmemory.h"
 
 // The allocators of a running application that the file forms use: "String" for every string
@@ -83,3 +84,27 @@ class TestFolder {
  private:
   std::filesystem::path mPath;
 };
+
+// A stream opened for writing that takes only so many bytes, as a full disk would; past its
+// budget every write transfers nothing.
+template <typename FileStreamType, typename Data>
+class ShortStream : public FileStreamType {
+ public:
+  ShortStream(const char* path, unsigned int budget) : FileStreamType(path, 1), mBudget(budget) {}
+  unsigned int write(Data data, unsigned int n) override {
+    ++mWrites;
+    unsigned int take = n < mBudget ? n : mBudget;
+    // A text write of 0 bytes would take the data as NUL-terminated text.
+    if (take == 0) return 0;
+    mBudget -= take;
+    return FileStreamType::write(data, take);
+  }
+  // The writes asked of the stream so far.
+  unsigned int getWrites() const { return mWrites; }
+
+ private:
+  unsigned int mBudget;
+  unsigned int mWrites = 0;
+};
+using ShortBinaryStream = ShortStream<BinaryFileStream, const void*>;
+using ShortTextStream = ShortStream<TextFileStream, const char*>;

@@ -20,20 +20,6 @@ std::string written(XmlWriter& writer, const TestFolder& folder) {
   return TestFolder::readFile(path);
 }
 
-// Takes only so many bytes, as a full disk would.
-class ShortTextStream : public TextFileStream {
- public:
-  ShortTextStream(const char* path, unsigned int budget) : TextFileStream(path, 1), mBudget(budget) {}
-  unsigned int write(const char* text, unsigned int n) override {
-    unsigned int take = n < mBudget ? n : mBudget;
-    mBudget -= take;
-    return TextFileStream::write(text, take);
-  }
-
- private:
-  unsigned int mBudget;
-};
-
 TEST(XmlWriterTest, TrivialRoot) {
   TestFolder folder;
   XmlWriter writer("Root");
@@ -181,6 +167,9 @@ TEST(XmlWriterTest, AnInterruptedSaveKeepsThePreviousFile) {
   }
   ShortTextStream stream(path.c_str(), 70000);
   EXPECT_FALSE(writer.write(&stream));
+  // The document goes out in blocks of 64 KiB: the second one falls short, and nothing is
+  // written after it.
+  EXPECT_EQ(stream.getWrites(), 2u);
   EXPECT_EQ(TestFolder::readFile(path), "previous settings");
   EXPECT_EQ(folder.list(), std::vector<std::string>{"test.xml"});
 }
