@@ -9,6 +9,7 @@
 #include "engine/renderobject.h"
 #include "engine/toolsystem.h"
 #include "object/typeinfo.h"
+#include "platform/eventloop.h"
 #include "rendertesting.h"
 
 namespace {
@@ -309,9 +310,38 @@ TEST_F(RenderSystemTest, FramesCountAndTheSortRunsOnTheJobThreads) {
 }
 
 TEST_F(RenderSystemTest, ResetClearsTheWindow) {
+  // A frame whose last record leaves the scissor on a small box: the reset still clears all.
+  DrawContext* context = mpRender->popContext();
+  context->setScissorRect(sRect(0, 0, 10, 10));
+  drawQuad(context, 0, 0, 10, 10, sColor::Red);
+  mpRender->pushContext(context);
   runFrame();
   mpRender->reset();
   expectPixelNear(pixelAt(500, 500), 0, 0, 0, 0, "cleared");
+  expectPixelNear(pixelAt(5, 5), 0, 0, 0, 0, "cleared where the last record drew");
+}
+
+// The window rectangle is read at the start of each replay: after a resize the next frame
+// turns its top-left coordinates into the rows of the new size.
+TEST_F(RenderSystemTest, AfterAResizeTheNextFrameReplaysIntoTheNewSize) {
+  runFrame();
+  platform::sWindowEvent resize = {};
+  resize.kind = platform::eWindowBoundsChanged;
+  resize.width = 800;
+  resize.height = 600;
+  Application::eventHandler(resize, mpApplication);
+  startFrame();
+  DrawContext* context = mpRender->popContext();
+  EXPECT_FALSE(context->getViewport() != sRect(800u, 600u));
+  drawQuad(context, 10, 20, 30, 40, sColor::Red);
+  mpRender->pushContext(context);
+  runFrame();
+  // pixelAt counts rows from the top of the new size.
+  expectPixelNear(pixelAt(10, 20), 255, 0, 0, 0, "top left");
+  expectPixelNear(pixelAt(29, 39), 255, 0, 0, 0, "bottom right");
+  expectGrey(10, 19);
+  expectGrey(29, 40);
+  expectGrey(700, 500);
 }
 
 TEST_F(RenderSystemTest, IsARegisteredSingletonSystemAfterTheToolOverlay) {

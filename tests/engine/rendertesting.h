@@ -1,16 +1,22 @@
 // Helpers of the rendering tests: an application whose window carries the OpenGL context (on
-// SDL's offscreen driver), a render system on it, frames driven by hand, and pixels read back
-// in the system's top-left window coordinates.
+// SDL's offscreen driver), a render system on it (with the views and the tool overlay for the
+// overlay tests), frames driven by hand, and pixels read back in the system's top-left window
+// coordinates.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "engine/application.h"
 #include "engine/drawcontext.h"
+#include "engine/memorymanager.h"
 #include "engine/renderobject.h"
 #include "engine/rendersystem.h"
+#include "engine/toolsystem.h"
+#include "engine/viewsystem.h"
+#include "foundation/autostring.h"
 #include "platform/gl.h"
 
 namespace testing_render {
@@ -90,6 +96,81 @@ protected:
 
   RenderTestApplication* mpApplication = nullptr;
   RenderSystem* mpRender = nullptr;
+};
+
+inline sVector fixedPoint(int x, int y) { return sVector(sFixed(x, 16), sFixed(y, 16)); }
+
+// The draw records of a closed frame, in replay order.
+inline std::vector<const RenderSystem::sDrawCommand*> drawRecords(const RenderSystem* render) {
+  std::vector<const RenderSystem::sDrawCommand*> records;
+  RenderSystem::sCommand** sorted = render->getSortedCommand();
+  for (unsigned int i = 0; sorted[i]->type != RenderSystem::eCommandEnd; ++i)
+    if (sorted[i]->type == RenderSystem::eCommandDraw)
+      records.push_back(static_cast<const RenderSystem::sDrawCommand*>(sorted[i]));
+  return records;
+}
+
+inline unsigned int vertexNum(const RenderSystem::sDrawCommand* record) {
+  return (record->flags >> RenderSystem::kVertexCountShift) & RenderSystem::kVertexCountMask;
+}
+
+inline unsigned int primitiveOf(const RenderSystem::sDrawCommand* record) {
+  return (record->flags >> RenderSystem::kPrimitiveShift) & RenderSystem::kPrimitiveMask;
+}
+
+// The render, view and tool systems over a 1024 x 768 window, inside a frame: the render
+// system's and the overlay's preprocess have run.
+class OverlayFixture : public testing::Test {
+protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    mpApplication = new RenderTestApplication(windowInitializer());
+    MemoryManager* memory = MemoryManager::getInstance();
+    AutoString::setAllocator(memory->createAllocator(2097152, "String"));
+    mpApplication->setTempAllocator(memory->createAllocator(16777216, "Temp"));
+    mpRender = RenderSystem::create();
+    mpViews = ViewSystem::create();
+    mpTools = ToolSystem::create();
+    beginFrame();
+  }
+  void TearDown() override {
+    if (mInFrame) endFrame();
+    mpRender->executeCommand();
+    if (mpTools) mpTools->destroy();
+    mpViews->destroy();
+    mpRender->destroy();
+    delete mpApplication;
+  }
+
+  void beginFrame() {
+    mpRender->preprocess();
+    mpTools->preprocess();
+    mInFrame = true;
+  }
+  // Closes the frame: its draw records are then in sorted order.
+  void endFrame() {
+    mpTools->postprocess();
+    mpRender->postprocess();
+    mInFrame = false;
+  }
+  void runFrame() {
+    endFrame();
+    mpRender->executeCommand();
+  }
+  std::vector<const RenderSystem::sDrawCommand*> drawRecords() const {
+    return testing_render::drawRecords(mpRender);
+  }
+
+  // Pixel at (x, y) from the top left of the replayed picture.
+  void pixelAt(int x, int y, unsigned char rgba[4]) const {
+    glReadPixels(x, 767 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  }
+
+  RenderTestApplication* mpApplication = nullptr;
+  RenderSystem* mpRender = nullptr;
+  ViewSystem* mpViews = nullptr;
+  ToolSystem* mpTools = nullptr;
+  bool mInFrame = false;
 };
 
 inline void expectPixelNear(const sPixel& pixel, int red, int green, int blue, int tolerance,

@@ -2,21 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/application.h"
 #include "engine/drawcontext.h"
-#include "engine/memorymanager.h"
 #include "engine/renderobject.h"
 #include "engine/rendersystem.h"
 #include "engine/viewsystem.h"
-#include "foundation/autostring.h"
 #include "object/typeinfo.h"
 #include "platform/gl.h"
+#include "rendertesting.h"
 
 // A stand-in tool hierarchy: the registry collects every class derived from "ToolBase".
 class FakeToolBase : public ObjectBase {
@@ -31,72 +28,13 @@ class FakeUnrelated : public ObjectBase {
 
 namespace {
 
+using testing_render::fixedPoint;
+using testing_render::vertexNum;
 typedef RenderSystem::sDrawCommand DrawCommand;
 typedef RenderSystem::sGLTexturedVertex GLTexturedVertex;
 
-class TestApplication : public Application {
-public:
-  explicit TestApplication(const sInitializer* initializer) : Application(initializer) {}
-  void setup() override {}
-  void update(float) override {}
-};
-
-const Application::sInitializer kWindow = {"Quorvel", 1024, 768, 60, 20, 240};
-
-sVector fixedPoint(int x, int y) { return sVector(sFixed(x, 16), sFixed(y, 16)); }
-
-// The render, view and tool systems over a 1024 x 768 window, inside a frame: the render
-// system's and the overlay's preprocess have run.
-class ToolSystemTest : public testing::Test {
+class ToolSystemTest : public testing_render::OverlayFixture {
 protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    mpApplication = new TestApplication(&kWindow);
-    MemoryManager* memory = MemoryManager::getInstance();
-    AutoString::setAllocator(memory->createAllocator(2097152, "String"));
-    mpApplication->setTempAllocator(memory->createAllocator(16777216, "Temp"));
-    mpRender = RenderSystem::create();
-    mpViews = ViewSystem::create();
-    mpTools = ToolSystem::create();
-    beginFrame();
-  }
-  void TearDown() override {
-    if (mInFrame) endFrame();
-    mpRender->executeCommand();
-    if (mpTools) mpTools->destroy();
-    mpViews->destroy();
-    mpRender->destroy();
-    delete mpApplication;
-  }
-
-  void beginFrame() {
-    mpRender->preprocess();
-    mpTools->preprocess();
-    mInFrame = true;
-  }
-  // Closes the frame: its draw records are then in sorted order.
-  void endFrame() {
-    mpTools->postprocess();
-    mpRender->postprocess();
-    mInFrame = false;
-  }
-  void runFrame() {
-    endFrame();
-    mpRender->executeCommand();
-  }
-
-  // The draw records of the closed frame, in replay order.
-  std::vector<const DrawCommand*> drawRecords() const {
-    std::vector<const DrawCommand*> records;
-    RenderSystem::sCommand** sorted = mpRender->getSortedCommand();
-    for (unsigned int i = 0; sorted[i]->type != RenderSystem::eCommandEnd; ++i)
-      if (sorted[i]->type == RenderSystem::eCommandDraw)
-        records.push_back(static_cast<const DrawCommand*>(sorted[i]));
-    return records;
-  }
-  static unsigned int vertexNum(const DrawCommand* record) {
-    return (record->flags >> RenderSystem::kVertexCountShift) & RenderSystem::kVertexCountMask;
-  }
   static bool isTextured(const DrawCommand* record) {
     return (record->flags >> RenderSystem::kTexturedShift) & 1u;
   }
@@ -113,17 +51,6 @@ protected:
     endFrame();
     return drawRecords();
   }
-
-  // Pixel at (x, y) from the top left of the replayed picture.
-  void pixelAt(int x, int y, unsigned char rgba[4]) const {
-    glReadPixels(x, 767 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  }
-
-  TestApplication* mpApplication = nullptr;
-  RenderSystem* mpRender = nullptr;
-  ViewSystem* mpViews = nullptr;
-  ToolSystem* mpTools = nullptr;
-  bool mInFrame = false;
 };
 
 // ---------------------------------------------------------------------------------------------

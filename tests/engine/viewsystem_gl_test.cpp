@@ -3,102 +3,39 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <cstdlib>
 #include <vector>
 
-#include "engine/application.h"
 #include "engine/drawcontext.h"
-#include "engine/memorymanager.h"
 #include "engine/rendersystem.h"
 #include "engine/toolsystem.h"
-#include "foundation/autostring.h"
 #include "platform/gl.h"
+#include "rendertesting.h"
 
 namespace {
 
+using testing_render::fixedPoint;
+using testing_render::primitiveOf;
+using testing_render::vertexNum;
 typedef RenderSystem::sDrawCommand DrawCommand;
 typedef RenderSystem::sGLVertex GLVertex;
 
-class TestApplication : public Application {
-public:
-  explicit TestApplication(const sInitializer* initializer) : Application(initializer) {}
-  void setup() override {}
-  void update(float) override {}
-};
-
-const Application::sInitializer kWindow = {"Quorvel", 1024, 768, 60, 20, 240};
 const int kGrey = 77;  // the clear colour of every frame
 
-sVector fixedPoint(int x, int y) { return sVector(sFixed(x, 16), sFixed(y, 16)); }
-
-// The render, view and tool systems over a 1024 x 768 window, inside a frame.
-class ViewSystemTest : public testing::Test {
+class ViewSystemTest : public testing_render::OverlayFixture {
 protected:
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    mpApplication = new TestApplication(&kWindow);
-    MemoryManager* memory = MemoryManager::getInstance();
-    AutoString::setAllocator(memory->createAllocator(2097152, "String"));
-    mpApplication->setTempAllocator(memory->createAllocator(16777216, "Temp"));
-    mpRender = RenderSystem::create();
-    mpViews = ViewSystem::create();
-    mpTools = ToolSystem::create();
-    beginFrame();
-  }
-  void TearDown() override {
-    if (mInFrame) endFrame();
-    mpRender->executeCommand();
-    mpTools->destroy();
-    mpViews->destroy();
-    mpRender->destroy();
-    delete mpApplication;
-  }
-
-  void beginFrame() {
-    mpRender->preprocess();
-    mpTools->preprocess();
-    mInFrame = true;
-  }
-  void endFrame() {
-    mpTools->postprocess();
-    mpRender->postprocess();
-    mInFrame = false;
-  }
   // The update of the views, then the frame's end and replay.
   void drawFrame() {
     mpViews->update();
-    endFrame();
-    mpRender->executeCommand();
-  }
-
-  std::vector<const DrawCommand*> drawRecords() const {
-    std::vector<const DrawCommand*> records;
-    RenderSystem::sCommand** sorted = mpRender->getSortedCommand();
-    for (unsigned int i = 0; sorted[i]->type != RenderSystem::eCommandEnd; ++i)
-      if (sorted[i]->type == RenderSystem::eCommandDraw)
-        records.push_back(static_cast<const DrawCommand*>(sorted[i]));
-    return records;
-  }
-  static unsigned int vertexNum(const DrawCommand* record) {
-    return (record->flags >> RenderSystem::kVertexCountShift) & RenderSystem::kVertexCountMask;
-  }
-  static unsigned int primitiveOf(const DrawCommand* record) {
-    return (record->flags >> RenderSystem::kPrimitiveShift) & RenderSystem::kPrimitiveMask;
+    runFrame();
   }
 
   void expectPixel(int x, int y, int red, int green, int blue) const {
     unsigned char rgba[4] = {};
-    glReadPixels(x, 767 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    pixelAt(x, y, rgba);
     EXPECT_NEAR(rgba[0], red, 1) << x << "," << y;
     EXPECT_NEAR(rgba[1], green, 1) << x << "," << y;
     EXPECT_NEAR(rgba[2], blue, 1) << x << "," << y;
   }
-
-  TestApplication* mpApplication = nullptr;
-  RenderSystem* mpRender = nullptr;
-  ViewSystem* mpViews = nullptr;
-  ToolSystem* mpTools = nullptr;
-  bool mInFrame = false;
 };
 
 TEST_F(ViewSystemTest, TheGridOfTheStartProjectionIsOneBlackLineRequestOverTheView) {
