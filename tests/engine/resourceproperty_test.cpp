@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/systemmanager.h"
+#include "object/objectproperty.h"
 #include "object/propertylist.h"
 #include "tests/engine/resourcetesting.h"
 #include "tests/object/xmltesting.h"
@@ -163,6 +164,17 @@ TEST_F(ResourcePropertyTest, AcceptedClassMustBeAResourceClass) {
   EXPECT_DEATH(ResourceProperty("Note", nullptr, nullptr, 0), "Invalid TypeInfo\\.");
   EXPECT_DEATH(ResourceProperty("Note", SystemManager::getStaticTypeInfo(), nullptr, 0),
                "Invalid TypeInfo\\.");
+}
+
+TEST(ResourcePropertyDeathTest, TypedAccessOfAnotherCodeStops) {
+  int number = 0;
+  ReferenceProperty<int> s32("Number", &number, 0);
+  ResourceBase* slot = nullptr;
+  ResourceProperty resource("Note", NoteResource::getStaticTypeInfo(), &slot, 0);
+  // Unlike the other readers, the resource reader's text has the full stop.
+  EXPECT_DEATH(s32.getByType<ResourceBase*>(~0u), "Type missmatch\\.\n");
+  EXPECT_DEATH(s32.setByType<ResourceBase*>(nullptr, ~0u), "Type missmatch\\.\n");
+  EXPECT_DEATH(resource.getByType<ObjectBase*>(~0u), "Type missmatch\n");
 }
 
 // ---- XML form --------------------------------------------------------------------------------

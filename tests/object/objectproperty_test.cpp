@@ -182,6 +182,17 @@ TEST(ObjectPropertyTest, TypedAccessReachesGetAndSet) {
   EXPECT_EQ(p.property->getByType<ObjectBase*>(0), &a);
 }
 
+TEST(ObjectPropertyDeathTest, TypedAccessOfAnotherCodeStops) {
+  int number = 0;
+  ReferenceProperty<int> s32("Number", &number, 0);
+  Gear* slot = nullptr;
+  ObjectProperty object("Gear", &slot, false, 0);
+  // The reader's text has no full stop, the writer's has one.
+  EXPECT_DEATH(s32.getByType<ObjectBase*>(~0u), "Type missmatch\n");
+  EXPECT_DEATH(s32.setByType<ObjectBase*>(nullptr, ~0u), "Type missmatch\\.\n");
+  EXPECT_DEATH(object.getByType<int>(~0u), "Type missmatch\n");
+}
+
 TEST(ObjectPropertyTest, IndirectPropertyHandsEverythingToTheOwner) {
   Machine owner;
   Gear a;

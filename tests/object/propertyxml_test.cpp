@@ -249,6 +249,17 @@ TEST_F(PropertyXmlTest, MissingComponentsKeepTheirValue) {
   EXPECT_EQ(read(vectorProperty, "type=\"vector\" count=\"0\" x=\"0.00001\" y=\"-2.5\""), "");
   EXPECT_EQ(vector.x, sFixed::Zero);
   EXPECT_EQ(vector.y, sFixed(-5, 15));
+  // Beyond the fixed range a component saturates, so Max written as text reads back as Max.
+  EXPECT_EQ(read(vectorProperty, "type=\"vector\" count=\"0\" x=\"40000\" y=\"-1e30\""), "");
+  EXPECT_EQ(vector.x, sFixed::Max);
+  EXPECT_EQ(vector.y, sFixed::Min);
+  sVector extremes(sFixed::Max, sFixed::Min);
+  ReferenceProperty<sVector> extremesProperty("Move", &extremes, 0);
+  sVector back(sFixed::Zero, sFixed::Zero);
+  ReferenceProperty<sVector> backProperty("Move", &back, 0);
+  roundTrip(extremesProperty, backProperty);
+  EXPECT_EQ(back.x, sFixed::Max);
+  EXPECT_EQ(back.y, sFixed::Min);
 }
 
 // A setter sees one write per structure read, and none when nothing of it is in the tag.
