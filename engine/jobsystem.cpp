@@ -85,7 +85,8 @@ JobSystem::JobSystem(unsigned int memorySize, unsigned int threadNum)
       mNextJob(0),
       mFinishedCount(0),
       mBatchRunning(false),
-      mUnqueuedJobNum(0) {
+      mUnqueuedJobNum(0),
+      mStaleJobMemory(false) {
   DEV_CHECK(mpInstance == nullptr, "JobSystem already instanced.");
   mpInstance = this;
   mThreadNum = clampThreadNum(threadNum);
@@ -113,6 +114,7 @@ void JobSystem::addJob(JobBase* job) {
     runBatch();
     deleteQueuedJobs();
     mFinishedCount.setDirect(0);
+    mStaleJobMemory = true;
   }
   mpQueue[mQueueNum++] = job;
 }
@@ -166,7 +168,9 @@ void* JobSystem::allocateJob(unsigned long size) {
   if (!mBatchRunning.load()) {
     // A job made for a full queue: the queued batch runs first, and as nothing else made on
     // this thread is waiting to be queued, the memory can be reset for the jobs that follow.
-    if (mQueueNum == kQueueSize && mUnqueuedJobNum == 0) executeJob();
+    // Likewise once memory of jobs that already ran is still held: left to pile up, it would
+    // run the job memory out within the caller's batch.
+    if ((mQueueNum == kQueueSize || mStaleJobMemory) && mUnqueuedJobNum == 0) executeJob();
     ++mUnqueuedJobNum;
   }
   return mpJobMemory->allocate(static_cast<int>(size), kJobAlignment);
@@ -192,6 +196,7 @@ void JobSystem::clearJobQueue() {
   deleteQueuedJobs();
   mpJobMemory->clear();
   mUnqueuedJobNum = 0;
+  mStaleJobMemory = false;
 }
 
 void JobSystem::deleteQueuedJobs() {

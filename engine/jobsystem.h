@@ -173,6 +173,9 @@ private:
   // Jobs made on the calling thread and not queued yet. The job memory is reset early, to
   // make room for a full queue's next job, only while none is outstanding.
   unsigned int mUnqueuedJobNum;
+  // A full queue ran while a job made before it was still unqueued: the memory of the jobs
+  // that ran could not be reset with them and is reset at the next chance.
+  bool mStaleJobMemory;
 
   static JobSystem* mpInstance;
 };

@@ -126,6 +126,30 @@ TEST_F(JobSystemTest, JobsMadeBeforeAFullQueueStillRunOnce) {
   for (unsigned int i = 0; i < n; ++i) ASSERT_EQ(target.calls[i].load(), 1) << i;
 }
 
+// A job made before the queue fills and queued after it: the full queue runs while that job
+// still lives in the job memory, so the memory cannot be reset then. It must be soon after, or
+// the jobs that follow run the job memory out.
+TEST_F(JobSystemTest, JobHeldAcrossAFullQueueDoesNotRunTheJobMemoryOut) {
+  for (unsigned int threads : {1u, 4u}) {
+    JobSystem* jobs = make(threads);
+    const unsigned int n = 5000;
+    Target target(n);
+    unsigned int next = 0;
+    auto job = [&] {
+      return new JobSystem::Job<Target>(&target, &Target::count, reinterpret_cast<void*>(size_t(next++)));
+    };
+    for (int round = 0; round < 4; ++round) {
+      for (unsigned int i = 0; i < JobSystem::kQueueSize - 1; ++i) jobs->addJob(job());
+      JobSystem::JobBase* held = job();
+      jobs->addJob(job());  // the queue is full now
+      jobs->addJob(held);
+    }
+    while (next < n) jobs->addJob(job());
+    jobs->executeJob();
+    for (unsigned int i = 0; i < n; ++i) ASSERT_EQ(target.calls[i].load(), 1) << threads << " threads, job " << i;
+  }
+}
+
 TEST_F(JobSystemTest, OnlyAsManyThreadsAsJobsTakePart) {
   JobSystem* jobs = make(8);
   tagSlots(jobs);
