@@ -266,6 +266,7 @@ void XmlReader::parse(Stream* stream) {
     if (!tag->selfClosing) mpCurrent = tag;
   }
   DEV_CHECK(mpCurrent == nullptr, "Unclosed tag exists.");
+  if (mListAllowance < kMinListAllowance) mListAllowance = kMinListAllowance;
 }
 
 XmlReader::sTag* XmlReader::findChild(char const* name) const {

@@ -61,8 +61,11 @@ class XmlReader {
   sTag const* getFirstTag() const { return mpFirstRoot; }
 
   // The entries that owning object lists make while reading this document come out of one
-  // allowance, the document's start tags, so a count stated in a file never sizes more lists
-  // than the file could fill. Returns the part of count granted and takes it.
+  // allowance: one entry per start tag of the document, and never less than
+  // kMinListAllowance, so that the null entries a written document states without tags read
+  // back as they were written. A count stated in a file thus never sizes more lists than the
+  // file could fill. Returns the part of count granted and takes it.
+  static const unsigned int kMinListAllowance = 65536;
   unsigned int takeListEntries(unsigned int count);
 
   // Objects read from a document nest at most this deep.

@@ -277,6 +277,20 @@ TEST_F(ObjectDocumentTest, MissingPropertiesAreTracedAndKeepTheirValues) {
   EXPECT_EQ(leaf.mName, "first");
 }
 
+TEST_F(ObjectDocumentTest, PropertyTagsAreReadInAnyOrder) {
+  // The tags in the reverse of the property list: Name before Color.
+  const std::string text =
+      "<DocLeaf typeinfo=\"DocLeaf\" id=\"1\" stable=\"true\">"
+      "<Name type=\"string\" count=\"0\" index=\"0\" value=\"second\"/>"
+      "<Color type=\"color\" count=\"0\" index=\"0\" red=\"1\" green=\"2\" blue=\"3\" alpha=\"4\"/>"
+      "</DocLeaf>";
+  DocLeaf leaf;
+  load(text, &leaf, "DocLeaf");
+  EXPECT_EQ(mTrace, "");
+  EXPECT_EQ(unsigned(leaf.mColor), unsigned(sColor(1, 2, 3, 4)));
+  EXPECT_EQ(leaf.mName, "second");
+}
+
 TEST_F(ObjectDocumentTest, ADocumentReadIntoAnotherClassFillsWhatMatches) {
   DocRoot root;
   root.mSpeed = 77;

@@ -289,7 +289,8 @@ TEST(ObjectListTest, OwningListTracesWhatItCannotRead) {
        "element1 id already read.\n", 2, 8},
       // A count beyond what the document holds does not size the list.
       {"list_count=\"4000000000\"", keyElement(0, "ListKey", 4, 8),
-       "list_count 4000000000 exceeds the document.\n", 5, 8},
+       "list_count 4000000000 exceeds the document.\n", XmlReader::kMinListAllowance, 8},
+      {"list_count=\"-3\"", keyElement(0, "ListKey", 4, 8), "", 0, -1},
   };
   for (const Case& c : kCases) {
     const int alive = ListKey::sAlive;
@@ -316,7 +317,7 @@ TEST(ObjectListTest, OwningListTracesWhatItCannotRead) {
 
 TEST(ObjectListTest, TheListsOfADocumentShareOneBoundOnTheirCounts) {
   // Each of three tracks states a count far beyond the document: between them all, the lists
-  // get no more entries than the document has tags (9 here, 3 of them taken by the outer list).
+  // get no more entries than the document allows (3 of them taken by the outer list).
   std::string tracks;
   for (int i = 0; i < 3; ++i) {
     tracks += "<element" + std::to_string(i) + " typeinfo=\"ListTrack\" id=\"" + std::to_string(10 + i) +
@@ -332,11 +333,26 @@ TEST(ObjectListTest, TheListsOfADocumentShareOneBoundOnTheirCounts) {
     expected += "list_count 1000000000 exceeds the document.\nProperty Fixed not found.\n";
   EXPECT_EQ(traces, expected);
   ASSERT_EQ(loaded.mKeys.size(), 3u);
-  const unsigned int kSizes[] = {6, 0, 0};
+  const unsigned int kSizes[] = {XmlReader::kMinListAllowance - 3, 0, 0};
   for (unsigned int i = 0; i < 3; ++i) {
     ASSERT_NE(loaded.mKeys[i], nullptr) << i;
     EXPECT_EQ(static_cast<ListTrack*>(loaded.mKeys[i])->mKeys.size(), kSizes[i]) << i;
   }
+}
+
+TEST(ObjectListTest, NullEntriesWithoutTagsReadBackAsWritten) {
+  // Far more entries than tags: the null entries at the end are written as the count alone.
+  ListTrack saved;
+  saved.mKeys.setCount(5000);
+  saved.mKeys.setObject(new ListKey(2));  // at the current index, 0
+  XmlDocument document;
+  document.write(&saved);
+  ListTrack loaded;
+  document.read(&loaded);
+  ASSERT_EQ(loaded.mKeys.size(), 5000u);
+  ASSERT_NE(loaded.mKeys[0], nullptr);
+  EXPECT_EQ(key(loaded.mKeys, 0)->mTime, 2);
+  EXPECT_EQ(loaded.mKeys[4999], nullptr);
 }
 
 TEST(ObjectListTest, DeeplyNestedOwnedMembersAreReadAndFreedWithinTheDepthLimit) {

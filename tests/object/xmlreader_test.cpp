@@ -223,13 +223,25 @@ TEST_F(XmlReaderTest, ObjectRegistryIgnoresIdsItCannotTake) {
   EXPECT_EQ(reader.findObject(0), nullptr);
 }
 
-TEST_F(XmlReaderTest, ListEntriesComeOutOfTheDocumentsTags) {
-  XmlReader reader;
-  parse(reader, "<Root><a/><b/></Root>");
-  EXPECT_EQ(reader.takeListEntries(2), 2u);
-  EXPECT_EQ(reader.takeListEntries(5), 1u);
-  EXPECT_EQ(reader.takeListEntries(1), 0u);
-  EXPECT_EQ(reader.takeListEntries(0), 0u);
+TEST_F(XmlReaderTest, ListEntriesComeOutOfOneAllowanceOfTheDocument) {
+  // A small document allows the minimum; a large one one entry per start tag.
+  struct Case {
+    unsigned int tags;
+    unsigned int allowance;
+  };
+  const Case kCases[] = {{3, XmlReader::kMinListAllowance},
+                         {XmlReader::kMinListAllowance + 1000, XmlReader::kMinListAllowance + 1000}};
+  for (const Case& c : kCases) {
+    std::string text = "<Root>";
+    for (unsigned int i = 1; i < c.tags; ++i) text += "<a/>";
+    text += "</Root>";
+    XmlReader reader;
+    parse(reader, text);
+    EXPECT_EQ(reader.takeListEntries(c.allowance - 1), c.allowance - 1) << c.tags;
+    EXPECT_EQ(reader.takeListEntries(5), 1u) << c.tags;
+    EXPECT_EQ(reader.takeListEntries(1), 0u) << c.tags;
+    EXPECT_EQ(reader.takeListEntries(0), 0u) << c.tags;
+  }
 }
 
 TEST_F(XmlReaderTest, ObjectsNestAtMostTheDepthLimit) {
