@@ -18,6 +18,7 @@
 #include "platform/gl.h"
 #include "platform/resources.h"
 #include "platform/window.h"
+#include "systemtesting.h"
 
 namespace {
 
@@ -160,6 +161,27 @@ TEST_F(ApplicationTest, WindowThatCannotBeCreatedIsFatal) {
       "Application : CreateWindow failed\\.\n$");
 }
 
+// The timer and the window handler are one each; one installed already makes execute's fail.
+void noTick(void*) {}
+void noEvent(const platform::sWindowEvent&, void*) {}
+
+TEST_F(ApplicationTest, TimerOrHandlerThatCannotBeInstalledIsFatal) {
+  EXPECT_DEATH(
+      {
+        TestApplication app;
+        platform::installTimer(1.0, 1.0, noTick, nullptr);
+        app.execute();
+      },
+      "Application : execute\\.\nApplication : InstallEventTimer failed\\.\n$");
+  EXPECT_DEATH(
+      {
+        TestApplication app;
+        platform::installWindowEventHandler(app.getWindowHandle(), noEvent, nullptr);
+        app.execute();
+      },
+      "Application : execute\\.\nApplication : InstallEventTimer failed\\.\n$");
+}
+
 TEST_F(ApplicationTest, ZeroFrameRateIsFatal) {
   const Application::sInitializer kNoRate = {"Quorvel", 64, 48, 0, 20, 240};
   const Application::sInitializer kNoMinimum = {"Quorvel", 64, 48, 60, 0, 240};
@@ -199,18 +221,10 @@ TEST_F(ApplicationTest, AbsoluteTimeIsTheCountInMillions) {
   platform::setClockForTesting(nullptr);
 }
 
-platform::sWindowEvent mouse(platform::eWindowEventKind kind, int x, int y, std::uint32_t button = 0) {
-  platform::sWindowEvent event = {};
-  event.kind = kind;
-  event.hasLocation = true;
-  event.x = x;
-  event.y = y;
-  event.button = button;
-  return event;
-}
+using testing_systems::mouseEvent;
 
 platform::sWindowEvent wheel(std::uint32_t axis, int delta) {
-  platform::sWindowEvent event = mouse(platform::eMouseWheelMoved, 10, 10);
+  platform::sWindowEvent event = mouseEvent(platform::eMouseWheelMoved, 10, 10);
   event.wheelAxis = axis;
   event.wheelDelta = delta;
   return event;
@@ -242,36 +256,36 @@ TEST_F(ApplicationTest, MouseStateFollowsTheWindowEvents) {
   };
   const Step kSteps[] = {
       // Top-left pixel: cursor (0, 0), primary held, then released.
-      {mouse(eMouseDown, 0, 0, eMouseButtonPrimary), 0, 0, 1, 0, 0, 1024, 768},
-      {mouse(eMouseUp, 0, 0, eMouseButtonPrimary), 0, 0, 0, 0, 0, 1024, 768},
+      {mouseEvent(eMouseDown, 0, 0, eMouseButtonPrimary), 0, 0, 1, 0, 0, 1024, 768},
+      {mouseEvent(eMouseUp, 0, 0, eMouseButtonPrimary), 0, 0, 0, 0, 0, 1024, 768},
       // Secondary while primary is held; buttons the shell does not know change nothing.
-      {mouse(eMouseDown, 5, 6, eMouseButtonPrimary), 5, 6, 1, 0, 0, 1024, 768},
-      {mouse(eMouseDown, 5, 6, eMouseButtonSecondary), 5, 6, 3, 0, 0, 1024, 768},
-      {mouse(eMouseDown, 5, 6, eMouseButtonNone), 5, 6, 3, 0, 0, 1024, 768},
-      {mouse(eMouseDown, 5, 6, 4), 5, 6, 3, 0, 0, 1024, 768},
-      {mouse(eMouseDown, 5, 6, eMouseButtonTertiary), 5, 6, 7, 0, 0, 1024, 768},
-      {mouse(eMouseUp, 5, 6, eMouseButtonSecondary), 5, 6, 5, 0, 0, 1024, 768},
-      {mouse(eMouseUp, 5, 6, 4), 5, 6, 5, 0, 0, 1024, 768},
+      {mouseEvent(eMouseDown, 5, 6, eMouseButtonPrimary), 5, 6, 1, 0, 0, 1024, 768},
+      {mouseEvent(eMouseDown, 5, 6, eMouseButtonSecondary), 5, 6, 3, 0, 0, 1024, 768},
+      {mouseEvent(eMouseDown, 5, 6, eMouseButtonNone), 5, 6, 3, 0, 0, 1024, 768},
+      {mouseEvent(eMouseDown, 5, 6, 4), 5, 6, 3, 0, 0, 1024, 768},
+      {mouseEvent(eMouseDown, 5, 6, eMouseButtonTertiary), 5, 6, 7, 0, 0, 1024, 768},
+      {mouseEvent(eMouseUp, 5, 6, eMouseButtonSecondary), 5, 6, 5, 0, 0, 1024, 768},
+      {mouseEvent(eMouseUp, 5, 6, 4), 5, 6, 5, 0, 0, 1024, 768},
       // Moves are clamped to the window, drags are not.
-      {mouse(eMouseMoved, -5, -7), 0, 0, 5, 0, 0, 1024, 768},
-      {mouse(eMouseDragged, -5, -7), -5, -7, 5, 0, 0, 1024, 768},
-      {mouse(eMouseMoved, 1024, 768), 1023, 767, 5, 0, 0, 1024, 768},
-      {mouse(eMouseDragged, 2000, 900), 2000, 900, 5, 0, 0, 1024, 768},
-      {mouse(eMouseUp, 3000, -40, eMouseButtonPrimary), 1023, 0, 4, 0, 0, 1024, 768},
-      {mouse(eMouseUp, 1023, 767, eMouseButtonTertiary), 1023, 767, 0, 0, 0, 1024, 768},
+      {mouseEvent(eMouseMoved, -5, -7), 0, 0, 5, 0, 0, 1024, 768},
+      {mouseEvent(eMouseDragged, -5, -7), -5, -7, 5, 0, 0, 1024, 768},
+      {mouseEvent(eMouseMoved, 1024, 768), 1023, 767, 5, 0, 0, 1024, 768},
+      {mouseEvent(eMouseDragged, 2000, 900), 2000, 900, 5, 0, 0, 1024, 768},
+      {mouseEvent(eMouseUp, 3000, -40, eMouseButtonPrimary), 1023, 0, 4, 0, 0, 1024, 768},
+      {mouseEvent(eMouseUp, 1023, 767, eMouseButtonTertiary), 1023, 767, 0, 0, 0, 1024, 768},
       // Wheel sums per axis, never reset.
       {wheel(eWheelAxisVertical, 1), 10, 10, 0, 0, 1, 1024, 768},
       {wheel(eWheelAxisVertical, -3), 10, 10, 0, 0, -2, 1024, 768},
       {wheel(eWheelAxisHorizontal, 4), 10, 10, 0, 4, -2, 1024, 768},
       // Without a location the cursor stays; buttons and wheel still count.
-      {withoutLocation(mouse(eMouseDown, 0, 0, eMouseButtonPrimary)), 10, 10, 1, 4, -2, 1024, 768},
+      {withoutLocation(mouseEvent(eMouseDown, 0, 0, eMouseButtonPrimary)), 10, 10, 1, 4, -2, 1024, 768},
       {withoutLocation(wheel(eWheelAxisVertical, 5)), 10, 10, 1, 4, 3, 1024, 768},
       // A resize stores the size, and the clamp follows it; a move changes nothing.
       {bounds(800, 600), 10, 10, 1, 4, 3, 800, 600},
-      {mouse(eMouseMoved, 900, 700), 799, 599, 1, 4, 3, 800, 600},
+      {mouseEvent(eMouseMoved, 900, 700), 799, 599, 1, 4, 3, 800, 600},
       {bounds(800, 600), 799, 599, 1, 4, 3, 800, 600},
       {bounds(1024, 600), 799, 599, 1, 4, 3, 1024, 600},
-      {mouse(eMouseMoved, 900, 700), 900, 599, 1, 4, 3, 1024, 600},
+      {mouseEvent(eMouseMoved, 900, 700), 900, 599, 1, 4, 3, 1024, 600},
   };
   TestApplication app;
   int index = 0;
@@ -336,7 +350,7 @@ TEST_F(ApplicationTest, ResizeResetsTheRendererAndTheWindowSizedViews) {
 TEST_F(ApplicationTest, ExecuteRunsFramesFromTheTimerAndReturnsZeroWhenTheLoopEnds) {
   TestApplication app;
   app.quitAfter = 3;
-  platform::injectWindowEvent(mouse(platform::eMouseDown, 12, 34, platform::eMouseButtonSecondary));
+  platform::injectWindowEvent(mouseEvent(platform::eMouseDown, 12, 34, platform::eMouseButtonSecondary));
   testing::internal::CaptureStderr();
   int result = app.execute();
   std::string text = testing::internal::GetCapturedStderr();

@@ -130,6 +130,27 @@ TEST_F(KeyboardSystemTest, AnyNonZeroValueCounts) {
   EXPECT_TRUE(mpKeyboard->checkKeyOn(kA));
 }
 
+// The poll walks the input, output and feature elements whatever their page; collections
+// are passed by even when they carry a usage below 256 and a value.
+TEST_F(KeyboardSystemTest, OutputAndFeatureElementsCountCollectionsDoNot) {
+  struct Case { int type; bool counts; };
+  const Case kCases[] = {{platform::kHIDElementTypeOutput, true},
+                         {platform::kHIDElementTypeFeature, true},
+                         {platform::kHIDElementTypeCollection, false}};
+  for (const Case& c : kCases) {
+    testing_systems::useScriptedHID();
+    int device = platform::addScriptedHIDDevice(1, 6);
+    platform::addScriptedHIDElement(device, 7, c.type);
+    platform::setScriptedHIDValue(device, 7, 1);
+    platform::HIDBuildDeviceList(0, 0);
+    KeyboardSystem::getInstance()->destroy();
+    KeyboardSystem* keyboard = KeyboardSystem::create(HIDSystem::getInstance());
+    keyboard->update();
+    EXPECT_EQ(keyboard->checkKeyOn(7), c.counts) << c.type;
+    EXPECT_EQ(keyboard->getKeyOn(), c.counts ? 7 : -1) << c.type;
+  }
+}
+
 TEST_F(KeyboardSystemTest, KeyboardsAreTakenAtConstruction) {
   int late = testing_systems::addKeyboard();
   platform::setScriptedHIDValue(late, kA, 1);

@@ -6,6 +6,7 @@
 
 #include "engine/application.h"
 #include "platform/eventloop.h"
+#include "systemtesting.h"
 
 namespace {
 
@@ -89,12 +90,7 @@ public:
   void update(float) override {}
 
   void send(platform::eWindowEventKind kind, int x, int y, u32 button, int wheel) {
-    platform::sWindowEvent event = {};
-    event.kind = kind;
-    event.hasLocation = true;
-    event.x = x;
-    event.y = y;
-    event.button = button;
+    platform::sWindowEvent event = testing_systems::mouseEvent(kind, x, y, button);
     event.wheelAxis = platform::eWheelAxisVertical;
     event.wheelDelta = wheel;
     eventHandler(event, this);

@@ -208,6 +208,27 @@ TEST_F(Pacing, FixedRateFollowsWallTimeAndSkipsStalledFrames) {
   EXPECT_TRUE(gSleeps.empty());
 }
 
+// Without an initializer the rates are 60, 15 and 120.
+TEST_F(Pacing, NoInitializerPacesBetween15And120) {
+  const std::uint64_t kShortest120 = 8333333;
+  const std::uint64_t kLongest15 = 66666666;
+  struct Case { std::uint64_t after; bool frame; float delta; };
+  const Case kCases[] = {
+      {kShortest, false, 0.0f},
+      {kShortest120 - 1, false, 0.0f},
+      {kShortest120, true, deltaOf(kShortest120)},  // about 0.5
+      {100 * kMs, true, deltaOf(kLongest15)},        // about 4.0
+  };
+  for (const Case& c : kCases) {
+    PacedApplication app(nullptr);
+    app.tickAt(kStart);
+    app.tickAt(kStart + c.after);
+    ASSERT_EQ(app.deltas.size(), c.frame ? 1u : 0u) << c.after;
+    if (c.frame) EXPECT_EQ(app.deltas[0], c.delta) << c.after;
+  }
+  EXPECT_NEAR(deltaOf(kLongest15), 4.0f, 1e-6f);
+}
+
 TEST_F(Pacing, InitializerRatesAreClampedAroundTheNominalRate) {
   struct Case {
     Application::sInitializer init;

@@ -1,15 +1,29 @@
-// Helpers of the engine system tests: scripted HID keyboards, and a system that records its
-// phases and declares whatever dependencies a test gives it.
+// Helpers of the engine system tests: scripted HID keyboards, window mouse events, and a system
+// that records its phases and declares whatever dependencies a test gives it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/system.h"
+#include "platform/eventloop.h"
 #include "platform/hid.h"
 
 namespace testing_systems {
+
+// A mouse event of the window at content pixel (x, y).
+inline platform::sWindowEvent mouseEvent(platform::eWindowEventKind kind, int x, int y,
+                                         std::uint32_t button = 0) {
+  platform::sWindowEvent event = {};
+  event.kind = kind;
+  event.hasLocation = true;
+  event.x = x;
+  event.y = y;
+  event.button = button;
+  return event;
+}
 
 // Turns scripting on with no device; add keyboards with addKeyboard.
 inline void useScriptedHID() {
