@@ -8,8 +8,8 @@
 // thread, at least 1,024 entries each), so a frame of up to 1,024 entries is sorted by one job
 // on the calling thread, about as fast as std::stable_sort; from 4,096 entries the regions run
 // in parallel but the later passes, fewer jobs each, still pay a wake-up per pass, and on the
-// 16-processor test machine the sort lost to std::stable_sort by about 1.4 at 4,096 entries
-// and won by about 2 at 16,384 entries with 4 threads.
+// 16-processor test machine the sort took about 1.4 times std::stable_sort's time at 4,096
+// entries, and at 16,384 entries about 0.55 of it with 4 threads and 0.85 with 16.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
