@@ -224,7 +224,9 @@ TEST_F(Pacing, NoInitializerPacesBetween15And120) {
     app.tickAt(kStart);
     app.tickAt(kStart + c.after);
     ASSERT_EQ(app.deltas.size(), c.frame ? 1u : 0u) << c.after;
-    if (c.frame) EXPECT_EQ(app.deltas[0], c.delta) << c.after;
+    if (c.frame) {
+      EXPECT_EQ(app.deltas[0], c.delta) << c.after;
+    }
   }
   EXPECT_NEAR(deltaOf(kLongest15), 4.0f, 1e-6f);
 }
