@@ -2,14 +2,6 @@
 // 1,024, 4,096 and 16,384 entries with 1, 4 and 16 job threads; and the recording throughput of
 // textured quads into draw contexts on 1 and 8 threads. After the table the sort's time is
 // printed as a ratio to std::stable_sort's.
-//
-// Where the sort loses: every pass is one batch of jobs, and waking the job threads for a batch
-// costs more than sorting a thousand entries. The first batch sorts whole regions (one per
-// thread, at least 1,024 entries each), so a frame of up to 1,024 entries is sorted by one job
-// on the calling thread, about as fast as std::stable_sort; from 4,096 entries the regions run
-// in parallel but the later passes, fewer jobs each, still pay a wake-up per pass, and on the
-// 16-processor test machine the sort took about 1.4 times std::stable_sort's time at 4,096
-// entries, and at 16,384 entries about 0.55 of it with 4 threads and 0.85 with 16.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

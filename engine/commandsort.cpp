@@ -6,10 +6,6 @@
 
 namespace {
 
-// Entries below which a region is not worth waking a thread for: sorting them alone takes
-// about as long as a batch's wake-up.
-const unsigned int kMinimumRegion = 1024;
-
 inline bool less(CommandSort::sCommand* a, CommandSort::sCommand* b) { return a->key < b->key; }
 
 // index 0 to count - 1 of one pass, spread over the job threads or run here.
@@ -35,26 +31,9 @@ CommandSort::sCommand** CommandSort::sort(sCommand** first, sCommand** second, u
     sortCommandEach4(second, first, count);
     return second;
   }
-  // Every pass is one batch, and a batch costs the wake-up of its threads whatever its size.
-  // While the runs are short and many, each job therefore sorts a whole region, the first pass
-  // and the merge passes within it one after another, as the separate passes would: the first
-  // batch goes on widening the runs while there is still a region for every thread, and while
-  // a region would be too small to be worth a thread of its own.
-  const unsigned int threads = jobs ? jobs->getJobThreadNum() : 1u;
-  unsigned int width = 4;
-  while (width < count && (blockNum(count, 2 * width) >= threads || 2 * width <= kMinimumRegion))
-    width *= 2;
-
   CommandSort sorter;
-  sPass pass = {count, width, first, second};
-  runPass(jobs, &sorter, &CommandSort::sortCommandJob4, blockNum(count, width), &pass);
-  // The region's passes ping-pong like the whole sort: after an odd number of merges in it the
-  // runs lie in the first array.
-  for (unsigned int merged = 4; merged < width; merged *= 2) {
-    sCommand** previousTarget = pass.target;
-    pass.target = pass.source;
-    pass.source = previousTarget;
-  }
+  sPass pass = {count, 4, first, second};
+  runPass(jobs, &sorter, &CommandSort::sortCommandJob4, blockNum(count, 4), &pass);
   // The job system waits for each batch, so a pass reads only what the previous one finished.
   while (pass.width < count) {
     pass.width *= 2;
@@ -68,19 +47,8 @@ CommandSort::sCommand** CommandSort::sort(sCommand** first, sCommand** second, u
 
 void CommandSort::sortCommandJob4(unsigned int index, void* data) {
   const sPass* pass = static_cast<const sPass*>(data);
-  const unsigned int begin = index * pass->width;
-  const unsigned int end = pass->count - begin < pass->width ? pass->count : begin + pass->width;
-  sCommand** source = pass->source;
-  sCommand** target = pass->target;
-  for (unsigned int offset = begin; offset < end; offset += 4)
-    sortCommandEach4(target + offset, source + offset, pass->count - offset);
-  for (unsigned int width = 8; width <= pass->width; width *= 2) {
-    sCommand** previousTarget = target;
-    target = source;
-    source = previousTarget;
-    for (unsigned int offset = begin; offset < end; offset += width)
-      sortCommandEach(target + offset, source + offset, width, pass->count - offset);
-  }
+  const unsigned int offset = 4 * index;
+  sortCommandEach4(pass->target + offset, pass->source + offset, pass->count - offset);
 }
 
 void CommandSort::sortCommandJob(unsigned int index, void* data) {

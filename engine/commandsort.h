@@ -1,9 +1,7 @@
 // The stable sort of the frame's command entries by key: a bottom-up merge sort whose first
 // pass orders blocks of four with a fixed comparison network and whose later passes merge runs
-// of doubling width, ping-ponging between two arrays. The passes run on the job threads, one
-// batch each, except that the first batch also does the merges that stay inside one region
-// per thread. Equal keys keep the order in which they were appended; keys compare as
-// unsigned numbers.
+// of doubling width, each pass spread over the job threads, ping-ponging between two arrays.
+// Equal keys keep the order in which they were appended; keys compare as unsigned numbers.
 #pragma once
 
 #include "engine/rendersystem.h"
@@ -17,7 +15,7 @@ public:
   // What every job of one pass reads.
   struct sPass {
     u32 count;  // entries
-    u32 width;  // length of the sorted runs the pass (or the first batch) produces
+    u32 width;  // length of the sorted runs the pass produces
     sCommand** source;
     sCommand** target;
   };
@@ -28,10 +26,9 @@ public:
   static sCommand** sort(sCommand** first, sCommand** second, unsigned int count,
                          JobSystem* jobs);
 
-  // The loop function of the first batch: sorts the region of width entries at index x width,
-  // its blocks of four and then its merge passes up to the width (width 4: one block of four).
+  // The loop functions of the passes: index j works on the block that starts at 4 x j (first
+  // pass) or j x width (merge passes).
   void sortCommandJob4(unsigned int index, void* pass);
-  // The loop function of a merge pass: merges the two runs of the block at index x width.
   void sortCommandJob(unsigned int index, void* pass);
 
   // Writes min(4, remaining) entries of source to target in key order.

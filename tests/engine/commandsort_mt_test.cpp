@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 #include "engine/jobsystem.h"
@@ -66,46 +65,11 @@ protected:
 };
 
 TEST_F(CommandSortTest, MatchesStableSortForSmallAndFullSizesOnEveryThreadCount) {
-  const unsigned int kThreads[] = {0, 1, 2, 3, 4, 16};
-  // Around the sizes where the first batch's regions change: one region, one per thread, a
-  // short last region, and regions of more than one block of the later passes.
-  const unsigned int kSizes[] = {1023, 1024, 1025, 2047, 2049, 4100, 5000, 9999, 16383, 16384};
+  const unsigned int kThreads[] = {0, 1, 2, 4, 16};
   for (unsigned int threads : kThreads) {
     for (unsigned int count = 1; count <= 70; ++count) expectStableSort(count, threads, count * 7 + threads);
-    for (unsigned int count : kSizes) expectStableSort(count, threads, count + threads);
-  }
-}
-
-// The first batch sorts regions whole; a region of any width equals the passes that make it.
-TEST_F(CommandSortTest, ARegionJobDoesTheFirstPassAndTheMergesInsideIt) {
-  const unsigned int kCount = 300;
-  for (unsigned int width = 4; width <= 512; width *= 2) {
-    Entries regions(kCount);
-    RandomLCG random(width);
-    for (sCommand& record : regions.records) record = {RenderSystem::eCommandDraw, tiedKey(random)};
-    Entries passes(kCount);
-    passes.records = regions.records;
-    for (unsigned int i = 0; i < kCount; ++i) passes.first[i] = &passes.records[i];
-
-    CommandSort sorter;
-    CommandSort::sPass region = {kCount, width, regions.first.data(), regions.second.data()};
-    for (unsigned int j = 0; j * width < kCount; ++j) sorter.sortCommandJob4(j, &region);
-
-    CommandSort::sPass pass = {kCount, 4, passes.first.data(), passes.second.data()};
-    for (unsigned int j = 0; j * 4 < kCount; ++j) sorter.sortCommandJob4(j, &pass);
-    while (pass.width < width) {
-      pass.width *= 2;
-      std::swap(pass.source, pass.target);
-      for (unsigned int j = 0; j * pass.width < kCount; ++j) sorter.sortCommandJob(j, &pass);
-    }
-    // Both in the same array, entry for entry (as record indices).
-    const bool inFirst = pass.target == passes.first.data();
-    const std::vector<sCommand*>& regionResult = inFirst ? regions.first : regions.second;
-    const std::vector<sCommand*>& passResult = inFirst ? passes.first : passes.second;
-    for (unsigned int i = 0; i < kCount; ++i) {
-      ASSERT_EQ(regionResult[i] - regions.records.data(), passResult[i] - passes.records.data())
-          << "width " << width << ", entry " << i;
-    }
+    expectStableSort(16383, threads, 11);
+    expectStableSort(16384, threads, 12);
   }
 }
 
