@@ -164,14 +164,20 @@ void deleteObjects() {
   }
 }
 
-// Walks the tree as parsed: every name and value is a terminated text.
+// Walks the tree as parsed, along the parent links (a document may nest deeper than a stack
+// holds): every name and value is a terminated text.
 std::size_t walk(XmlReader::sTag const* tag) {
   std::size_t total = 0;
-  for (; tag != nullptr; tag = tag->next) {
+  while (tag != nullptr) {
     total += std::char_traits<char>::length(tag->name);
     for (XmlReader::sAttribute const* a = tag->firstAttribute; a != nullptr; a = a->next)
       total += std::char_traits<char>::length(a->name) + std::char_traits<char>::length(a->value);
-    total += walk(tag->firstChild);
+    if (tag->firstChild != nullptr) {
+      tag = tag->firstChild;
+      continue;
+    }
+    while (tag != nullptr && tag->next == nullptr) tag = tag->parent;
+    if (tag != nullptr) tag = tag->next;
   }
   return total;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the plain build, the whole suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer, and the threading tests under ThreadSanitizer.
+# AddressSanitizer + UndefinedBehaviorSanitizer, the threading tests under ThreadSanitizer, and
+# each fuzz target over its corpus (clang; bash scripts/fuzz.sh runs them for a while).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,3 +18,17 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure
 build build-tsan thread
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" -L threads --output-on-failure
+# Every corpus file read once by its target: a fault on one fails the test.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUORVEL_FUZZ=ON > /dev/null
+cmake --build build-fuzz -j "$jobs"
+for dir in fuzz/corpus/*/; do
+  name=$(basename "$dir")
+  log=build-fuzz/$name.corpus.log
+  if build-fuzz/fuzz/fuzz_"$name" "$dir"* > "$log" 2>&1; then
+    echo "fuzz_$name: $(grep -c '^Executed ' "$log") corpus files read"
+  else
+    tail -40 "$log"
+    echo "fuzz_$name failed on its corpus" >&2
+    exit 1
+  fi
+done
