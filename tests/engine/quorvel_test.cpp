@@ -5,12 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -235,19 +236,25 @@ TEST_F(QuorvelLife, OverlayShowsTheFrameTheRatesAndOneLinePerAllocator) {
   // Nominal rate over the frame's delta; no average before 32 frames have been timed.
   ASSERT_EQ(lines.count(28), 1u);
   EXPECT_EQ(lines.at(28).text, "FPS 120.00(Avg. 0.00)");
-  struct Case { const char* pattern; };
+  // The used sizes move with the frame's work; the heap sizes and the line's form do not.
+  struct Case { const char* name; unsigned int heap; };
   const Case kCases[] = {
-      {"Global : [0-9a-f]{8}/08000000 [0-9]{1,3}%"}, {"String : [0-9a-f]{8}/00200000 [0-9]{1,3}%"},
-      {"Temp : [0-9a-f]{8}/01000000 [0-9]{1,3}%"},   {"Property : [0-9a-f]{8}/00400000 [0-9]{1,3}%"},
-      {"System : [0-9a-f]{8}/01000000 [0-9]{1,3}%"}, {"Resource : [0-9a-f]{8}/02000000 [0-9]{1,3}%"},
-      // An unused heap: its one free block has a header of 32 bytes.
-      {"Unit : 00000020/01000000 0%"},
+      {"Global", 0x8000000}, {"String", 0x200000},   {"Temp", 0x1000000}, {"Property", 0x400000},
+      {"System", 0x1000000}, {"Resource", 0x2000000}, {"Unit", 0x1000000},
   };
   for (int i = 0; i < 7; ++i) {
     ASSERT_EQ(lines.count(52 + 12 * i), 1u) << i;
-    EXPECT_TRUE(std::regex_match(lines.at(52 + 12 * i).text, std::regex(kCases[i].pattern)))
-        << lines.at(52 + 12 * i).text;
+    const std::string& text = lines.at(52 + 12 * i).text;
+    // The line as it must read for the used size it shows.
+    unsigned int used = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + std::strlen(kCases[i].name), " : %x", &used), 1) << text;
+    char expected[64];
+    std::snprintf(expected, sizeof(expected), "%s : %08x/%08x %u%%", kCases[i].name, used, kCases[i].heap,
+                  static_cast<unsigned int>(static_cast<unsigned long long>(used) * 100 / kCases[i].heap));
+    EXPECT_EQ(text, expected);
   }
+  // An unused heap is known exactly: its one free block has a header of 32 bytes.
+  EXPECT_EQ(lines.at(124).text, "Unit : 00000020/01000000 0%");
   // A frame of a whole nominal frame and one of three.
   spApp->update(1.0f);
   EXPECT_EQ(overlayLines().at(28).text, "FPS 60.00(Avg. 0.00)");
