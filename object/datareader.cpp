@@ -7,8 +7,7 @@
 #include "object/workmemory.h"
 
 DataReader::DataReader(Stream* stream, unsigned int bufferSize)
-    : mpStream(stream),
-      mpAccessor(stream != nullptr ? stream->getBinaryAccessor() : nullptr),
+    : mpAccessor(stream != nullptr ? stream->getBinaryAccessor() : nullptr),
       mpBuffer(nullptr),
       mSize(bufferSize),
       mCursor(0),

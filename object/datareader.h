@@ -50,7 +50,6 @@ class DataReader {
   // The next byte, or -1 at the end of the data.
   int takeByte();
 
-  Stream* mpStream;
   BinaryStreamAccessor* mpAccessor;
   u8* mpBuffer;
   u32 mSize;

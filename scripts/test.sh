@@ -11,13 +11,19 @@ build() {  # dir, sanitizer
   cmake -S . -B "$1" -DQUORVEL_SANITIZE="$2" > /dev/null
   cmake --build "$1" -j "$jobs"
 }
+passed=0
+run_ctest() {  # build dir, ctest arguments...; adds the run's test count to the total
+  local dir=$1
+  shift
+  ctest --test-dir "$dir" -j "$jobs" --output-on-failure "$@" | tee "$dir/ctest.log"
+  passed=$((passed + $(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$dir/ctest.log")))
+}
 build build ""
-ctest --test-dir build -j "$jobs" --output-on-failure
+run_ctest build
 build build-asan address
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build-asan
 build build-tsan thread
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -j "$jobs" -L threads --output-on-failure
+TSAN_OPTIONS=halt_on_error=1 run_ctest build-tsan -L threads
 # Every corpus file read once by its target: a fault on one fails the test.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUORVEL_FUZZ=ON > /dev/null
 cmake --build build-fuzz -j "$jobs"
@@ -26,9 +32,11 @@ for dir in fuzz/corpus/*/; do
   log=build-fuzz/$name.corpus.log
   if build-fuzz/fuzz/fuzz_"$name" "$dir"* > "$log" 2>&1; then
     echo "fuzz_$name: $(grep -c '^Executed ' "$log") corpus files read"
+    passed=$((passed + 1))
   else
     tail -40 "$log"
     echo "fuzz_$name failed on its corpus" >&2
     exit 1
   fi
 done
+echo "all: $passed passed, 0 failed"
