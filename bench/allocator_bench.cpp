@@ -2,15 +2,12 @@
 // sequences. Each benchmark step frees a random slot when it is taken and fills it otherwise,
 // so about half the slots are live and frees come in random order. After the runs, the
 // time of each allocator is printed as a ratio to malloc's.
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
+#include "bench/benchsupport.h"
 #include "foundation/allocator.h"
 
 namespace {
@@ -98,47 +95,25 @@ BENCHMARK(BM_Mixed_malloc)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Block48_BlockAllocator)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Block48_malloc)->Threads(1)->Threads(8)->UseRealTime();
 
-// Keeps the throughput of every run so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      auto rate = run.counters.find("items_per_second");
-      if (rate != run.counters.end() && !run.error_occurred) {
-        mRates[run.benchmark_name()] = rate->second.value;
-      }
-    }
+// Time per request is the inverse of the rate, so malloc's rate over ours is our time over its.
+void printRatios(const bench::Runs& runs) {
+  std::printf("\nTime per request as a ratio to glibc malloc/free (below 1 is faster):\n");
+  for (const auto& entry : runs.all()) {
+    bench::sRunName parts;
+    if (!bench::splitRunName(entry.first, &parts) || parts.side == "malloc") continue;
+    const bench::sRun* peer = runs.find("BM_" + parts.what + "_malloc" + parts.arguments);
+    const double ownRate = entry.second.counter("items_per_second");
+    const double peerRate = peer ? peer->counter("items_per_second") : 0;
+    if (ownRate <= 0 || peerRate <= 0) continue;
+    std::printf("  %-44s %6.2f\n", entry.first.c_str(), peerRate / ownRate);
   }
-
-  void printRatios() const {
-    std::printf("\nTime per request as a ratio to glibc malloc/free (below 1 is faster):\n");
-    for (const auto& entry : mRates) {
-      std::string name = entry.first;
-      std::size_t cut = name.find('_', 3);
-      if (cut == std::string::npos) continue;
-      std::size_t end = name.find('/', cut);
-      std::string peer = name.substr(cut + 1, end - cut - 1);
-      if (peer == "malloc") continue;
-      std::string mallocName = name.substr(0, cut + 1) + "malloc" + name.substr(end);
-      auto other = mRates.find(mallocName);
-      if (other == mRates.end() || entry.second <= 0) continue;
-      std::printf("  %-44s %6.2f\n", name.c_str(), other->second / entry.second);
-    }
-  }
-
-private:
-  std::map<std::string, double> mRates;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
+  if (!bench::initialize(&argc, argv)) return 1;
+  bench::runBenchmarks(printRatios);
   benchmark::Shutdown();
   return 0;
 }

@@ -2,17 +2,15 @@
 // against OpenMP's parallel for, on 1, 4 and 16 threads: the round trip of a batch that wakes
 // every thread with one empty job each, 1024 tiny jobs, and a loop over 1,000,000 indices.
 // After the table the job system's time is printed as a ratio to each peer's.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/benchsupport.h"
 #include "engine/jobsystem.h"
 
 namespace {
@@ -211,53 +209,28 @@ BENCHMARK(BM_TinyJobs_OpenMP) QUORVEL_THREADS;
 BENCHMARK(BM_Loop_OpenMP) QUORVEL_THREADS;
 #endif
 
-// Keeps the time of every run so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (!run.error_occurred) mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
+// "BM_<case>_<peer>/<threads>/real_time": the job system's time over the peer's.
+void printRatios(const bench::Runs& runs) {
+  std::printf("\nJob system time as a ratio to each peer's (below 1 is faster):\n");
+  for (const auto& entry : runs.all()) {
+    bench::sRunName parts;
+    if (!bench::splitRunName(entry.first, &parts) || parts.side == "JobSystem") continue;
+    const bench::sRun* ours = runs.find("BM_" + parts.what + "_JobSystem" + parts.arguments);
+    if (ours == nullptr || entry.second.seconds <= 0) continue;
+    const std::string threads = parts.arguments.substr(1, parts.arguments.find('/', 1) - 1);
+    std::printf("  %-10s %2s threads  vs %-10s %6.2f\n", parts.what.c_str(), threads.c_str(),
+                parts.side.c_str(), ours->seconds / entry.second.seconds);
   }
-
-  // "BM_<case>_<peer>/<threads>/real_time": the job system's time over the peer's.
-  void printRatios() const {
-    std::printf("\nJob system time as a ratio to each peer's (below 1 is faster):\n");
-    for (const auto& entry : mTimes) {
-      const std::string& name = entry.first;
-      std::size_t peerStart = name.find('_', 3);
-      if (peerStart == std::string::npos) continue;
-      std::size_t peerEnd = name.find('/', peerStart);
-      if (peerEnd == std::string::npos) continue;
-      std::string peer = name.substr(peerStart + 1, peerEnd - peerStart - 1);
-      if (peer == "JobSystem") continue;
-      std::string ours = name.substr(0, peerStart) + "_JobSystem" + name.substr(peerEnd);
-      auto found = mTimes.find(ours);
-      if (found == mTimes.end() || entry.second <= 0) continue;
-      std::string what = name.substr(3, peerStart - 3);
-      std::size_t threadsEnd = name.find('/', peerEnd + 1);
-      std::string threads = name.substr(peerEnd + 1, threadsEnd - peerEnd - 1);
-      std::printf("  %-10s %2s threads  vs %-10s %6.2f\n", what.c_str(), threads.c_str(),
-                  peer.c_str(), found->second / entry.second);
-    }
 #ifndef _OPENMP
-    std::printf("  (built without -fopenmp: no OpenMP peer)\n");
+  std::printf("  (built without -fopenmp: no OpenMP peer)\n");
 #endif
-  }
-
-private:
-  std::map<std::string, double> mTimes;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
+  if (!bench::initialize(&argc, argv)) return 1;
+  bench::runBenchmarks(printRatios);
   if (JobSystem::getInstance()) JobSystem::getInstance()->destroy();
   benchmark::Shutdown();
   return 0;

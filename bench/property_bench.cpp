@@ -1,12 +1,9 @@
 // A typed property write (setByType) through a ReferenceProperty and through an IndirectProperty,
 // against storing into the member directly. Prints the time per write and its ratio to the
 // direct store.
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
-#include <map>
-#include <string>
 
+#include "bench/benchsupport.h"
 #include "object/property.h"
 
 namespace {
@@ -63,43 +60,26 @@ BENCHMARK(BM_Write_Direct);
 BENCHMARK(BM_Write_ReferenceProperty);
 BENCHMARK(BM_Write_IndirectProperty);
 
-// Keeps the rate of every run so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      auto rate = run.counters.find("items_per_second");
-      if (rate != run.counters.end() && !run.error_occurred && rate->second.value > 0) {
-        mNanoseconds[run.benchmark_name()] = 1e9 / rate->second.value;
-      }
-    }
+// From the rate, so on the CPU time the table's items_per_second is measured on.
+void printRatios(const bench::Runs& runs) {
+  const bench::sRun* direct = runs.find("BM_Write_Direct");
+  if (direct == nullptr || direct->counter("items_per_second") <= 0) return;
+  const double directNanoseconds = 1e9 / direct->counter("items_per_second");
+  std::printf("\nns per write, and as a ratio to the direct member store:\n");
+  for (const char* name :
+       {"BM_Write_Direct", "BM_Write_ReferenceProperty", "BM_Write_IndirectProperty"}) {
+    const bench::sRun* run = runs.find(name);
+    if (run == nullptr || run->counter("items_per_second") <= 0) continue;
+    const double nanoseconds = 1e9 / run->counter("items_per_second");
+    std::printf("  %-28s %8.3f ns  %6.2f\n", name, nanoseconds, nanoseconds / directNanoseconds);
   }
-
-  void printRatios() const {
-    auto direct = mNanoseconds.find("BM_Write_Direct");
-    if (direct == mNanoseconds.end()) return;
-    std::printf("\nns per write, and as a ratio to the direct member store:\n");
-    for (const char* name :
-         {"BM_Write_Direct", "BM_Write_ReferenceProperty", "BM_Write_IndirectProperty"}) {
-      auto entry = mNanoseconds.find(name);
-      if (entry == mNanoseconds.end()) continue;
-      std::printf("  %-28s %8.3f ns  %6.2f\n", name, entry->second, entry->second / direct->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> mNanoseconds;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
+  if (!bench::initialize(&argc, argv)) return 1;
+  bench::runBenchmarks(printRatios);
   benchmark::Shutdown();
   return 0;
 }

@@ -2,16 +2,14 @@
 // 1,024, 4,096 and 16,384 entries with 1, 4 and 16 job threads; and the recording throughput of
 // textured quads into draw contexts on 1 and 8 threads. After the table the sort's time is
 // printed as a ratio to std::stable_sort's.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/benchsupport.h"
 #include "engine/application.h"
 #include "engine/commandsort.h"
 #include "engine/drawcontext.h"
@@ -135,43 +133,28 @@ void BM_RecordTexturedQuads(benchmark::State& state) {
 
 BENCHMARK(BM_RecordTexturedQuads)->Arg(1)->Arg(8)->ArgName("threads")->UseRealTime();
 
-// Keeps the time of every run so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (!run.error_occurred) mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+void printRatios(const bench::Runs& runs) {
+  std::printf("\nCommand sort time as a ratio to std::stable_sort on the main thread "
+              "(below 1 is faster):\n");
+  for (const char* entries : {"1024", "4096", "16384"}) {
+    const bench::sRun* peer =
+        runs.find(std::string("BM_StableSort/entries:") + entries + "/real_time");
+    if (peer == nullptr || peer->seconds <= 0) continue;
+    for (const char* threads : {"1", "4", "16"}) {
+      const bench::sRun* own = runs.find(std::string("BM_CommandSort/entries:") + entries +
+                                         "/threads:" + threads + "/real_time");
+      if (own == nullptr) continue;
+      const double ratio = own->seconds / peer->seconds;
+      std::printf("  %6s entries, %2s threads  %6.2f%s\n", entries, threads, ratio,
+                  ratio > 1.0 ? "  (slower than std::stable_sort)" : "");
     }
   }
-
-  void printRatios() const {
-    std::printf("\nCommand sort time as a ratio to std::stable_sort on the main thread "
-                "(below 1 is faster):\n");
-    for (const char* entries : {"1024", "4096", "16384"}) {
-      auto peer = mTimes.find(std::string("BM_StableSort/entries:") + entries + "/real_time");
-      if (peer == mTimes.end() || peer->second <= 0) continue;
-      for (const char* threads : {"1", "4", "16"}) {
-        const std::string name = std::string("BM_CommandSort/entries:") + entries +
-                                 "/threads:" + threads + "/real_time";
-        auto own = mTimes.find(name);
-        if (own == mTimes.end()) continue;
-        const double ratio = own->second / peer->second;
-        std::printf("  %6s entries, %2s threads  %6.2f%s\n", entries, threads, ratio,
-                    ratio > 1.0 ? "  (slower than std::stable_sort)" : "");
-      }
-    }
-  }
-
-private:
-  std::map<std::string, double> mTimes;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!bench::initialize(&argc, argv)) return 1;
   // The draw contexts need the application's window and its OpenGL context.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   static const Application::sInitializer kInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
@@ -181,9 +164,7 @@ int main(int argc, char** argv) {
   const std::vector<u8> pixels(16 * 16 * 4, 0xFF);
   gpTexture = new Texture(16, 16, false, const_cast<u8*>(pixels.data()));
 
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
+  bench::runBenchmarks(printRatios);
 
   // One whole frame sweeps the released texture before the leak check.
   gpTexture->release();

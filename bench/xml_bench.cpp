@@ -2,7 +2,7 @@
 // the same file, and XmlWriter (building its tree and writing it) against writing the same text
 // with fprintf. Throughputs are in the table; the ratios are printed after it. The build links
 // pugixml into this program alone and says so with QUORVEL_HAVE_PUGIXML.
-#include <benchmark/benchmark.h>
+#include "bench/benchsupport.h"
 
 #if QUORVEL_HAVE_PUGIXML
 #include <pugixml.hpp>
@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -221,45 +220,33 @@ BENCHMARK(BM_Read_XmlReader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write_XmlWriter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write_fprintf)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      auto rate = run.counters.find("bytes_per_second");
-      if (rate != run.counters.end() && !run.error_occurred) mRates[run.benchmark_name()] = rate->second.value;
-    }
+// Our rate over the peer's, with both rates, or why there is no ratio.
+void printRatio(const bench::Runs& runs, const char* name, const char* run, const char* peerName,
+                const char* peer) {
+  const bench::sRun* ours = runs.find(run);
+  const bench::sRun* theirs = runs.find(peer);
+  const double ourRate = ours ? ours->counter("bytes_per_second") : 0;
+  const double theirRate = theirs ? theirs->counter("bytes_per_second") : 0;
+  if (ours == nullptr || theirRate <= 0) {
+    std::printf("%s against %s: no ratio (%s did not run)\n", name, peerName, peerName);
+    return;
   }
-  void printRatios() const {
-    std::printf("\nDocument of %.2f MB.\n", gSize / 1e6);
-    print("XmlReader", "BM_Read_XmlReader", "pugixml", "BM_Read_pugixml");
-    print("XmlWriter", "BM_Write_XmlWriter", "fprintf", "BM_Write_fprintf");
-  }
+  std::printf("%s %.1f MB/s, %s %.1f MB/s: ratio %.2f (above 1 is faster)\n", name, ourRate / 1e6,
+              peerName, theirRate / 1e6, ourRate / theirRate);
+}
 
- private:
-  void print(const char* name, const char* run, const char* peerName, const char* peer) const {
-    auto ours = mRates.find(run);
-    auto theirs = mRates.find(peer);
-    if (ours == mRates.end() || theirs == mRates.end() || theirs->second <= 0) {
-      std::printf("%s against %s: no ratio (%s did not run)\n", name, peerName, peerName);
-      return;
-    }
-    std::printf("%s %.1f MB/s, %s %.1f MB/s: ratio %.2f (above 1 is faster)\n", name, ours->second / 1e6,
-                peerName, theirs->second / 1e6, ours->second / theirs->second);
-  }
-
-  std::map<std::string, double> mRates;
-};
+void printRatios(const bench::Runs& runs) {
+  std::printf("\nDocument of %.2f MB.\n", gSize / 1e6);
+  printRatio(runs, "XmlReader", "BM_Read_XmlReader", "pugixml", "BM_Read_pugixml");
+  printRatio(runs, "XmlWriter", "BM_Write_XmlWriter", "fprintf", "BM_Write_fprintf");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!bench::initialize(&argc, argv)) return 1;
   setUp();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
+  bench::runBenchmarks(printRatios);
   benchmark::Shutdown();
   std::error_code ignored;
   std::filesystem::remove_all(gFolder, ignored);

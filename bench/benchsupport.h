@@ -1,0 +1,99 @@
+// What every benchmark program shares: a console reporter that keeps each finished run by its
+// name, and the step that runs the chosen benchmarks with it and then hands the runs to the
+// program's own function, which prints its ratios to its peers after the table.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// One finished run, as the table shows it.
+struct sRun {
+  double seconds = 0;  // real time per iteration
+  std::map<std::string, double> counters;
+
+  // The counter's value ("items_per_second", "bytes_per_second", ...), 0 if the run has none.
+  double counter(const std::string& name) const {
+    auto found = counters.find(name);
+    return found == counters.end() ? 0 : found->second;
+  }
+};
+
+// Every run that finished without an error, by its full name ("BM_Loop_JobSystem/4/real_time").
+class Runs {
+ public:
+  const sRun* find(const std::string& name) const {
+    auto found = mRuns.find(name);
+    return found == mRuns.end() ? nullptr : &found->second;
+  }
+  // In name order, so pairs print in the same order on every run.
+  const std::map<std::string, sRun>& all() const { return mRuns; }
+
+  void add(const std::string& name, const sRun& run) { mRuns[name] = run; }
+
+ private:
+  std::map<std::string, sRun> mRuns;
+};
+
+// The console table as usual, keeping each run for the ratios printed after it.
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      sRun kept;
+      // The table's time is in the run's own unit; seconds let runs of any unit be compared.
+      kept.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      for (const auto& counter : run.counters) kept.counters[counter.first] = counter.second.value;
+      mRuns.add(run.benchmark_name(), kept);
+    }
+  }
+
+  const Runs& runs() const { return mRuns; }
+
+ private:
+  Runs mRuns;
+};
+
+// The parts of a name "BM_<case>_<side><arguments>", for programs whose peers are named by the
+// side ("BM_Mixed_malloc/real_time/threads:8": "Mixed", "malloc", "/real_time/threads:8").
+// False for a name of another form.
+struct sRunName {
+  std::string what;
+  std::string side;
+  std::string arguments;  // from the first '/' on
+};
+
+inline bool splitRunName(const std::string& name, sRunName* parts) {
+  if (name.compare(0, 3, "BM_") != 0) return false;
+  const std::size_t sideStart = name.find('_', 3);
+  if (sideStart == std::string::npos) return false;
+  const std::size_t sideEnd = name.find('/', sideStart);
+  if (sideEnd == std::string::npos) return false;
+  parts->what = name.substr(3, sideStart - 3);
+  parts->side = name.substr(sideStart + 1, sideEnd - sideStart - 1);
+  parts->arguments = name.substr(sideEnd);
+  return true;
+}
+
+// Reads the benchmark flags from the command line; false (after naming them) when some
+// argument is not one of them, and the program should stop.
+inline bool initialize(int* argc, char** argv) {
+  benchmark::Initialize(argc, argv);
+  return !benchmark::ReportUnrecognizedArguments(*argc, argv);
+}
+
+// Runs the benchmarks the flags chose, the table to the console, then printRatios with every
+// run that finished.
+inline void runBenchmarks(void (*printRatios)(const Runs& runs)) {
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  printRatios(reporter.runs());
+}
+
+}  // namespace bench
