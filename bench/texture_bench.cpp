@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/benchsupport.h"
 #include "engine/application.h"
 #include "engine/rendersystem.h"
 #include "engine/resourcebase.h"
@@ -249,40 +250,26 @@ BENCHMARK(BM_UnorderedMapHit)->UseRealTime();
 
 // ---------------------------------------------------------------------------------------------
 
-// Keeps the time of every run so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (!run.error_occurred) mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-  }
+void printRatio(const bench::Runs& runs, const char* what, const char* own, const char* peer) {
+  const bench::sRun* ownRun = runs.find(own);
+  const bench::sRun* peerRun = runs.find(peer);
+  if (ownRun == nullptr || peerRun == nullptr || peerRun->seconds <= 0) return;
+  const double ratio = ownRun->seconds / peerRun->seconds;
+  std::printf("  %-66s %6.2f%s\n", what, ratio, ratio > 1.0 ? "  (slower)" : "");
+}
 
-  void printRatios() const {
-    std::printf("\nTime as a ratio to the peer's (below 1 is faster):\n");
+void printRatios(const bench::Runs& runs) {
+  std::printf("\nTime as a ratio to the peer's (below 1 is faster):\n");
 #if !QUORVEL_HAVE_STB
-    std::printf("  stb_image is not linked into this build: no decoding ratios\n");
+  std::printf("  stb_image is not linked into this build: no decoding ratios\n");
 #endif
-    printRatio("TGA 1024 x 1024, 32 bits, against stb_image", "BM_DecodeQuorvel/bmp:0/real_time",
-               "BM_DecodeStb/bmp:0/real_time");
-    printRatio("BMP 1024 x 1024, 24 bits, against stb_image", "BM_DecodeQuorvel/bmp:1/real_time",
-               "BM_DecodeStb/bmp:1/real_time");
-    printRatio("createResource hit, 1,000 loaded, against unordered_map + mutex",
-               "BM_CreateResourceHit/real_time", "BM_UnorderedMapHit/real_time");
-  }
-
- private:
-  void printRatio(const char* what, const char* own, const char* peer) const {
-    auto ownTime = mTimes.find(own);
-    auto peerTime = mTimes.find(peer);
-    if (ownTime == mTimes.end() || peerTime == mTimes.end() || peerTime->second <= 0) return;
-    const double ratio = ownTime->second / peerTime->second;
-    std::printf("  %-66s %6.2f%s\n", what, ratio, ratio > 1.0 ? "  (slower)" : "");
-  }
-
-  std::map<std::string, double> mTimes;
-};
+  printRatio(runs, "TGA 1024 x 1024, 32 bits, against stb_image",
+             "BM_DecodeQuorvel/bmp:0/real_time", "BM_DecodeStb/bmp:0/real_time");
+  printRatio(runs, "BMP 1024 x 1024, 24 bits, against stb_image",
+             "BM_DecodeQuorvel/bmp:1/real_time", "BM_DecodeStb/bmp:1/real_time");
+  printRatio(runs, "createResource hit, 1,000 loaded, against unordered_map + mutex",
+             "BM_CreateResourceHit/real_time", "BM_UnorderedMapHit/real_time");
+}
 
 // Both decoders must give the same pixels, or the comparison means nothing.
 bool decodersAgree(eImage image) {
@@ -302,8 +289,7 @@ bool decodersAgree(eImage image) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!bench::initialize(&argc, argv)) return 1;
 
   std::random_device random;
   gRoot = (std::filesystem::temp_directory_path() / ("quorvel_texture_bench_" + std::to_string(random())))
@@ -358,9 +344,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "texture_bench: the decoders give different pixels\n");
     status = 1;
   } else {
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
+    bench::runBenchmarks(printRatios);
   }
 
   for (TextureResource* texture : loaded) texture->release();
