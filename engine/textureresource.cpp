@@ -18,6 +18,12 @@ u8* allocatePixels(sTextureLayout const& layout) {
   return static_cast<u8*>(ResourceBase::allocate(size > 0 ? size : 4));
 }
 
+// A TGA that passed its check always converts.
+bool convertCheckedTGA(const u8* file, sTextureLayout const& layout, u8* pixels) {
+  TextureFile::convertTGA(file, layout, pixels);
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -84,6 +90,23 @@ bool TextureResource::writeNative(Stream& stream, const u8* pixels) const {
   return written == TextureFile::kTexHeaderSize + size;
 }
 
+bool TextureResource::loadImage(Stream& stream, ImageCheck check, ImageConvert convert,
+                                u8*& pixels) {
+  TextureFileData file(stream);
+  if (!file.isRead()) return false;
+  sTextureLayout layout;
+  if (!check(file.getData(), file.getLength(), &layout)) return false;
+  u8* converted = allocatePixels(layout);
+  if (!convert(file.getData(), layout, converted)) {
+    ResourceBase::deallocate(converted);
+    return false;
+  }
+  ResourceBase::deallocate(pixels);
+  pixels = converted;
+  makeTexture(stream, layout.width, layout.height, pixels);
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // TextureResourceTGA
 
@@ -97,16 +120,7 @@ TextureResourceTGA::~TextureResourceTGA() {
 }
 
 bool TextureResourceTGA::load(Stream& stream) {
-  TextureFileData file(stream);
-  if (!file.isRead()) return false;
-  sTextureLayout layout;
-  if (!TextureFile::checkTGA(file.getData(), file.getLength(), &layout)) return false;
-  u8* pixels = allocatePixels(layout);
-  TextureFile::convertTGA(file.getData(), layout, pixels);
-  ResourceBase::deallocate(mpPixels);
-  mpPixels = pixels;
-  makeTexture(stream, layout.width, layout.height, mpPixels);
-  return true;
+  return loadImage(stream, TextureFile::checkTGA, convertCheckedTGA, mpPixels);
 }
 
 bool TextureResourceTGA::convert(Stream& stream) { return writeNative(stream, mpPixels); }
@@ -128,19 +142,7 @@ TextureResourceBMP::~TextureResourceBMP() {
 }
 
 bool TextureResourceBMP::load(Stream& stream) {
-  TextureFileData file(stream);
-  if (!file.isRead()) return false;
-  sTextureLayout layout;
-  if (!TextureFile::checkBMP(file.getData(), file.getLength(), &layout)) return false;
-  u8* pixels = allocatePixels(layout);
-  if (!TextureFile::convertBMP(file.getData(), layout, pixels)) {
-    ResourceBase::deallocate(pixels);
-    return false;
-  }
-  ResourceBase::deallocate(mpPixels);
-  mpPixels = pixels;
-  makeTexture(stream, layout.width, layout.height, mpPixels);
-  return true;
+  return loadImage(stream, TextureFile::checkBMP, TextureFile::convertBMP, mpPixels);
 }
 
 bool TextureResourceBMP::convert(Stream& stream) { return writeNative(stream, mpPixels); }

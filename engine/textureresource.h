@@ -44,6 +44,13 @@ class TextureResource : public ResourceBase {
   // resource not loaded yet, or a short write.
   bool writeNative(Stream& stream, const u8* pixels) const;
 
+  // The load of an intermediate image: the whole file, its check, and its conversion into a
+  // new pixel buffer, which replaces the one held only when the conversion succeeds; then the
+  // texture of it. A refused file leaves the pixels and the texture as they were.
+  typedef bool (*ImageCheck)(const u8* file, u32 length, sTextureLayout* layout);
+  typedef bool (*ImageConvert)(const u8* file, sTextureLayout const& layout, u8* pixels);
+  bool loadImage(Stream& stream, ImageCheck check, ImageConvert convert, u8*& pixels);
+
   Texture* mpTexture;
   u32 mWidth;
   u32 mHeight;

@@ -376,4 +376,82 @@ TEST_F(TextureResourceTest, ALoadedTextureGoesWithItsResource) {
   // TearDown's frame sweeps it.
 }
 
+// An image without pixels is a texture of its size, not a failure of the texture's creation.
+TEST_F(TextureResourceTest, EmptyImagesMakeEmptyTextures) {
+  struct Case {
+    const char* file;
+    std::string content;
+    u32 width;
+    u32 height;
+  };
+  auto tga = [](u16 width, u16 height) {
+    sTGAHeader header;
+    header.width = width;
+    header.height = height;
+    return makeTGA(header, "");
+  };
+  auto bmp = [](s32 width, s32 height) {
+    sBMPHeader header;
+    header.width = width;
+    header.height = height;
+    return makeBMP(header, "", "");
+  };
+  std::string tex = "TEX ";
+  putU32(tex, 1);
+  putU16(tex, 0);
+  putU16(tex, 7);
+  const Case kCases[] = {
+      {"empty.tga", tga(0, 0), 0, 0}, {"flat.tga", tga(5, 0), 5, 0}, {"thin.tga", tga(0, 5), 0, 5},
+      {"empty.bmp", bmp(0, 0), 0, 0}, {"flat.bmp", bmp(3, 0), 3, 0}, {"thin.bmp", bmp(0, -4), 0, 4},
+      {"thin.tex", tex, 0, 7},
+  };
+  for (const Case& c : kCases) {
+    writeIntermediate(c.file, c.content);
+    bool loaded = false;
+    const std::string path = intermediatePath(c.file);
+    TextureResource* resource = nullptr;
+    switch (path.back()) {
+      case 'a': resource = loadFile<TextureResourceTGA>(path, &loaded); break;
+      case 'p': resource = loadFile<TextureResourceBMP>(path, &loaded); break;
+      default: resource = loadFile<TextureResource>(path, &loaded); break;
+    }
+    EXPECT_TRUE(loaded) << c.file;
+    ASSERT_NE(resource->getTexture(), nullptr) << c.file;
+    EXPECT_EQ(resource->getWidth(), c.width) << c.file;
+    EXPECT_EQ(resource->getHeight(), c.height) << c.file;
+    EXPECT_EQ(resource->getTexture()->getWidth(), c.width) << c.file;
+    if (path.back() != 'x') {
+      // Its native file is the header alone.
+      BinaryFileStream stream(nativePath("empty.tex").c_str(), FileStream::eModeWrite);
+      EXPECT_TRUE(resource->convert(stream)) << c.file;
+      EXPECT_TRUE(stream.close());
+      EXPECT_EQ(TestFolder::readFile(nativePath("empty.tex")).size(), 12u) << c.file;
+    }
+    resource->release();
+  }
+  EXPECT_EQ(mpTemp->getUsedSize(), mTempIdle);
+}
+
+// The whole file is read into the temporary allocator: a file larger than it can hold is
+// refused before its header is looked at.
+TEST_F(TextureResourceTest, AFileTheTemporaryAllocatorCannotHoldIsNotLoaded) {
+  sTGAHeader header;
+  header.width = 1;
+  header.height = 1;
+  const std::string file = makeTGA(header, bytes({1, 2, 3, 4})) + std::string(17u << 20, '\0');
+  writeIntermediate("large.tga", file);
+  testing::internal::CaptureStderr();
+  bool loaded = true;
+  TextureResourceTGA* tga = loadFile<TextureResourceTGA>(intermediatePath("large.tga"), &loaded);
+  const std::string traces = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(tga->getTexture(), nullptr);
+  EXPECT_EQ(traces.find("TextureTGA"), std::string::npos) << traces;
+  EXPECT_NE(traces.find("Heap allocation failed.(Temp:size = " + std::to_string(file.size()) + ")"),
+            std::string::npos)
+      << traces;
+  tga->release();
+  EXPECT_EQ(mpTemp->getUsedSize(), mTempIdle);
+}
+
 }  // namespace
