@@ -34,6 +34,13 @@ const unsigned int kOverlayTextSize = 6;
 // The settings file in the intermediate tree.
 const char kSettingsFile[] = "test.xml";
 
+struct sSettingsPath {
+  char text[Application::kPathSize + sizeof(kSettingsFile)];
+  explicit sSettingsPath(Application const& application) {
+    std::snprintf(text, sizeof(text), "%s%s", application.getIntermediatePath(), kSettingsFile);
+  }
+};
+
 }  // namespace
 
 Quorvel::Quorvel(const Application::sInitializer* initializer) : Application(initializer) {
@@ -44,10 +51,9 @@ Quorvel::~Quorvel() {
   // Written while every system still exists: the settings are what they publish. The stream
   // writes a file of its own and puts it in place of the settings only once it is complete,
   // so a save that fails or a crash part-way keeps the previous settings.
-  char path[kPathSize + sizeof(kSettingsFile)];
-  std::snprintf(path, sizeof(path), "%s%s", getIntermediatePath(), kSettingsFile);
   {
-    TextFileStream stream(path, FileStream::eModeWrite);
+    const sSettingsPath path(*this);
+    TextFileStream stream(path.text, FileStream::eModeWrite);
     XmlWriter writer(getTypeInfo()->getName());
     serialize(&writer, true, 0);
     writer.write(&stream);
@@ -55,7 +61,9 @@ Quorvel::~Quorvel() {
   DEV_TRACE("Quorvel end.\n");
 }
 
-void Quorvel::makePropertyList(PropertyList& list) { SystemManager::getInstance()->makePropertyList(list); }
+void Quorvel::makePropertyList(PropertyList& list) {
+  SystemManager::getInstance()->makePropertyList(list);
+}
 
 void Quorvel::setup() {
   MemoryManager* memory = MemoryManager::getInstance();
@@ -80,9 +88,8 @@ void Quorvel::setup() {
   systems->order();
 
   // A missing or unreadable file reads as empty: every setting keeps its default.
-  char path[kPathSize + sizeof(kSettingsFile)];
-  std::snprintf(path, sizeof(path), "%s%s", getIntermediatePath(), kSettingsFile);
-  TextFileStream stream(path, FileStream::eModeRead);
+  const sSettingsPath path(*this);
+  TextFileStream stream(path.text, FileStream::eModeRead);
   XmlReader reader;
   reader.parse(&stream);
   reader.read(this, getTypeInfo()->getName());
@@ -103,7 +110,9 @@ void Quorvel::drawStatistics(float delta) {
   char text[256];
   std::snprintf(text, sizeof(text), "Frame %d", static_cast<int>(getCurrentFrame()));
   tool->drawString(sPoint(x, kOverlayFrameY), text, kOverlayTextSize, sColor::White);
-  std::snprintf(text, sizeof(text), "FPS %4.2f(Avg. %4.2f)", static_cast<double>(getFrameRate() / delta),
+  // The rate of this frame: the nominal rate over its delta, divided in f32.
+  const f32 rate = getFrameRate() / delta;
+  std::snprintf(text, sizeof(text), "FPS %4.2f(Avg. %4.2f)", static_cast<double>(rate),
                 static_cast<double>(getAverageFrameRate()));
   tool->drawString(sPoint(x, kOverlayRateY), text, kOverlayTextSize, sColor::White);
   MemoryManager* memory = MemoryManager::getInstance();

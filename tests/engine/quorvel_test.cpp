@@ -370,4 +370,22 @@ TEST(QuorvelSaveDeathTest, SettingsThatCannotBeWrittenAreTracedAndTheEndGoesOn) 
   removeSharedResourcesFolder(kVariable, folder);
 }
 
+// Malformed settings are the reader's fatal assertion, at the start and before any frame.
+TEST(QuorvelSettingsDeathTest, MalformedSettingsStopTheStartWithTheReadersAssertion) {
+  const char* kVariable = "QUORVEL_TEST_MALFORMED_FOLDER";
+  const fs::path folder = sharedResourcesFolder(kVariable, "quorvel-malformed-");
+  const std::string settings = "<Quorvel typeinfo=\"Quorvel\" id=\"1\" stable=\"true\" >\n";
+  writeFile(folder / "intermediate" / "test.xml", settings);
+  EXPECT_DEATH(
+      {
+        platform::setResourcesFolderForTesting(folder.c_str());
+        Quorvel app(&kMainInitializer);
+        app.setup();
+      },
+      "ToolSystem : start\\.\n(.|\n)*Unclosed tag exists\\.");
+  // The program stopped before its end: the settings stay as they were.
+  EXPECT_EQ(readFile(folder / "intermediate" / "test.xml"), settings);
+  removeSharedResourcesFolder(kVariable, folder);
+}
+
 }  // namespace
