@@ -31,6 +31,18 @@ void refuseOrStop(const char* message, const char* file, unsigned int line) {
 // Large enough that every string of the biggest input fits many times over.
 const unsigned int kStringHeapSize = 64u << 20;
 
+// A seek of a stream over memory, as a file's: from the start (0), the position (1) or the end
+// (2); a target before the start fails and leaves the position, one past the end is kept.
+int seekWithin(std::size_t* position, std::size_t size, int offset, unsigned int origin) {
+  if (origin > 2) return 0;
+  const long long base = origin == 0 ? 0 : origin == 1 ? static_cast<long long>(*position)
+                                                       : static_cast<long long>(size);
+  const long long target = base + offset;
+  if (target < 0) return -1;
+  *position = static_cast<std::size_t>(target);
+  return 0;
+}
+
 }  // namespace
 
 void initialize() {
@@ -79,13 +91,8 @@ TextMemoryStream::TextMemoryStream(std::string* output)
 }
 
 int TextMemoryStream::seek(int offset, unsigned int origin) {
-  if (mpOutput != nullptr || origin > 2) return 0;
-  long long base = origin == 0 ? 0 : origin == 1 ? static_cast<long long>(mPosition)
-                                                 : static_cast<long long>(mSize);
-  long long target = base + offset;
-  if (target < 0) return -1;
-  mPosition = static_cast<std::size_t>(target);
-  return 0;
+  if (mpOutput != nullptr) return 0;
+  return seekWithin(&mPosition, mSize, offset, origin);
 }
 
 unsigned int TextMemoryStream::getLength() const {
@@ -152,13 +159,7 @@ BinaryMemoryStream::BinaryMemoryStream(const u8* data, std::size_t size)
 }
 
 int BinaryMemoryStream::seek(int offset, unsigned int origin) {
-  if (origin > 2) return 0;
-  long long base = origin == 0 ? 0 : origin == 1 ? static_cast<long long>(mPosition)
-                                                 : static_cast<long long>(mSize);
-  long long target = base + offset;
-  if (target < 0) return -1;
-  mPosition = static_cast<std::size_t>(target);
-  return 0;
+  return seekWithin(&mPosition, mSize, offset, origin);
 }
 
 unsigned int BinaryMemoryStream::read(void* buffer, unsigned int n) {
