@@ -74,6 +74,7 @@ void Quorvel::setup() {
       PropertyBase::AllocatorBlockSize, PropertyBase::AllocatorBlockCount, "Property"));
   System::setAllocator(memory->createAllocator(16777216, "System"));
   ResourceBase::setAllocator(memory->createAllocator(33554432, "Resource"));
+  // Listed with the others; no class of the program allocates units from it yet.
   memory->createAllocator(16777216, "Unit");
 
   // The HID system registers the mouse and keyboard systems itself, before itself.

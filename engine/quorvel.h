@@ -11,6 +11,7 @@ class Quorvel : public Application {
 
 public:
   explicit Quorvel(const Application::sInitializer* initializer);
+  // Writes the settings file while every system still exists; the shell then tears down.
   ~Quorvel() override;
 
   void makePropertyList(PropertyList& list) override;
