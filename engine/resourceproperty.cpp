@@ -8,10 +8,6 @@
 
 namespace {
 
-char const* nameOf(PropertyBase const* property) {
-  return property->getName() != nullptr ? property->getName() : "";
-}
-
 // The path as files store it: without its first folder part (so it names the same resource
 // whichever tree it was loaded from) and without ".extension" at its last occurrence.
 AutoString storedPath(ResourceBase const* resource) {
@@ -64,12 +60,12 @@ void ResourcePropertyIntermediate::readUniqueAttributes(XmlReader* reader) {
   char const* typeName = reader->getAttributeText("typeinfo");
   const TypeInfo* type = typeName != nullptr ? TypeInfo::find(typeName) : nullptr;
   if (type == nullptr) {
-    DEV_TRACE("%s typeinfo not found.\n", nameOf(this));
+    DEV_TRACE("%s typeinfo not found.\n", getTraceName());
     return;
   }
   // The file's class must be one this property takes; the slot would keep it otherwise.
   if (!type->isDerivedFrom(mpType)) {
-    DEV_TRACE("%s typeinfo missmatch.\n", nameOf(this));
+    DEV_TRACE("%s typeinfo missmatch.\n", getTraceName());
     return;
   }
   ResourceSystem* system = ResourceSystem::getInstance();

@@ -9,10 +9,6 @@
 
 namespace {
 
-char const* nameOf(PropertyBase const* property) {
-  return property->getName() != nullptr ? property->getName() : "";
-}
-
 bool isText(char const* text, char const* expected) {
   return text != nullptr && std::strcmp(text, expected) == 0;
 }
@@ -50,14 +46,14 @@ void ObjectPropertyIntermediate::readUniqueAttributes(XmlReader* reader) {
 
 void ObjectPropertyIntermediate::readStable(XmlReader* reader) {
   if (!isText(reader->getAttributeText("stable"), "true")) {
-    DEV_TRACE("%s stability missmatch.\n", nameOf(this));
+    DEV_TRACE("%s stability missmatch.\n", getTraceName());
     return;
   }
   // A stable slot that holds nothing has nothing to read into.
   ObjectBase* object = get(~0u);
   if (object == nullptr ||
       !isText(reader->getAttributeText("typeinfo"), object->getTypeInfo()->getName())) {
-    DEV_TRACE("%s typeinfo missmatch.\n", nameOf(this));
+    DEV_TRACE("%s typeinfo missmatch.\n", getTraceName());
     return;
   }
   object->deserialize(reader);
@@ -65,12 +61,12 @@ void ObjectPropertyIntermediate::readStable(XmlReader* reader) {
 
 void ObjectPropertyIntermediate::readShared(XmlReader* reader) {
   if (!isText(reader->getAttributeText("stable"), "false")) {
-    DEV_TRACE("%s stability missmatch.\n", nameOf(this));
+    DEV_TRACE("%s stability missmatch.\n", getTraceName());
     return;
   }
   char const* idText = reader->getAttributeText("id");
   if (idText == nullptr) {
-    DEV_TRACE("%s id not found.\n", nameOf(this));
+    DEV_TRACE("%s id not found.\n", getTraceName());
     return;
   }
   unsigned int id = static_cast<unsigned int>(std::strtoll(idText, nullptr, 10));
@@ -78,7 +74,7 @@ void ObjectPropertyIntermediate::readShared(XmlReader* reader) {
   if (ObjectBase* shared = reader->findObject(id)) {
     // Read once already; a slot of a narrower class does not take an object of another.
     if (!shared->getTypeInfo()->isDerivedFrom(accepted)) {
-      DEV_TRACE("%s typeinfo missmatch.\n", nameOf(this));
+      DEV_TRACE("%s typeinfo missmatch.\n", getTraceName());
       return;
     }
     set(shared, ~0u);
@@ -87,18 +83,18 @@ void ObjectPropertyIntermediate::readShared(XmlReader* reader) {
   char const* typeName = reader->getAttributeText("typeinfo");
   const TypeInfo* type = typeName != nullptr ? TypeInfo::find(typeName) : nullptr;
   if (type == nullptr) {
-    DEV_TRACE("%s typeinfo not found.\n", nameOf(this));
+    DEV_TRACE("%s typeinfo not found.\n", getTraceName());
     return;
   }
   if (!type->isDerivedFrom(accepted)) {
-    DEV_TRACE("%s typeinfo missmatch.\n", nameOf(this));
+    DEV_TRACE("%s typeinfo missmatch.\n", getTraceName());
     return;
   }
   // An abstract class is never asked for an instance; a class that gives none reads as unknown.
   ObjectBase* object =
       (type->getAttribute() & TypeInfo::eAttributeAbstract) ? nullptr : type->newInstance();
   if (object == nullptr) {
-    DEV_TRACE("%s typeinfo not found.\n", nameOf(this));
+    DEV_TRACE("%s typeinfo not found.\n", getTraceName());
     return;
   }
   // Registered before its properties are read, so a reference back to it resolves to it.

@@ -140,6 +140,8 @@ class PropertyBase {
   unsigned int getType() const { return mPacked & 0xFFu; }
   unsigned int getCount() const { return (mPacked >> 8) & 0xFFFu; }
   const char* getName() const { return mpName; }
+  // The name for traces: never null.
+  const char* getTraceName() const { return mpName != nullptr ? mpName : ""; }
   unsigned int getNameHash() const { return mNameHash; }
   unsigned int getReferenceCount() const { return mReferenceCount; }
 

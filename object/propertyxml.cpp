@@ -16,10 +16,6 @@
 
 namespace {
 
-char const* nameOf(PropertyBase const* property) {
-  return property->getName() != nullptr ? property->getName() : "";
-}
-
 // Structures are written component by component. Every text here fits the buffer: a float
 // printed with "%f" takes at most 47 characters.
 const unsigned int kComponentBufferSize = 64;
@@ -206,12 +202,12 @@ void PropertyBase::serialize(XmlWriter* writer) {
 void PropertyBase::deserialize(XmlReader* reader) {
   char const* type = reader->getAttributeText("type");
   if (type == nullptr || std::strcmp(type, getTypeName()) != 0) {
-    DEV_TRACE("%s type missmatch.\n", nameOf(this));
+    DEV_TRACE("%s type missmatch.\n", getTraceName());
     return;
   }
   char const* countText = reader->getAttributeText("count");
   if (countText == nullptr || std::strtoll(countText, nullptr, 10) != static_cast<long long>(getCount())) {
-    DEV_TRACE("%s counts missmatch.\n", nameOf(this));
+    DEV_TRACE("%s counts missmatch.\n", getTraceName());
     return;
   }
   unsigned int count = getCount();
@@ -228,7 +224,7 @@ void PropertyBase::deserialize(XmlReader* reader) {
       readUniqueAttributes(reader);
       reader->closeTag();
     } else {
-      DEV_TRACE("%s array index(%d) not found.", nameOf(this), static_cast<int>(i));
+      DEV_TRACE("%s array index(%d) not found.", getTraceName(), static_cast<int>(i));
     }
   }
   setIndex(index);

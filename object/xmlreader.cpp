@@ -6,6 +6,7 @@
 #include "object/objectbase.h"
 #include "object/stream.h"
 #include "object/typeinfo.h"
+#include "object/xmltree.h"
 
 namespace {
 
@@ -247,22 +248,7 @@ void XmlReader::parse(Stream* stream) {
       continue;
     }
     ++mListAllowance;
-    tag->parent = mpCurrent;
-    if (mpCurrent != nullptr) {
-      if (mpCurrent->lastChild != nullptr) {
-        mpCurrent->lastChild->next = tag;
-      } else {
-        mpCurrent->firstChild = tag;
-      }
-      mpCurrent->lastChild = tag;
-    } else {
-      if (mpLastRoot != nullptr) {
-        mpLastRoot->next = tag;
-      } else {
-        mpFirstRoot = tag;
-      }
-      mpLastRoot = tag;
-    }
+    appendTag(tag, mpCurrent, mpFirstRoot, mpLastRoot);
     if (!tag->selfClosing) mpCurrent = tag;
   }
   DEV_CHECK(mpCurrent == nullptr, "Unclosed tag exists.");

@@ -5,6 +5,7 @@
 
 #include "foundation/debug.h"
 #include "object/stream.h"
+#include "object/xmltree.h"
 
 namespace {
 
@@ -128,22 +129,7 @@ void XmlWriter::openTag(AutoString const& name) { openTag(name.c_str()); }
 
 void XmlWriter::openTag(char const* name) {
   sTag* tag = newTag(name);
-  if (mpCurrent != nullptr) {
-    tag->parent = mpCurrent;
-    if (mpCurrent->lastChild != nullptr) {
-      mpCurrent->lastChild->next = tag;
-    } else {
-      mpCurrent->firstChild = tag;
-    }
-    mpCurrent->lastChild = tag;
-  } else {
-    if (mpLastRoot != nullptr) {
-      mpLastRoot->next = tag;
-    } else {
-      mpFirstRoot = tag;
-    }
-    mpLastRoot = tag;
-  }
+  appendTag(tag, mpCurrent, mpFirstRoot, mpLastRoot);
   mpCurrent = tag;
 }
 
