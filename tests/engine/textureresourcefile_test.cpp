@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -539,6 +540,69 @@ TEST(TextureFileData, AWholeBinaryFileIsReadAndOthersAreNot) {
     testing::internal::GetCapturedStderr();
     TextureFileData file(stream);
     EXPECT_FALSE(file.isRead());
+  }
+}
+
+// A binary stream over bytes in memory that hands out at most a piece per read and counts
+// the reads; its length may claim more than it holds.
+class PieceStream : public Stream, public BinaryStreamAccessor {
+ public:
+  PieceStream(std::string const& content, u32 piece, u32 length)
+      : Stream("/memory/image.tga"), mContent(content), mPiece(piece), mLength(length) {
+    mType = eTypeBinary;
+  }
+
+  int seek(int, unsigned int) override { return 0; }
+  unsigned int getLength() const override { return mLength; }
+  TextStreamAccessor* getTextAccessor() override { return nullptr; }
+  BinaryStreamAccessor* getBinaryAccessor() override { return this; }
+  unsigned int getPosition() const override { return mPosition; }
+  bool close() override { return true; }
+  void discard() override {}
+  unsigned int read(void* buffer, unsigned int n) override {
+    ++mReads;
+    u32 count = std::min<u32>({n, mPiece, static_cast<u32>(mContent.size()) - mPosition});
+    std::memcpy(buffer, mContent.data() + mPosition, count);
+    mPosition += count;
+    return count;
+  }
+  unsigned int write(void const*, unsigned int) override { return 0; }
+
+  u32 getReads() const { return mReads; }
+
+ private:
+  std::string mContent;
+  u32 mPiece;
+  u32 mLength;
+  u32 mPosition = 0;
+  u32 mReads = 0;
+};
+
+TEST(TextureFileData, TheFileIsReadInAsFewReadsAsTheStreamAllows) {
+  std::string content;
+  for (int i = 0; i < 1 << 20; ++i) content += static_cast<char>(i * 31 + (i >> 9));
+  const u32 size = static_cast<u32>(content.size());
+  struct Case {
+    const char* what;
+    u32 piece;
+    u32 length;
+    bool read;
+    u32 reads;
+  };
+  const Case kCases[] = {
+      {"all at once", size, size, true, 1},
+      {"in pieces", 300000, size, true, 4},
+      {"shorter than its length", size, size + 10, false, 2},
+  };
+  for (const Case& c : kCases) {
+    PieceStream stream(content, c.piece, c.length);
+    TextureFileData file(stream);
+    EXPECT_EQ(file.isRead(), c.read) << c.what;
+    EXPECT_EQ(stream.getReads(), c.reads) << c.what;
+    if (c.read) {
+      ASSERT_EQ(file.getLength(), size) << c.what;
+      EXPECT_EQ(std::memcmp(file.getData(), content.data(), size), 0) << c.what;
+    }
   }
 }
 
