@@ -347,14 +347,19 @@ bool TextureFile::convertBMP(const u8* file, sTextureLayout const& layout, u8* p
         for (u32 x = 0; x < width; ++x) {
           const u32 value = readU16(row + x * 2);
           storeRGBA(out + x * 4, static_cast<u8>(((value >> 10) & 0x1F) << 3),
-                    static_cast<u8>(((value >> 5) & 0x1F) << 3), static_cast<u8>((value & 0x1F) << 3));
+                    static_cast<u8>(((value >> 5) & 0x1F) << 3),
+                    static_cast<u8>((value & 0x1F) << 3));
         }
         break;
       case 24:
-        for (u32 x = 0; x < width; ++x) storeRGBA(out + x * 4, row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+        for (u32 x = 0; x < width; ++x) {
+          storeRGBA(out + x * 4, row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+        }
         break;
       default:  // 32
-        for (u32 x = 0; x < width; ++x) storeRGBA(out + x * 4, row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
+        for (u32 x = 0; x < width; ++x) {
+          storeRGBA(out + x * 4, row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
+        }
         break;
     }
     if (!converted) {
