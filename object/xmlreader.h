@@ -8,6 +8,7 @@
 #include "foundation/map.h"
 #include "foundation/types.h"
 #include "object/workmemory.h"
+#include "object/xmltree.h"
 
 class ObjectBase;
 class Stream;
@@ -15,22 +16,8 @@ class TextStreamAccessor;
 
 class XmlReader {
  public:
-  struct sAttribute {
-    char const* name;
-    char const* value;
-    sAttribute* next;
-  };
-  struct sTag {
-    char const* name;
-    sTag* parent;  // null for a top-level tag
-    sTag* firstChild;
-    sTag* lastChild;
-    sTag* next;  // the next tag of the same parent
-    sAttribute* firstAttribute;
-    sAttribute* lastAttribute;
-    bool selfClosing;
-    bool endTag;  // stands for an end tag while parsing
-  };
+  typedef sXmlAttribute sAttribute;
+  typedef sXmlTag sTag;
 
   XmlReader();
   // Frees the tree; registered objects belong to whoever received them.
@@ -38,9 +25,15 @@ class XmlReader {
   XmlReader(XmlReader const&) = delete;
   XmlReader& operator=(XmlReader const&) = delete;
 
-  // Builds the tree from the stream's text accessor; afterwards no tag is current. A stream
-  // that failed to open is an empty document.
-  void parse(Stream* stream);
+  // Builds the tree from the rest of the stream's text, read in one go; afterwards no tag is
+  // current. False when the text is refused: the reason is traced as "<path>(<line>,<column>) :
+  // <message>\n" with the place where reading stopped, and the tree is as it was before. A
+  // stream that failed to open is an empty document. Fatal "Stream don't have text accessor."
+  // for a stream without one.
+  bool parse(Stream* stream);
+
+  // Documents longer than this are refused; no file of the system comes near it.
+  static const unsigned int kMaxDocumentSize = 0x40000000u;
 
   // The first child of that name of the current tag (or top-level tag when none is current)
   // becomes current; false, and nothing changes, when there is none.
@@ -91,7 +84,7 @@ class XmlReader {
 
   sTag* findChild(char const* name) const;
 
-  WorkArena mArena;
+  WorkArena mArena;  // the tags, attributes and texts of every document parsed
   sTag* mpFirstRoot;
   sTag* mpLastRoot;
   sTag* mpCurrent;
