@@ -314,15 +314,19 @@ class XmlReader::Parser {
 
 namespace {
 
+// The length a stream states is trusted only once it has given a first piece in full: a folder
+// opened as a file states any length and gives nothing.
+const unsigned int kFirstRead = 64 * 1024;
+
 // The rest of the stream's text in the arena, behind it the sentinel byte. Null when the text
 // is longer than the reader takes.
 char* readText(Stream* stream, TextStreamAccessor* accessor, WorkArena& arena, unsigned int* length) {
   const unsigned int size = stream->getLength();
   const unsigned int position = stream->getPosition();
-  unsigned int capacity = size > position ? size - position : 0;
-  if (capacity > XmlReader::kMaxDocumentSize) capacity = XmlReader::kMaxDocumentSize;
-  // One byte more than expected: a read that falls short of it has met the end.
-  ++capacity;
+  unsigned int expected = size > position ? size - position : 0;
+  if (expected > XmlReader::kMaxDocumentSize) expected = XmlReader::kMaxDocumentSize;
+  // One byte more than asked for: a read that falls short of it has met the end.
+  unsigned int capacity = (expected < kFirstRead ? expected : kFirstRead) + 1;
   char* text = static_cast<char*>(arena.allocate(capacity + 1, 16));
   unsigned int used = 0;
   for (;;) {
@@ -330,9 +334,10 @@ char* readText(Stream* stream, TextStreamAccessor* accessor, WorkArena& arena, u
     if (count == 0) break;
     used += count;
     if (used < capacity) continue;
-    // The stream held more than it said: a larger piece takes the text read so far.
     if (capacity > XmlReader::kMaxDocumentSize) return nullptr;
+    // A larger piece takes what was read: the stated length, else twice as much.
     unsigned int larger = capacity <= XmlReader::kMaxDocumentSize / 2 ? capacity * 2 : XmlReader::kMaxDocumentSize + 1;
+    if (expected + 1 > larger) larger = expected + 1;
     char* moved = static_cast<char*>(arena.allocate(larger + 1, 16));
     std::memcpy(moved, text, used);
     text = moved;

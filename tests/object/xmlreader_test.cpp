@@ -186,8 +186,8 @@ TEST_F(XmlReaderTest, ARefusedDocumentLeavesTheTreeAsItWas) {
   EXPECT_EQ(dump(reader.getFirstTag()), "First{a=1}/ Third/");
 }
 
-// The text comes in one read of the stream (and one that finds the end), never a call per
-// character.
+// The text comes in a first piece, the rest in one read and one that finds the end, never a
+// call per character.
 TEST_F(XmlReaderTest, TheTextIsReadInOneGo) {
   class CountingStream : public TextFileStream {
    public:
@@ -212,7 +212,8 @@ TEST_F(XmlReaderTest, TheTextIsReadInOneGo) {
   CountingStream stream(path.c_str(), 0);
   XmlReader reader;
   EXPECT_TRUE(reader.parse(&stream));
-  EXPECT_EQ(stream.mReads, 2);
+  ASSERT_GT(text.size(), 64u * 1024);
+  EXPECT_EQ(stream.mReads, 3);
   EXPECT_EQ(stream.mChars, 0);
   EXPECT_TRUE(stream.eof());
   ASSERT_TRUE(reader.openTag("Root"));
