@@ -1,7 +1,9 @@
 // Reads the documents the XML writer produces: parses a whole text stream into a tree of tags
 // and attributes, then lets the object readers walk it (open a child by name, read its
-// attributes, close it). Text between tags is ignored. Markup outside the accepted grammar is
-// fatal. The tree lives in work memory, not in the string allocator, and is freed at once.
+// attributes, close it). Text and comments between tags are ignored. A document with markup
+// outside the accepted grammar is refused whole: traced with its path, line and column, and
+// nothing of it enters the tree. The tree and the text it points into live in work memory, not
+// in the string allocator, and are freed at once.
 #pragma once
 
 #include "foundation/autostring.h"
