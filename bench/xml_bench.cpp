@@ -36,6 +36,9 @@ class Sink {
 
 const int kUnits = 8550;  // about 5 MB
 
+// The reader must read at least this share of pugixml's speed.
+const double kReaderGoal = 0.8;
+
 void property(Sink& sink, const char* name, const char* type,
               std::initializer_list<std::pair<const char*, const char*>> values) {
   sink.open(name);
@@ -168,6 +171,16 @@ void setUp() {
     std::fprintf(stderr, "The fprintf text differs from the XmlWriter's.\n");
     std::abort();
   }
+  // The reader measured gives the whole tree: the last unit is there.
+  TextFileStream input(gDocument.c_str(), 0);
+  XmlReader reader;
+  char lastId[32];
+  std::snprintf(lastId, sizeof(lastId), "%d", kUnits + 2);
+  if (!reader.parse(&input) || !reader.openTag("Quorvel") || !reader.openTag("Units") ||
+      reader.findTag("id", lastId) != ("element" + std::to_string(kUnits - 1)).c_str()) {
+    std::fprintf(stderr, "The XmlReader did not read the whole document.\n");
+    std::abort();
+  }
 }
 
 void BM_Read_XmlReader(benchmark::State& state) {
@@ -220,9 +233,10 @@ BENCHMARK(BM_Read_XmlReader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write_XmlWriter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write_fprintf)->Unit(benchmark::kMillisecond);
 
-// Our rate over the peer's, with both rates, or why there is no ratio.
+// Our rate over the peer's, with both rates and the goal when there is one (0: none), or why
+// there is no ratio.
 void printRatio(const bench::Runs& runs, const char* name, const char* run, const char* peerName,
-                const char* peer) {
+                const char* peer, double goal) {
   const bench::sRun* ours = runs.find(run);
   const bench::sRun* theirs = runs.find(peer);
   const double ourRate = ours ? ours->counter("bytes_per_second") : 0;
@@ -231,14 +245,17 @@ void printRatio(const bench::Runs& runs, const char* name, const char* run, cons
     std::printf("%s against %s: no ratio (%s did not run)\n", name, peerName, peerName);
     return;
   }
-  std::printf("%s %.1f MB/s, %s %.1f MB/s: ratio %.2f (above 1 is faster)\n", name, ourRate / 1e6,
-              peerName, theirRate / 1e6, ourRate / theirRate);
+  const double ratio = ourRate / theirRate;
+  std::printf("%s %.1f MB/s, %s %.1f MB/s: ratio %.2f (above 1 is faster)", name, ourRate / 1e6,
+              peerName, theirRate / 1e6, ratio);
+  if (goal > 0) std::printf("; goal >= %.2f: %s", goal, ratio >= goal ? "met" : "NOT met");
+  std::printf("\n");
 }
 
 void printRatios(const bench::Runs& runs) {
   std::printf("\nDocument of %.2f MB.\n", gSize / 1e6);
-  printRatio(runs, "XmlReader", "BM_Read_XmlReader", "pugixml", "BM_Read_pugixml");
-  printRatio(runs, "XmlWriter", "BM_Write_XmlWriter", "fprintf", "BM_Write_fprintf");
+  printRatio(runs, "XmlReader", "BM_Read_XmlReader", "pugixml", "BM_Read_pugixml", kReaderGoal);
+  printRatio(runs, "XmlWriter", "BM_Write_XmlWriter", "fprintf", "BM_Write_fprintf", 0);
 }
 
 }  // namespace

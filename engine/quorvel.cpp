@@ -1,6 +1,8 @@
 #include "engine/quorvel.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/hidsystem.h"
 #include "engine/jobsystem.h"
@@ -40,6 +42,22 @@ struct sSettingsPath {
     std::snprintf(text, sizeof(text), "%s%s", application.getIntermediatePath(), kSettingsFile);
   }
 };
+
+// Where a settings file the reader refused is kept, beside it.
+const char kBrokenSuffix[] = ".broken";
+
+// Moves a refused settings file aside, replacing one kept before, so that the user still has it
+// and the save at exit writes a fresh file in its place.
+void keepBrokenSettings(sSettingsPath const& path) {
+  char broken[sizeof(path.text) + sizeof(kBrokenSuffix)];
+  std::snprintf(broken, sizeof(broken), "%s%s", path.text, kBrokenSuffix);
+  if (std::rename(path.text, broken) == 0) {
+    DEV_TRACE("Settings file refused.\n%s\nkept as\n%s\n", path.text, broken);
+  } else {
+    DEV_TRACE("Settings file refused.\n%s\ncannot be kept as\n%s\n%s\n", path.text, broken,
+              std::strerror(errno));
+  }
+}
 
 }  // namespace
 
@@ -88,12 +106,17 @@ void Quorvel::setup() {
   systems->setup();
   systems->order();
 
-  // A missing or unreadable file reads as empty: every setting keeps its default.
+  // A missing or unreadable file reads as empty, and a refused one is read not at all: every
+  // setting keeps its default.
   const sSettingsPath path(*this);
-  TextFileStream stream(path.text, FileStream::eModeRead);
-  XmlReader reader;
-  reader.parse(&stream);
-  reader.read(this, getTypeInfo()->getName());
+  bool refused = false;
+  {
+    TextFileStream stream(path.text, FileStream::eModeRead);
+    XmlReader reader;
+    refused = !reader.parse(&stream);
+    if (!refused) reader.read(this, getTypeInfo()->getName());
+  }
+  if (refused) keepBrokenSettings(path);
 }
 
 void Quorvel::update(float delta) {

@@ -15,6 +15,8 @@ public:
   ~Quorvel() override;
 
   void makePropertyList(PropertyList& list) override;
+  // Last, reads the settings file "test.xml"; one the reader refuses is moved aside as
+  // "test.xml.broken" and every setting keeps its default.
   void setup() override;
   void update(float delta) override;
 

@@ -16,13 +16,7 @@ namespace {
 // Where faults are told: the standard error the process started with.
 std::FILE* gpReport = nullptr;
 
-const char* const* gpAccepted = nullptr;
-unsigned int gAcceptedCount = 0;
-
-void refuseOrStop(const char* message, const char* file, unsigned int line) {
-  for (unsigned int i = 0; i < gAcceptedCount; ++i) {
-    if (std::strcmp(message, gpAccepted[i]) == 0) throw sRefusal{message};
-  }
+void reportAndStop(const char* message, const char* file, unsigned int line) {
   // Returning lets the assertion stop the process: the fuzzer reports it with its stack.
   std::fprintf(gpReport, "Fatal assertion: %s(%u) : %s\n", file, line, message);
   std::fflush(gpReport);
@@ -58,17 +52,7 @@ void initialize() {
   // Before the global heap checks its blocks at exit; the string heap checks its own then,
   // so a string that the readers never gave back is reported too.
   std::atexit(AutoString::deleteAllocator);
-  setAssertHook(refuseOrStop);
-}
-
-AcceptedRefusals::AcceptedRefusals(const char* const* messages, unsigned int count) {
-  gpAccepted = messages;
-  gAcceptedCount = count;
-}
-
-AcceptedRefusals::~AcceptedRefusals() {
-  gpAccepted = nullptr;
-  gAcceptedCount = 0;
+  setAssertHook(reportAndStop);
 }
 
 void fail(const char* text) {

@@ -1,6 +1,7 @@
-// What the fuzz targets share: streams over the bytes of one input, the set-up that the readers
-// need before the first input (the string allocator, quiet traces), and the assertion hook that
-// takes the reader's own refusal of malformed input as the clean end of that input.
+// What the fuzz targets share: streams over the bytes of one input and the set-up that the
+// readers need before the first input (the string allocator, quiet traces, an assertion hook
+// that reports every fatal assertion as a fault: readers refuse malformed input by their
+// results, never by an assertion).
 #pragma once
 
 #include <cstddef>
@@ -14,22 +15,6 @@ namespace fuzzing {
 // Once, from LLVMFuzzerInitialize. Traces go nowhere unless QUORVEL_FUZZ_TRACES is set in the
 // environment; sanitizer and fuzzer reports still reach standard error.
 void initialize();
-
-// Thrown by the assertion hook for an accepted refusal; caught around the reading of one input.
-struct sRefusal {
-  const char* message;
-};
-
-// While one lives, the fatal assertions with one of the given messages are refusals (thrown as
-// sRefusal); any other assertion is written to the real standard error and stops the process,
-// which the fuzzer reports as a fault. Without one, every assertion is a fault.
-class AcceptedRefusals {
- public:
-  AcceptedRefusals(const char* const* messages, unsigned int count);
-  ~AcceptedRefusals();
-  AcceptedRefusals(AcceptedRefusals const&) = delete;
-  AcceptedRefusals& operator=(AcceptedRefusals const&) = delete;
-};
 
 // A fault the fuzzer must report: the text on the real standard error, then a trap.
 [[noreturn]] void fail(const char* text);

@@ -1,6 +1,6 @@
-// The XML reader and the object XML form on arbitrary text. An input is parsed (the reader's
-// fatal assertions for malformed markup are its clean refusal), the tree is walked, and the
-// root "Root" is read into an object that publishes a property of every type, arrays, shared and
+// The XML reader and the object XML form on arbitrary text. An input is parsed (a refused one
+// reads nothing and is done; no assertion is a refusal, every one is a fault), the tree is
+// walked, and the root "Root" is read into an object that publishes a property of every type, arrays, shared and
 // stable object slots and an owning object list. What was read is then written, read back and
 // written again: from the second writing on the text must not change.
 #include <cstdint>
@@ -19,10 +19,6 @@
 #include "object/xmlwriter.h"
 
 namespace {
-
-// The reader's refusals of malformed markup, the only fatal texts of its parse.
-const char* const kRefusals[] = {"Invalid tag.", "Invalid end tag.", "Unclosed tag exists.",
-                                 "Invalid attribute format.", "Invalid attribute value."};
 
 // The objects of the harness made with new: reading creates them for shared slots and list
 // members, and the harness deletes what no owner deletes. Embedded ones are not listed.
@@ -197,7 +193,7 @@ std::string rewrite(const std::string& text) {
   {
     fuzzing::TextMemoryStream stream(reinterpret_cast<const u8*>(text.data()), text.size());
     XmlReader reader;
-    reader.parse(&stream);
+    if (!reader.parse(&stream)) fuzzing::fail("The reader refused a text the writer made.");
     reader.read(node, "Root");
   }
   std::string again = writeNode(node);
@@ -218,10 +214,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzNode* node = new FuzzNode;
     fuzzing::TextMemoryStream stream(data, size);
     XmlReader reader;
-    try {
-      fuzzing::AcceptedRefusals refusals(kRefusals, sizeof(kRefusals) / sizeof(kRefusals[0]));
-      reader.parse(&stream);
-    } catch (const fuzzing::sRefusal&) {
+    if (!reader.parse(&stream)) {
+      // Nothing of a refused text is used: the tree is empty and reading creates nothing.
+      if (reader.getFirstTag() != nullptr) fuzzing::fail("A refused text left tags.");
+      if (reader.read(nullptr, "Root") != nullptr) fuzzing::fail("A refused text was read.");
       deleteObjects();
       return 0;
     }

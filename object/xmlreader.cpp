@@ -10,221 +10,346 @@
 
 namespace {
 
-const int kEnd = -1;
+// Character classes of the grammar, one table lookup per character.
+enum : u8 {
+  // Space characters: space, TAB, line feed, carriage return and the zero byte.
+  kSpace = 1,
+  // Tag and attribute names are made of these.
+  kWord = 2,
+  // The space characters that a name consumes when they end it (the zero byte is left).
+  kBreak = 4,
+};
 
-// Space characters: space, TAB, line feed and the zero byte. Carriage return is none.
-bool isSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == 0; }
+struct sCharClasses {
+  u8 bits[256];
+  constexpr sCharClasses() : bits() {
+    for (int c = 'A'; c <= 'Z'; ++c) bits[c] = kWord;
+    for (int c = 'a'; c <= 'z'; ++c) bits[c] = kWord;
+    for (int c = '0'; c <= '9'; ++c) bits[c] = kWord;
+    bits[static_cast<int>('_')] = kWord;
+    bits[static_cast<int>(' ')] = kSpace | kBreak;
+    bits[static_cast<int>('\t')] = kSpace | kBreak;
+    bits[static_cast<int>('\n')] = kSpace | kBreak;
+    bits[static_cast<int>('\r')] = kSpace | kBreak;
+    bits[0] = kSpace;
+  }
+};
+constexpr sCharClasses kClasses;
 
-// Tag and attribute names are made of these.
-bool isWordCharacter(int c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+inline u8 classOf(char c) { return kClasses.bits[static_cast<u8>(c)]; }
+
+// A text stream reads the byte 255 as its end, so the text ends at the first one. The same byte
+// stands behind the text as its sentinel: it belongs to no class, so every scan stops there.
+const char kEndByte = static_cast<char>(0xFF);
+
+// &amp;, &quot; and decimal references to single bytes; anything else stays as it is.
+char* decodeValue(char const* text, unsigned int length, WorkArena& arena) {
+  char* value = static_cast<char*>(arena.allocate(length + 1, 1));
+  unsigned int out = 0;
+  for (unsigned int i = 0; i < length; ++i) {
+    char c = text[i];
+    if (c == '&') {
+      char const* rest = text + i + 1;
+      unsigned int left = length - i - 1;
+      if (left >= 4 && std::memcmp(rest, "amp;", 4) == 0) {
+        value[out++] = '&';
+        i += 4;
+        continue;
+      }
+      if (left >= 5 && std::memcmp(rest, "quot;", 5) == 0) {
+        value[out++] = '"';
+        i += 5;
+        continue;
+      }
+      if (left >= 3 && rest[0] == '#') {
+        unsigned int code = 0;
+        unsigned int digits = 0;
+        while (digits < 3 && digits + 1 < left && rest[1 + digits] >= '0' && rest[1 + digits] <= '9') {
+          code = code * 10 + static_cast<unsigned int>(rest[1 + digits] - '0');
+          ++digits;
+        }
+        if (digits > 0 && digits + 1 < left && rest[1 + digits] == ';' && code > 0 && code < 256) {
+          value[out++] = static_cast<char>(code);
+          i += digits + 2;
+          continue;
+        }
+      }
+    }
+    value[out++] = c;
+  }
+  value[out] = '\0';
+  return value;
 }
-
-// A text longer than this is cut; no document of the system comes near it.
-const unsigned int kMaxText = 0x40000000u;
 
 }  // namespace
 
-// Reads tags one at a time from the text accessor; every character is one getChar and the
-// look-ahead is one backforward.
+// Scans the text of one document in place, one tag at a time. Names and values stay where the
+// text holds them, each ended by a zero byte that replaces the character behind it once the
+// scan has passed it; only values with a reference (&amp;, &quot;, &#N;) are decoded into a
+// copy of their own. On a refusal the message and the place where reading stopped are kept.
 class XmlReader::Parser {
  public:
-  Parser(TextStreamAccessor* accessor, WorkArena& arena)
-      : mpAccessor(accessor), mArena(arena), mpText(nullptr), mCapacity(0), mLength(0) {
-    std::memset(&mEndTag, 0, sizeof(mEndTag));
-    mEndTag.endTag = true;
-  }
-  ~Parser() { WorkMemory::deallocate(mpText); }
+  enum eToken { eTokenEnd, eTokenStart, eTokenEnding, eTokenRefused };
 
-  // The next start tag (in the arena), the parser's transient end tag, or null at the end.
-  sTag* nextTag() {
+  // The text ends at end, where the sentinel byte stands.
+  Parser(char* text, char* end, WorkArena& arena)
+      : mpText(text),
+        mpEnd(end),
+        mp(text),
+        mArena(arena),
+        mpRefusal(nullptr),
+        mpStop(nullptr),
+        mReplacedLines(0),
+        mpLastReplacedLine(nullptr) {}
+
+  // The next start tag (new, in the arena), an end tag (its name, not terminated, and its
+  // length), the end of the text or a refusal.
+  eToken next(sTag** tag, char const** name, unsigned int* length) {
     for (;;) {
-      int c;
-      do {
-        c = get();
-        if (c == kEnd) return nullptr;
-      } while (c != '<');
-      c = get();
+      char* open = static_cast<char*>(std::memchr(mp, '<', static_cast<size_t>(mpEnd - mp)));
+      if (open == nullptr) {
+        mp = mpEnd;
+        return eTokenEnd;
+      }
+      mp = open + 1;
+      char c = *mp;
       if (c == '?') {
-        // The declaration and any other processing instruction.
-        do {
-          c = get();
-        } while (c != kEnd && c != '>');
+        // The declaration and any other processing instruction, up to and including ">".
+        char* close = static_cast<char*>(std::memchr(mp, '>', static_cast<size_t>(mpEnd - mp)));
+        mp = close != nullptr ? close + 1 : mpEnd;
+        continue;
+      }
+      if (c == '!') {
+        // Comments are skipped; every other declaration (DOCTYPE, CDATA) is refused.
+        if (mpEnd - mp < 3 || mp[1] != '-' || mp[2] != '-' || !skipComment()) {
+          refuse("Invalid tag.");
+          return eTokenRefused;
+        }
         continue;
       }
       if (c == '/') {
         // What follows the name up to ">" is skipped by the next call.
-        DEV_CHECK(readWord() > 0, "Invalid tag.");
-        mEndTag.name = mpText;
-        return &mEndTag;
+        ++mp;
+        skipSpaces();
+        char* start = mp;
+        skipWord();
+        if (mp == start || *mp == ':') {
+          refuse("Invalid tag.");
+          return eTokenRefused;
+        }
+        *name = start;
+        *length = static_cast<unsigned int>(mp - start);
+        if (classOf(*mp) & kBreak) ++mp;
+        return eTokenEnding;
       }
-      back();
-      DEV_CHECK(readWord() > 0, "Invalid tag.");
-      sTag* tag = static_cast<sTag*>(mArena.allocate(sizeof(sTag)));
-      std::memset(tag, 0, sizeof(sTag));
-      tag->name = mArena.copyText(mpText, mLength);
-      readAttributes(tag);
-      return tag;
+      return readStartTag(tag) ? eTokenStart : eTokenRefused;
     }
+  }
+
+  // Where the text is refused: the message; null while it is not.
+  char const* getRefusal() const { return mpRefusal; }
+  void setRefusal(char const* message) { refuse(message); }
+  // Line and column (both from 1) of the place where reading stopped.
+  void getStopPlace(unsigned int* line, unsigned int* column) const {
+    char const* stop = mpStop != nullptr ? mpStop : mp;
+    unsigned int lines = mReplacedLines;
+    char const* lineStart = mpText;
+    for (char const* at = mpText; at < stop; ++at) {
+      if (*at == '\n') {
+        ++lines;
+        lineStart = at + 1;
+      }
+    }
+    if (mpLastReplacedLine != nullptr && mpLastReplacedLine + 1 > lineStart) lineStart = mpLastReplacedLine + 1;
+    *line = lines + 1;
+    *column = static_cast<unsigned int>(stop - lineStart) + 1;
   }
 
  private:
-  int get() { return mpAccessor->getChar(); }
-  void back() { mpAccessor->backforward(); }
+  bool refuse(char const* message) {
+    mpRefusal = message;
+    mpStop = mp < mpEnd ? mp : mpEnd;
+    return false;
+  }
+
+  // Ends a name or value in place. The places of the line feeds replaced are kept, so that the
+  // line and column of a refusal count them still.
+  void terminate(char* at) {
+    if (*at == '\n') {
+      ++mReplacedLines;
+      mpLastReplacedLine = at;
+    }
+    *at = '\0';
+  }
 
   void skipSpaces() {
+    while (classOf(*mp) & kSpace) ++mp;
+  }
+  void skipWord() {
+    while (classOf(*mp) & kWord) ++mp;
+  }
+
+  // At the "!" of "<!--": behind the next "-->" that follows it; false when none does.
+  bool skipComment() {
+    char* body = mp + 3;
+    char* from = body;
     for (;;) {
-      int c = get();
-      if (c == kEnd) return;
-      if (!isSpace(c)) {
-        back();
-        return;
+      char* close = static_cast<char*>(std::memchr(from, '>', static_cast<size_t>(mpEnd - from)));
+      if (close == nullptr) {
+        mp = mpEnd;
+        return false;
       }
+      if (close - body >= 2 && close[-1] == '-' && close[-2] == '-') {
+        mp = close + 1;
+        return true;
+      }
+      from = close + 1;
     }
   }
 
-  // An empty text, its buffer made on first use.
-  void startText() {
-    mLength = 0;
-    appendText('\0');
-    mLength = 0;
-  }
-  void appendText(char c) {
-    if (mLength + 1 >= mCapacity) {
-      if (mCapacity >= kMaxText) return;
-      unsigned int capacity = mCapacity == 0 ? 256 : mCapacity * 2;
-      char* text = static_cast<char*>(WorkMemory::allocate(capacity));
-      if (mLength > 0) std::memcpy(text, mpText, mLength);
-      WorkMemory::deallocate(mpText);
-      mpText = text;
-      mCapacity = capacity;
-    }
-    mpText[mLength++] = c;
-    mpText[mLength] = '\0';
-  }
-
-  // Skips spaces, then collects word characters. A space, TAB, line feed or the end that
-  // stops the word is consumed; any other character is left for the caller.
-  unsigned int readWord() {
+  // After "<": the name and the attributes of a start tag.
+  bool readStartTag(sTag** result) {
     skipSpaces();
-    startText();
-    for (;;) {
-      int c = get();
-      if (isWordCharacter(c)) {
-        appendText(static_cast<char>(c));
-        continue;
-      }
-      if (c != kEnd && c != ' ' && c != '\t' && c != '\n') back();
-      return mLength;
+    char* start = mp;
+    skipWord();
+    // A prefixed name ("a:b") is outside the grammar.
+    if (mp == start || *mp == ':') return refuse("Invalid tag.");
+    if (mp == mpEnd) return refuse("Invalid tag.");
+    sTag* tag = static_cast<sTag*>(mArena.allocate(sizeof(sTag)));
+    *result = tag;
+    char* end = mp;
+    char c = *mp;
+    if (classOf(c) & kBreak) {
+      ++mp;
+      initXmlTag(tag, start);
+      terminate(end);
+      return readAttributes(tag);
     }
+    if (c == '>' || c == '/') {
+      // Without attributes: the tag ends right behind its name.
+      if (c == '/' && mp[1] != '>') {
+        ++mp;
+        return refuse("Invalid tag.");
+      }
+      mp += c == '/' ? 2 : 1;
+      initXmlTag(tag, start);
+      tag->selfClosing = c == '/';
+      terminate(end);
+      return true;
+    }
+    // The zero byte ends the name already; anything else is still to be read.
+    initXmlTag(tag, c == '\0' ? start : mArena.copyText(start, static_cast<unsigned int>(end - start)));
+    return readAttributes(tag);
   }
 
-  // A value is every character up to the closing double quote, which is consumed. Leading
-  // spaces and one space before the quote are not part of it, as in values made of plain
-  // value characters; the writer escapes the spaces a text has there, and the ampersand and
-  // the double quote anywhere. The text ending before the quote is fatal, with the message
-  // of the plain grammar: nothing read is an empty value, else the quote is missing.
-  void readValue() {
-    skipSpaces();
-    startText();
-    for (;;) {
-      int c = get();
-      if (c == kEnd) {
-        DEV_CHECK(mLength > 0, "Invalid attribute value.");
-        dev_assert("Invalid attribute format.", __FILE__, __LINE__);
-      }
-      if (c == '"') break;
-      appendText(static_cast<char>(c));
-    }
-    if (mLength > 0) {
-      char last = mpText[mLength - 1];
-      if (last == ' ' || last == '\t' || last == '\n') mpText[--mLength] = '\0';
-    }
+  void addAttribute(sTag* tag, char const* name, char const* value) {
+    sAttribute* attribute = static_cast<sAttribute*>(mArena.allocate(sizeof(sAttribute)));
+    attribute->name = name;
+    attribute->value = value;
+    appendAttribute(tag, attribute);
   }
 
-  // &amp;, &quot; and decimal references to single bytes; anything else stays as it is.
-  char* copyDecodedValue() {
-    char* value = static_cast<char*>(mArena.allocate(mLength + 1, 1));
-    unsigned int out = 0;
-    for (unsigned int i = 0; i < mLength; ++i) {
-      char c = mpText[i];
-      if (c == '&') {
-        char const* rest = mpText + i + 1;
-        unsigned int left = mLength - i - 1;
-        if (left >= 4 && std::memcmp(rest, "amp;", 4) == 0) {
-          value[out++] = '&';
-          i += 4;
-          continue;
-        }
-        if (left >= 5 && std::memcmp(rest, "quot;", 5) == 0) {
-          value[out++] = '"';
-          i += 5;
-          continue;
-        }
-        if (left >= 3 && rest[0] == '#') {
-          unsigned int code = 0;
-          unsigned int digits = 0;
-          while (digits < 3 && digits + 1 < left && rest[1 + digits] >= '0' && rest[1 + digits] <= '9') {
-            code = code * 10 + static_cast<unsigned int>(rest[1 + digits] - '0');
-            ++digits;
-          }
-          if (digits > 0 && digits + 1 < left && rest[1 + digits] == ';' && code > 0 && code < 256) {
-            value[out++] = static_cast<char>(code);
-            i += digits + 2;
-            continue;
-          }
-        }
-      }
-      value[out++] = c;
-    }
-    value[out] = '\0';
-    return value;
-  }
-
-  void readAttributes(sTag* tag) {
+  bool readAttributes(sTag* tag) {
     for (;;) {
-      if (readWord() > 0) {
-        sAttribute* attribute = static_cast<sAttribute*>(mArena.allocate(sizeof(sAttribute)));
-        attribute->name = mArena.copyText(mpText, mLength);
-        attribute->value = nullptr;
-        attribute->next = nullptr;
+      skipSpaces();
+      char* name = mp;
+      skipWord();
+      if (mp != name) {
+        char* nameEnd = mp;
+        if (classOf(*mp) & kBreak) ++mp;
         skipSpaces();
-        DEV_CHECK(get() == '=', "Invalid attribute format.");
+        if (*mp != '=') return refuse("Invalid attribute format.");
+        ++mp;
+        terminate(nameEnd);
         skipSpaces();
-        DEV_CHECK(get() == '"', "Invalid attribute format.");
-        readValue();
-        attribute->value = copyDecodedValue();
-        if (tag->lastAttribute != nullptr) {
-          tag->lastAttribute->next = attribute;
+        if (*mp != '"') return refuse("Invalid attribute format.");
+        ++mp;
+        // A value is every character up to the closing double quote. Leading spaces and one
+        // space before the quote are not part of it, as in values made of plain value
+        // characters; the writer escapes the spaces a text has there, and the ampersand and
+        // the double quote anywhere.
+        skipSpaces();
+        char* value = mp;
+        char* quote = static_cast<char*>(std::memchr(mp, '"', static_cast<size_t>(mpEnd - mp)));
+        if (quote == nullptr) {
+          // The text ends before the quote: nothing read is an empty value, else the quote is
+          // missing.
+          mp = mpEnd;
+          return refuse(value < mpEnd ? "Invalid attribute format." : "Invalid attribute value.");
+        }
+        char* valueEnd = quote;
+        if (valueEnd > value && (classOf(valueEnd[-1]) & kBreak)) --valueEnd;
+        const unsigned int length = static_cast<unsigned int>(valueEnd - value);
+        mp = quote + 1;
+        if (std::memchr(value, '&', length) != nullptr) {
+          addAttribute(tag, name, decodeValue(value, length, mArena));
         } else {
-          tag->firstAttribute = attribute;
+          terminate(valueEnd);
+          addAttribute(tag, name, value);
         }
-        tag->lastAttribute = attribute;
         continue;
       }
       // The attribute list ends at anything but a word; the rest up to "/" or ">" is skipped.
-      skipSpaces();
-      int c = get();
-      DEV_CHECK(c != kEnd, "Invalid tag.");
-      while (c != '/' && c != '>') {
-        c = get();
-        DEV_CHECK(c != kEnd, "Invalid tag.");
-      }
-      if (c == '/') {
-        DEV_CHECK(get() == '>', "Invalid tag.");
+      while (mp < mpEnd && *mp != '/' && *mp != '>') ++mp;
+      if (mp == mpEnd) return refuse("Invalid tag.");
+      if (*mp == '/') {
+        ++mp;
+        if (*mp != '>') return refuse("Invalid tag.");
         tag->selfClosing = true;
       }
-      return;
+      ++mp;
+      return true;
     }
   }
 
-  TextStreamAccessor* mpAccessor;
+  char* mpText;
+  char* mpEnd;
+  char* mp;  // the next character to read
   WorkArena& mArena;
-  sTag mEndTag;
-  char* mpText;  // the word or value being read
-  unsigned int mCapacity;
-  unsigned int mLength;
+  char const* mpRefusal;
+  char const* mpStop;
+  unsigned int mReplacedLines;
+  char const* mpLastReplacedLine;
 };
+
+namespace {
+
+// The length a stream states is trusted only once it has given a first piece in full: a folder
+// opened as a file states any length and gives nothing.
+const unsigned int kFirstRead = 64 * 1024;
+
+// The rest of the stream's text in the arena, behind it the sentinel byte. Null when the text
+// is longer than the reader takes.
+char* readText(Stream* stream, TextStreamAccessor* accessor, WorkArena& arena, unsigned int* length) {
+  const unsigned int size = stream->getLength();
+  const unsigned int position = stream->getPosition();
+  unsigned int expected = size > position ? size - position : 0;
+  if (expected > XmlReader::kMaxDocumentSize) expected = XmlReader::kMaxDocumentSize;
+  // One byte more than asked for: a read that falls short of it has met the end.
+  unsigned int capacity = (expected < kFirstRead ? expected : kFirstRead) + 1;
+  char* text = static_cast<char*>(arena.allocate(capacity + 1, 16));
+  unsigned int used = 0;
+  for (;;) {
+    const unsigned int count = accessor->read(text + used, capacity - used);
+    if (count == 0) break;
+    used += count;
+    if (used < capacity) continue;
+    if (capacity > XmlReader::kMaxDocumentSize) return nullptr;
+    // A larger piece takes what was read: the stated length, else twice as much.
+    unsigned int larger = capacity <= XmlReader::kMaxDocumentSize / 2 ? capacity * 2 : XmlReader::kMaxDocumentSize + 1;
+    if (expected + 1 > larger) larger = expected + 1;
+    char* moved = static_cast<char*>(arena.allocate(larger + 1, 16));
+    std::memcpy(moved, text, used);
+    text = moved;
+    capacity = larger;
+  }
+  if (void const* end = std::memchr(text, kEndByte, used)) used = static_cast<unsigned int>(static_cast<char const*>(end) - text);
+  text[used] = kEndByte;
+  *length = used;
+  return text;
+}
+
+}  // namespace
 
 XmlReader::XmlReader()
     : mpFirstRoot(nullptr),
@@ -236,23 +361,60 @@ XmlReader::XmlReader()
 // The tree goes with the arena, without a walk, however deep it is.
 XmlReader::~XmlReader() {}
 
-void XmlReader::parse(Stream* stream) {
+bool XmlReader::parse(Stream* stream) {
   TextStreamAccessor* accessor = stream != nullptr ? stream->getTextAccessor() : nullptr;
   DEV_CHECK(accessor != nullptr, "Stream don't have text accessor.");
   mpCurrent = nullptr;
-  Parser parser(accessor, mArena);
-  while (sTag* tag = parser.nextTag()) {
-    if (tag->endTag) {
-      DEV_CHECK(mpCurrent != nullptr && std::strcmp(mpCurrent->name, tag->name) == 0, "Invalid end tag.");
+  char const* path = stream->getFullPath().c_str();
+  if (path == nullptr) path = "";
+  unsigned int length = 0;
+  char* text = readText(stream, accessor, mArena, &length);
+  if (text == nullptr) {
+    DEV_TRACE("%s : Document too large.\n", path);
+    return false;
+  }
+
+  // A refusal takes back every tag of this text.
+  sTag* const lastRoot = mpLastRoot;
+  unsigned int allowance = mListAllowance;
+  Parser parser(text, text + length, mArena);
+  for (;;) {
+    sTag* tag = nullptr;
+    char const* name = nullptr;
+    unsigned int nameLength = 0;
+    const Parser::eToken token = parser.next(&tag, &name, &nameLength);
+    if (token == Parser::eTokenEnd || token == Parser::eTokenRefused) break;
+    if (token == Parser::eTokenEnding) {
+      // Open names are terminated, so the match is whole when the open name ends there too.
+      if (mpCurrent == nullptr || std::strncmp(mpCurrent->name, name, nameLength) != 0 ||
+          mpCurrent->name[nameLength] != '\0') {
+        parser.setRefusal("Invalid end tag.");
+        break;
+      }
       mpCurrent = mpCurrent->parent;
       continue;
     }
-    ++mListAllowance;
+    ++allowance;
     appendTag(tag, mpCurrent, mpFirstRoot, mpLastRoot);
     if (!tag->selfClosing) mpCurrent = tag;
   }
-  DEV_CHECK(mpCurrent == nullptr, "Unclosed tag exists.");
-  if (mListAllowance < kMinListAllowance) mListAllowance = kMinListAllowance;
+  if (parser.getRefusal() == nullptr && mpCurrent != nullptr) parser.setRefusal("Unclosed tag exists.");
+  if (char const* refusal = parser.getRefusal()) {
+    unsigned int line = 0;
+    unsigned int column = 0;
+    parser.getStopPlace(&line, &column);
+    DEV_TRACE("%s(%u,%u) : %s\n", path, line, column, refusal);
+    if (lastRoot != nullptr) {
+      lastRoot->next = nullptr;
+    } else {
+      mpFirstRoot = nullptr;
+    }
+    mpLastRoot = lastRoot;
+    mpCurrent = nullptr;
+    return false;
+  }
+  mListAllowance = allowance < kMinListAllowance ? kMinListAllowance : allowance;
+  return true;
 }
 
 XmlReader::sTag* XmlReader::findChild(char const* name) const {

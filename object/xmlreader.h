@@ -1,13 +1,16 @@
 // Reads the documents the XML writer produces: parses a whole text stream into a tree of tags
 // and attributes, then lets the object readers walk it (open a child by name, read its
-// attributes, close it). Text between tags is ignored. Markup outside the accepted grammar is
-// fatal. The tree lives in work memory, not in the string allocator, and is freed at once.
+// attributes, close it). Text and comments between tags are ignored. A document with markup
+// outside the accepted grammar is refused whole: traced with its path, line and column, and
+// nothing of it enters the tree. The tree and the text it points into live in work memory, not
+// in the string allocator, and are freed at once.
 #pragma once
 
 #include "foundation/autostring.h"
 #include "foundation/map.h"
 #include "foundation/types.h"
 #include "object/workmemory.h"
+#include "object/xmltree.h"
 
 class ObjectBase;
 class Stream;
@@ -15,22 +18,8 @@ class TextStreamAccessor;
 
 class XmlReader {
  public:
-  struct sAttribute {
-    char const* name;
-    char const* value;
-    sAttribute* next;
-  };
-  struct sTag {
-    char const* name;
-    sTag* parent;  // null for a top-level tag
-    sTag* firstChild;
-    sTag* lastChild;
-    sTag* next;  // the next tag of the same parent
-    sAttribute* firstAttribute;
-    sAttribute* lastAttribute;
-    bool selfClosing;
-    bool endTag;  // stands for an end tag while parsing
-  };
+  typedef sXmlAttribute sAttribute;
+  typedef sXmlTag sTag;
 
   XmlReader();
   // Frees the tree; registered objects belong to whoever received them.
@@ -38,9 +27,15 @@ class XmlReader {
   XmlReader(XmlReader const&) = delete;
   XmlReader& operator=(XmlReader const&) = delete;
 
-  // Builds the tree from the stream's text accessor; afterwards no tag is current. A stream
-  // that failed to open is an empty document.
-  void parse(Stream* stream);
+  // Builds the tree from the rest of the stream's text, read in one go; afterwards no tag is
+  // current. False when the text is refused: the reason is traced as "<path>(<line>,<column>) :
+  // <message>\n" with the place where reading stopped, and the tree is as it was before. A
+  // stream that failed to open is an empty document. Fatal "Stream don't have text accessor."
+  // for a stream without one.
+  bool parse(Stream* stream);
+
+  // Documents longer than this are refused; no file of the system comes near it.
+  static const unsigned int kMaxDocumentSize = 0x40000000u;
 
   // The first child of that name of the current tag (or top-level tag when none is current)
   // becomes current; false, and nothing changes, when there is none.
@@ -91,7 +86,7 @@ class XmlReader {
 
   sTag* findChild(char const* name) const;
 
-  WorkArena mArena;
+  WorkArena mArena;  // the tags, attributes and texts of every document parsed
   sTag* mpFirstRoot;
   sTag* mpLastRoot;
   sTag* mpCurrent;

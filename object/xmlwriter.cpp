@@ -11,7 +11,8 @@ namespace {
 
 const unsigned int kOutputSize = 64 * 1024;
 
-bool isSpaceCharacter(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+// What the reader skips around a value; kept at either end of a value only when escaped.
+bool isSpaceCharacter(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 }  // namespace
 
@@ -66,7 +67,7 @@ class XmlWriter::Output {
       } else if (static_cast<unsigned char>(c) == 255) {
         put("&#255;", 6);
       } else if ((i < first || i >= last) && isSpaceCharacter(c)) {
-        put(c == ' ' ? "&#32;" : c == '\t' ? "&#9;" : "&#10;");
+        put(c == ' ' ? "&#32;" : c == '\t' ? "&#9;" : c == '\n' ? "&#10;" : "&#13;");
       } else {
         put(c);
       }
@@ -115,13 +116,7 @@ char const* XmlWriter::copyText(char const* text) {
 
 XmlWriter::sTag* XmlWriter::newTag(char const* name) {
   sTag* tag = static_cast<sTag*>(mArena.allocate(sizeof(sTag)));
-  tag->name = copyText(name != nullptr ? name : "");
-  tag->parent = nullptr;
-  tag->firstAttribute = nullptr;
-  tag->lastAttribute = nullptr;
-  tag->firstChild = nullptr;
-  tag->lastChild = nullptr;
-  tag->next = nullptr;
+  initXmlTag(tag, copyText(name != nullptr ? name : ""));
   return tag;
 }
 
@@ -142,13 +137,7 @@ void XmlWriter::addAttribute(char const* name, char const* value) {
   sAttribute* attribute = static_cast<sAttribute*>(mArena.allocate(sizeof(sAttribute)));
   attribute->name = copyText(name != nullptr ? name : "");
   attribute->value = copyText(value != nullptr ? value : "");
-  attribute->next = nullptr;
-  if (mpCurrent->lastAttribute != nullptr) {
-    mpCurrent->lastAttribute->next = attribute;
-  } else {
-    mpCurrent->firstAttribute = attribute;
-  }
-  mpCurrent->lastAttribute = attribute;
+  appendAttribute(mpCurrent, attribute);
 }
 
 void XmlWriter::closeTag() {

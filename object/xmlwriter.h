@@ -8,6 +8,7 @@
 #include "foundation/map.h"
 #include "foundation/types.h"
 #include "object/workmemory.h"
+#include "object/xmltree.h"
 
 class ObjectBase;
 class Stream;
@@ -15,20 +16,8 @@ class TextStreamAccessor;
 
 class XmlWriter {
  public:
-  struct sAttribute {
-    char const* name;
-    char const* value;
-    sAttribute* next;
-  };
-  struct sTag {
-    char const* name;
-    sTag* parent;  // null for a top-level tag
-    sAttribute* firstAttribute;
-    sAttribute* lastAttribute;
-    sTag* firstChild;
-    sTag* lastChild;
-    sTag* next;  // the next tag of the same parent
-  };
+  typedef sXmlAttribute sAttribute;
+  typedef sXmlTag sTag;
 
   // An empty document whose root tag of that name is open and current.
   explicit XmlWriter(char const* rootName);

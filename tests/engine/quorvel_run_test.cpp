@@ -4,6 +4,7 @@
 // real settings file is never touched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +157,115 @@ TEST_F(QuorvelRun, SettingsAreReadIntoTheSystemsAndRewrittenWhole) {
   EXPECT_LT(noted, started.trace.find("Application : execute.\n"));
   EXPECT_EQ(readFile(settingsPath()), committed);
   EXPECT_EQ(intermediateFiles(), std::vector<std::string>{"test.xml"});
+}
+
+// The same text with CRLF line ends.
+std::string withCRLF(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// Settings files a user can break, or that another system saved: none stops the program. A
+// refused one is kept beside as "test.xml.broken" and the program starts with the defaults and
+// writes a fresh file at exit; the ones within the grammar read as their LF twins do.
+TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
+  const std::string committed = readFile(settingsPath());
+  const std::string declaration = "<?xml version=\"1.0\"?>\n";
+  ASSERT_EQ(committed.compare(0, declaration.size(), declaration), 0) << committed;
+  const std::string tool = "typeinfo=\"ToolSystem\" id=\"9\" stable=\"true\"";
+  ASSERT_NE(committed.find(tool), std::string::npos) << committed;
+
+  std::string commented = committed;
+  commented.insert(declaration.size(), "<!-- edited by hand: <Quorvel/> -->\n");
+  commented.insert(commented.find("\t<ToolSystem"), "\t<!-- the overlay -->\n");
+  // Line ends of another system, also between the attributes of a tag.
+  std::string crlf = withCRLF(committed);
+  crlf.replace(crlf.find(tool), tool.size(), "typeinfo=\"ToolSystem\"\r\n\t\tid=\"9\"\r\n\t\tstable=\"true\"");
+  std::string doctype = committed;
+  doctype.insert(declaration.size(), "<!DOCTYPE Quorvel>\n");
+  const std::string truncated = committed.substr(0, committed.size() / 2);
+  const std::string garbage = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR<\x01\x02\x03\x04", 21) + "<Quorvel>";
+
+  enum eKind { eRefused, eRead, eFolder, eReadOnlyFolder };
+  struct Case {
+    const char* name;
+    std::string text;
+    eKind kind;
+  };
+  const Case kCases[] = {
+      {"truncated", truncated, eRefused},        {"binary garbage", garbage, eRefused},
+      {"a comment", commented, eRead},           {"CRLF ends", crlf, eRead},
+      {"a DOCTYPE", doctype, eRefused},          {"a directory in its place", "", eFolder},
+      {"a read-only folder", truncated, eReadOnlyFolder},
+  };
+  const fs::path intermediate = mFolder / "resources" / "intermediate";
+  const std::string path = settingsPath().string();
+  const std::string kept = path + ".broken";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(settingsPath());
+    fs::remove_all(kept);
+    if (c.kind == eFolder) {
+      fs::create_directory(settingsPath());
+    } else {
+      writeFile(settingsPath(), c.text);
+    }
+    bool folderWritable = true;
+    if (c.kind == eReadOnlyFolder) {
+      fs::permissions(intermediate, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                      fs::perm_options::remove);
+      // The superuser writes into it all the same.
+      const fs::path probe = intermediate / "probe";
+      folderWritable = static_cast<bool>(std::ofstream(probe));
+      fs::remove(probe);
+    }
+    const sRun started = run();
+    if (c.kind == eReadOnlyFolder) fs::permissions(intermediate, fs::perms::owner_all, fs::perm_options::add);
+
+    EXPECT_EQ(started.status, "0\n") << started.trace;
+    EXPECT_EQ(lifecycle(started.trace), kLifecycle) << started.trace;
+    EXPECT_EQ(started.trace.find("not found"), std::string::npos) << started.trace;
+    EXPECT_EQ(started.trace.find("missmatch"), std::string::npos) << started.trace;
+    switch (c.kind) {
+      case eRead:
+        EXPECT_EQ(started.trace.find(path), std::string::npos) << started.trace;
+        EXPECT_EQ(readFile(settingsPath()), committed);
+        EXPECT_EQ(intermediateFiles(), std::vector<std::string>{"test.xml"});
+        break;
+      case eRefused: {
+        EXPECT_NE(started.trace.find(path + "("), std::string::npos) << started.trace;
+        EXPECT_NE(started.trace.find("Settings file refused.\n" + path + "\nkept as\n" + kept + "\n"),
+                  std::string::npos)
+            << started.trace;
+        EXPECT_EQ(readFile(kept), c.text);
+        EXPECT_EQ(readFile(settingsPath()), committed);
+        std::vector<std::string> files = intermediateFiles();
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"test.xml", "test.xml.broken"}));
+        break;
+      }
+      case eFolder:
+        // Read as empty; the save at exit cannot replace it.
+        EXPECT_NE(started.trace.find("Is a directory"), std::string::npos) << started.trace;
+        EXPECT_TRUE(fs::is_directory(settingsPath()));
+        break;
+      case eReadOnlyFolder:
+        EXPECT_NE(started.trace.find(path + "("), std::string::npos) << started.trace;
+        if (folderWritable) {
+          EXPECT_EQ(readFile(kept), c.text);
+        } else {
+          EXPECT_NE(started.trace.find("Settings file refused.\n" + path + "\ncannot be kept as\n" + kept + "\n"),
+                    std::string::npos)
+              << started.trace;
+          EXPECT_EQ(readFile(settingsPath()), c.text);
+        }
+        break;
+    }
+  }
 }
 
 }  // namespace

@@ -370,21 +370,30 @@ TEST(QuorvelSaveDeathTest, SettingsThatCannotBeWrittenAreTracedAndTheEndGoesOn) 
   removeSharedResourcesFolder(kVariable, folder);
 }
 
-// Malformed settings are the reader's fatal assertion, at the start and before any frame.
-TEST(QuorvelSettingsDeathTest, MalformedSettingsStopTheStartWithTheReadersAssertion) {
+// Malformed settings are refused: kept aside, the defaults start and a fresh file is written.
+TEST(QuorvelSettingsDeathTest, MalformedSettingsAreKeptAsideAndTheDefaultsStart) {
   const char* kVariable = "QUORVEL_TEST_MALFORMED_FOLDER";
   const fs::path folder = sharedResourcesFolder(kVariable, "quorvel-malformed-");
-  const std::string settings = "<Quorvel typeinfo=\"Quorvel\" id=\"1\" stable=\"true\" >\n";
-  writeFile(folder / "intermediate" / "test.xml", settings);
-  EXPECT_DEATH(
+  const fs::path settings = folder / "intermediate" / "test.xml";
+  const std::string broken = "<Quorvel typeinfo=\"Quorvel\" id=\"1\" stable=\"true\" >\n";
+  writeFile(settings, broken);
+  // An older broken file is replaced.
+  writeFile(folder / "intermediate" / "test.xml.broken", "older");
+  const std::string path = settings.string();
+  EXPECT_EXIT(
       {
         platform::setResourcesFolderForTesting(folder.c_str());
-        Quorvel app(&kMainInitializer);
-        app.setup();
+        {
+          Quorvel app(&kMainInitializer);
+          app.setup();
+        }
+        std::exit(0);
       },
-      "ToolSystem : start\\.\n(.|\n)*Unclosed tag exists\\.");
-  // The program stopped before its end: the settings stay as they were.
-  EXPECT_EQ(readFile(folder / "intermediate" / "test.xml"), settings);
+      testing::ExitedWithCode(0),
+      "ToolSystem : start\\.\n" + path + "\\(2,1\\) : Unclosed tag exists\\.\nSettings file refused\\.\n" + path +
+          "\nkept as\n" + path + "\\.broken\nQuorvel end\\.\n");
+  EXPECT_EQ(readFile(folder / "intermediate" / "test.xml.broken"), broken);
+  EXPECT_EQ(readFile(settings), committedSettings());
   removeSharedResourcesFolder(kVariable, folder);
 }
 

@@ -71,9 +71,18 @@ TEST_F(XmlReaderTest, DocumentsGiveTheirTree) {
       // space before the closing quote.
       {"<a x = \n \"12\" y=\" \t-0.5 \"/>", "a{x=12,y=-0.5}/"},
       {"<a v=\"path/to/file_1\" w=\"<\" z=\"+.>\"/>", "a{v=path/to/file_1,w=<,z=+.>}/"},
-      // A carriage return ends the attribute list; the rest up to "/" or ">" is skipped.
-      {"<a x=\"1\"\ry=\"2\"/>", "a{x=1}/"},
-      {"<a x=\"1\"\ry=\"2\">\r</a>", "a{x=1}[]"},
+      // A carriage return is a space like the others: CRLF files read as their LF twins.
+      {"<a x=\"1\"\ry=\"2\"/>", "a{x=1,y=2}/"},
+      {"<a x=\"1\"\ry=\"p/q\">\r</a>", "a{x=1,y=p/q}[]"},
+      {"<a\r/>", "a/"},
+      {"<a x\r=\r\"\r1\r\"/>", "a{x=1}/"},
+      {"<?xml version=\"1.0\"?>\r\n\r\n<Root a=\"1\"\r\n b=\"2\" >\r\n\t<c />\r\n</Root\r\n>\r\n",
+       "Root{a=1,b=2}[c/]"},
+      // Comments between tags are skipped, whatever they hold.
+      {"<!-- comment --><a/>", "a/"},
+      {"<a><!-- <b/> </a> --></a><!---->", "a[]"},
+      {"<!-- - -- ---><a/><!--\n-->", "a/"},
+      {"<a>x</a><b/>", "a[] b/"},
       // An end tag closes the open tag whatever follows its name.
       {"<a></a junk>", "a[]"},
       {"<a></a\n>", "a[]"},
@@ -87,43 +96,128 @@ TEST_F(XmlReaderTest, DocumentsGiveTheirTree) {
       {"<a v=\"const string\"/>", "a{v=const string}/"},
       {"<a v=\"&amp;&quot;&#32;x&#9;&#10;&#255;\"/>", "a{v=&\" x\t\n\xFF}/"},
       {"<a v=\"&lt; &bogus; & &#; &#0; &#256; &#12\"/>", "a{v=&lt; &bogus; & &#; &#0; &#256; &#12}/"},
-      {"<a v=\"in\tside\nkept\r\"/>", "a{v=in\tside\nkept\r}/"},
+      {"<a v=\"in\tside\r\nkept\"/>", "a{v=in\tside\r\nkept}/"},
+      {"<a v=\"one space goes\r\"/>", "a{v=one space goes}/"},
   };
   for (const Case& c : kCases) EXPECT_EQ(parsed(c.text), c.tree) << c.text;
 }
 
-TEST_F(XmlReaderTest, MarkupOutsideTheGrammarIsFatal) {
+TEST_F(XmlReaderTest, MarkupOutsideTheGrammarIsRefusedWithWhereReadingStopped) {
   struct Case {
     const char* text;
     const char* message;
+    unsigned int line;
+    unsigned int column;
   };
   const Case kCases[] = {
-      {"<!-- comment --><a/>", "Invalid tag\\."},
-      {"<!DOCTYPE a><a/>", "Invalid tag\\."},
-      {"<>", "Invalid tag\\."},
-      {"</>", "Invalid tag\\."},
-      {"<", "Invalid tag\\."},
-      {"<a", "Invalid tag\\."},
-      {"<a x=\"1\"", "Invalid tag\\."},
-      {"<a / >", "Invalid tag\\."},
-      {"<a x=\"1\"\ry=\"p/q\"/>", "Invalid tag\\."},
-      {"<a x \"1\"/>", "Invalid attribute format\\."},
-      {"<a x/>", "Invalid attribute format\\."},
-      {"<a x=1/>", "Invalid attribute format\\."},
-      {"<a x='1'/>", "Invalid attribute format\\."},
-      {"<a x=\"1/>", "Invalid attribute format\\."},
+      {"<!DOCTYPE a><a/>", "Invalid tag.", 1, 2},
+      {"<![CDATA[x]]><a/>", "Invalid tag.", 1, 2},
+      {"<a/><!-- never closed ->", "Invalid tag.", 1, 25},
+      {"<>", "Invalid tag.", 1, 2},
+      {"</>", "Invalid tag.", 1, 3},
+      {"<", "Invalid tag.", 1, 2},
+      {"<a", "Invalid tag.", 1, 3},
+      {"<a x=\"1\"", "Invalid tag.", 1, 9},
+      {"<a / >", "Invalid tag.", 1, 5},
+      {"<a/ >", "Invalid tag.", 1, 4},
+      // Prefixed names.
+      {"<a:b/>", "Invalid tag.", 1, 3},
+      {"<a></a:b>", "Invalid tag.", 1, 7},
+      {"<a x:y=\"1\"/>", "Invalid attribute format.", 1, 5},
+      {"<a x \"1\"/>", "Invalid attribute format.", 1, 6},
+      {"<a x/>", "Invalid attribute format.", 1, 5},
+      {"<a x=1/>", "Invalid attribute format.", 1, 6},
+      {"<a x='1'/>", "Invalid attribute format.", 1, 6},
+      {"<a x=\"1/>", "Invalid attribute format.", 1, 10},
       // The text ending inside the quotes: nothing read is an empty value.
-      {"<a x=\"", "Invalid attribute value\\."},
-      {"<a x=\" \n", "Invalid attribute value\\."},
-      {"<a x=\"12", "Invalid attribute format\\."},
-      {"</a>", "Invalid end tag\\."},
-      {"<a></b>", "Invalid end tag\\."},
-      {"<a><b></a>", "Invalid end tag\\."},
-      {"<a/></a>", "Invalid end tag\\."},
-      {"<a>", "Unclosed tag exists\\."},
-      {"<a><b/>", "Unclosed tag exists\\."},
+      {"<a x=\"", "Invalid attribute value.", 1, 7},
+      {"<a x=\" \n", "Invalid attribute value.", 2, 1},
+      {"<a x=\"12", "Invalid attribute format.", 1, 9},
+      {"</a>", "Invalid end tag.", 1, 4},
+      {"<a></b>", "Invalid end tag.", 1, 7},
+      {"<a><b></a>", "Invalid end tag.", 1, 10},
+      {"<a/></a>", "Invalid end tag.", 1, 8},
+      {"<ab></a>", "Invalid end tag.", 1, 8},
+      {"<a></ab>", "Invalid end tag.", 1, 8},
+      {"<a>", "Unclosed tag exists.", 1, 4},
+      {"<a>\n<b/>\n", "Unclosed tag exists.", 3, 1},
+      {"<a>\xFF</a>", "Unclosed tag exists.", 1, 4},
+      // Lines are counted across names and values ended in place.
+      {"<Root\n\ta=\"1\"\n\tb=\"2 \n\">\n\t<c d=\"3\"\n/>\n\t<e f='4'/>\n</Root>\n", "Invalid attribute format.", 7, 7},
+      {"<a\nb='1'/>", "Invalid attribute format.", 2, 3},
+      {"<a\r\n x='1'/>", "Invalid attribute format.", 2, 4},
   };
-  for (const Case& c : kCases) EXPECT_DEATH(parsed(c.text), c.message) << c.text;
+  const std::string path = mFolder.path("in.xml");
+  for (const Case& c : kCases) {
+    TestFolder::writeFile(path, c.text);
+    XmlReader reader;
+    testing::internal::CaptureStderr();
+    bool parsed = true;
+    {
+      TextFileStream stream(path.c_str(), 0);
+      parsed = reader.parse(&stream);
+    }
+    const std::string trace = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(parsed) << c.text;
+    EXPECT_EQ(trace, path + "(" + std::to_string(c.line) + "," + std::to_string(c.column) + ") : " + c.message + "\n")
+        << c.text;
+    // Nothing of a refused text is used.
+    EXPECT_EQ(reader.getFirstTag(), nullptr) << c.text;
+  }
+}
+
+TEST_F(XmlReaderTest, ARefusedDocumentLeavesTheTreeAsItWas) {
+  XmlReader reader;
+  parse(reader, "<First a=\"1\"/>");
+  testing::internal::CaptureStderr();
+  const std::string path = mFolder.path("second.xml");
+  TestFolder::writeFile(path, "<Root typeinfo=\"Unknown\"><Inner/></Root><Second>");
+  {
+    TextFileStream stream(path.c_str(), 0);
+    EXPECT_FALSE(reader.parse(&stream));
+  }
+  EXPECT_EQ(dump(reader.getFirstTag()), "First{a=1}/");
+  // Reading the refused root reads nothing and creates nothing.
+  EXPECT_EQ(reader.read(nullptr, "Root"), nullptr);
+  EXPECT_FALSE(reader.openTag("Second"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), path + "(1,49) : Unclosed tag exists.\n");
+  // A document parsed after it joins the tree as usual.
+  parse(reader, "<Third/>");
+  EXPECT_EQ(dump(reader.getFirstTag()), "First{a=1}/ Third/");
+}
+
+// The text comes in a first piece, the rest in one read and one that finds the end, never a
+// call per character.
+TEST_F(XmlReaderTest, TheTextIsReadInOneGo) {
+  class CountingStream : public TextFileStream {
+   public:
+    using TextFileStream::TextFileStream;
+    unsigned int read(char* buffer, unsigned int n) override {
+      ++mReads;
+      return TextFileStream::read(buffer, n);
+    }
+    int getChar() override {
+      ++mChars;
+      return TextFileStream::getChar();
+    }
+    void backforward() override { ++mChars; }
+    int mReads = 0;
+    int mChars = 0;
+  };
+  std::string text = "<?xml version=\"1.0\"?>\n\n<Root>";
+  for (int i = 0; i < 5000; ++i) text += "<Key index=\"" + std::to_string(i) + "\"/>";
+  text += "</Root>";
+  const std::string path = mFolder.path("whole.xml");
+  TestFolder::writeFile(path, text);
+  CountingStream stream(path.c_str(), 0);
+  XmlReader reader;
+  EXPECT_TRUE(reader.parse(&stream));
+  ASSERT_GT(text.size(), 64u * 1024);
+  EXPECT_EQ(stream.mReads, 3);
+  EXPECT_EQ(stream.mChars, 0);
+  EXPECT_TRUE(stream.eof());
+  ASSERT_TRUE(reader.openTag("Root"));
+  EXPECT_EQ(reader.findTag("index", "4999"), "Key");
 }
 
 TEST_F(XmlReaderTest, EveryTextTheWriterWritesReadsBack) {
@@ -142,6 +236,8 @@ TEST_F(XmlReaderTest, EveryTextTheWriterWritesReadsBack) {
       "-9223372036854775808",
       "caf\xC3\xA9 \xE2\x82\xAC",
       "line\r\nbreaks\n",
+      "\r\nlead and trail\r",
+      "\r",
       "ends in a quote\"",
       "\"",
       allBytes,

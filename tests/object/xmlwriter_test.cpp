@@ -89,7 +89,8 @@ TEST(XmlWriterTest, ValuesAreEscapedSoTheReaderGetsThemBack) {
       {"\tboth\n", "&#9;both&#10;"},
       {"   ", "&#32;&#32;&#32;"},
       {"in\tside\nkept", "in\tside\nkept"},
-      {"cr\r", "cr\r"},
+      {"\rcr\r", "&#13;cr&#13;"},
+      {"in\r\nside", "in\r\nside"},
   };
   TestFolder folder;
   for (const Case& c : kCases) {
