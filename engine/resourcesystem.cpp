@@ -9,6 +9,7 @@
 #include "foundation/allocator.h"
 #include "foundation/autostring.h"
 #include "foundation/debug.h"
+#include "foundation/singleton.h"
 #include "foundation/utils.h"
 #include "object/stream.h"
 
@@ -74,20 +75,12 @@ ResourceBase* newResource(const TypeInfo* type) {
 
 ResourceSystem* ResourceSystem::mpInstance = nullptr;
 
-ResourceSystem* ResourceSystem::create() {
-  if (mpInstance == nullptr) new ResourceSystem();
-  return mpInstance;
-}
-
-void ResourceSystem::destroy() {
-  delete mpInstance;
-  mpInstance = nullptr;
-}
+QUORVEL_SINGLETON_CREATE(ResourceSystem)
+QUORVEL_SINGLETON_DESTROY_FINDABLE(ResourceSystem)
 
 ResourceSystem::ResourceSystem()
     : mTypes(0), mpLoadThread(nullptr), mpRequestAllocator(nullptr) {
-  DEV_CHECK(mpInstance == nullptr, "ResourceSystem already instanced.");
-  mpInstance = this;
+  QUORVEL_SINGLETON_CLAIM(ResourceSystem);
 
   const TypeInfo* base = ResourceBase::getStaticTypeInfo();
   for (unsigned int i = 0; i < TypeInfo::getDataBaseSize(); ++i) {

@@ -8,6 +8,7 @@
 #include "engine/upcalls.h"
 #include "engine/viewsystem.h"
 #include "foundation/debug.h"
+#include "foundation/singleton.h"
 #include "object/typeinfo.h"
 
 ToolSystem* ToolSystem::mpInstance = nullptr;
@@ -69,21 +70,12 @@ void drawOverlay(void* tools, DrawContext* context) { static_cast<ToolSystem*>(t
 // ---------------------------------------------------------------------------------------------
 // Life and frame
 
-ToolSystem* ToolSystem::create() {
-  if (!mpInstance) new ToolSystem();
-  return mpInstance;
-}
-
-void ToolSystem::destroy() {
-  ToolSystem* instance = mpInstance;
-  mpInstance = nullptr;
-  delete instance;
-}
+QUORVEL_SINGLETON_CREATE(ToolSystem)
+QUORVEL_SINGLETON_DESTROY(ToolSystem)
 
 ToolSystem::ToolSystem()
     : mToolTypes(), mpFontTexture(nullptr), mpContext(nullptr), mpCommandBuffer(nullptr) {
-  DEV_CHECK(mpInstance == nullptr, "ToolSystem already instanced.");
-  mpInstance = this;
+  QUORVEL_SINGLETON_CLAIM(ToolSystem);
   createFontTexture();
   mpContext = nullptr;
   setProcessEnable(true, false, true);
