@@ -280,10 +280,8 @@ void RenderSystem::entryCommand(sCommand** list, unsigned int count) {
 
 void RenderSystem::registTexture(Texture* texture) {
   JobSystem* jobs = JobSystem::getInstance();
-  const bool shared = jobs && jobs->isMultiThreading();
-  if (shared) lock();
+  LockGuard<RenderSystem> hold(*this, jobs && jobs->isMultiThreading());
   mTextures.addLast(texture);
-  if (shared) unlock();
 }
 
 void RenderSystem::sortCommandBuffer() {

@@ -133,11 +133,8 @@ ResourceBase* ResourceSystem::createResource(const char* name, const TypeInfo* t
   }
   // Held for the whole creation, reading and conversion included; releasing an intermediate
   // inside takes it again on this thread.
-  lock();
-  ResourceBase* resource =
-      name != nullptr ? createResourceInternal(name, type) : createNewResource(type);
-  unlock();
-  return resource;
+  LockGuard<ResourceSystem> hold(*this);
+  return name != nullptr ? createResourceInternal(name, type) : createNewResource(type);
 }
 
 ResourceBase* ResourceSystem::createNewResource(const TypeInfo* type) {
@@ -278,15 +275,13 @@ bool ResourceSystem::convertFromIntermediate(ResourceBase* resource, const char*
 }
 
 void ResourceSystem::removeResource(unsigned int hash) {
-  lock();
+  LockGuard<ResourceSystem> hold(*this);
   mResources.remove(hash);
-  unlock();
 }
 
 void ResourceSystem::removeResource(ResourceBase* resource) {
-  lock();
+  LockGuard<ResourceSystem> hold(*this);
   if (mResources.find(resource->getHash()) == resource) mResources.remove(resource->getHash());
-  unlock();
 }
 
 const TypeInfo* ResourceSystem::getTypeInfoByExtension(const char* extension) const {
@@ -306,7 +301,7 @@ const TypeInfo* ResourceSystem::getTypeInfoByExtension(const char* extension) co
 
 void ResourceSystem::createResourceAsync(const char* name, const TypeInfo* type,
                                          FunctorIntermediate<ResourceBase*, void>* callback) {
-  lock();
+  LockGuard<ResourceSystem> hold(*this);
   void* block = mpRequestAllocator->allocate(sizeof(sLoadRequest), alignof(sLoadRequest));
   if (block == nullptr) dev_assert("Queue overflow.", __FILE__, __LINE__);
   sLoadRequest* request = static_cast<sLoadRequest*>(block);
@@ -314,11 +309,10 @@ void ResourceSystem::createResourceAsync(const char* name, const TypeInfo* type,
   request->type = type;
   request->callback = callback;
   mRequests.push(request);
-  unlock();
 }
 
 void ResourceSystem::cancel(const char* name, const TypeInfo* type) {
-  lock();
+  LockGuard<ResourceSystem> hold(*this);
   for (LinkIterator<sLoadRequest> it = mRequests.begin(); it != mRequests.end(); ++it) {
     sLoadRequest* request = *it;
     if (request->name != nullptr && name != nullptr && std::strcmp(request->name, name) == 0 &&
@@ -326,22 +320,18 @@ void ResourceSystem::cancel(const char* name, const TypeInfo* type) {
       request->name = nullptr;
     }
   }
-  unlock();
 }
 
 void ResourceSystem::cancelAll() {
-  lock();
+  LockGuard<ResourceSystem> hold(*this);
   for (LinkIterator<sLoadRequest> it = mRequests.begin(); it != mRequests.end(); ++it) {
     (*it)->name = nullptr;
   }
-  unlock();
 }
 
 ResourceSystem::sLoadRequest* ResourceSystem::pop() {
-  lock();
-  sLoadRequest* request = mRequests.empty() ? nullptr : mRequests.pop();
-  unlock();
-  return request;
+  LockGuard<ResourceSystem> hold(*this);
+  return mRequests.empty() ? nullptr : mRequests.pop();
 }
 
 void ResourceSystem::executeRequest(sLoadRequest* request) {
