@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-# Report only until the tree is formatted once; then this becomes: bash scripts/check-format.sh --strict
+# Report only until the tree is formatted once; then it takes --strict.
 bash scripts/check-format.sh
 jobs=$(nproc)
 export SDL_VIDEODRIVER=offscreen
