@@ -4,7 +4,9 @@
 
 namespace {
 
-// One entry per code from 33 ('!') to 126 ('~'), in code order; rows top first.
+// One entry per code from 33 ('!') to 126 ('~'), in code order; rows top first, one per line so
+// each glyph reads as its picture.
+// clang-format off
 constexpr const char* kGlyphs[font::kGlyphNum][font::kGlyphHeight] = {
     // 33 '!'
     {".....",
@@ -1135,6 +1137,7 @@ constexpr const char* kGlyphs[font::kGlyphNum][font::kGlyphHeight] = {
      ".....",
      "....."},
 };
+// clang-format on
 
 constexpr bool isWellFormed() {
   for (unsigned int glyph = 0; glyph < font::kGlyphNum; ++glyph) {

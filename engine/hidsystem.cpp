@@ -4,6 +4,7 @@
 #include "engine/mousesystem.h"
 #include "engine/systemmanager.h"
 #include "foundation/debug.h"
+#include "foundation/singleton.h"
 
 HIDSystem* HIDSystem::mpInstance = nullptr;
 
@@ -12,10 +13,7 @@ HIDSystem* HIDSystem::create() {
   return mpInstance;
 }
 
-void HIDSystem::destroy() {
-  delete mpInstance;
-  mpInstance = nullptr;
-}
+QUORVEL_SINGLETON_DESTROY_FINDABLE(HIDSystem)
 
 HIDSystem::HIDSystem() {
   platform::HIDBuildDeviceList(0, 0);

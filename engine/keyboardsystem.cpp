@@ -3,6 +3,7 @@
 #include "engine/hidsystem.h"
 #include "engine/toolsystem.h"
 #include "foundation/debug.h"
+#include "foundation/singleton.h"
 
 KeyboardSystem* KeyboardSystem::mpInstance = nullptr;
 
@@ -18,10 +19,7 @@ KeyboardSystem* KeyboardSystem::create(HIDSystem* hidSystem) {
   return mpInstance;
 }
 
-void KeyboardSystem::destroy() {
-  delete mpInstance;
-  mpInstance = nullptr;
-}
+QUORVEL_SINGLETON_DESTROY_FINDABLE(KeyboardSystem)
 
 KeyboardSystem::KeyboardSystem(HIDSystem* hidSystem) : mDevices(0) {
   for (unsigned int w = 0; w < kWordNum; ++w) {

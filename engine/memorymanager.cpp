@@ -1,23 +1,15 @@
 #include "engine/memorymanager.h"
 
 #include "foundation/debug.h"
+#include "foundation/singleton.h"
 
 MemoryManager* MemoryManager::mpInstance = nullptr;
 
-MemoryManager* MemoryManager::create() {
-  if (!mpInstance) new MemoryManager();
-  return mpInstance;
-}
-
-void MemoryManager::destroy() {
-  MemoryManager* manager = mpInstance;
-  mpInstance = nullptr;
-  delete manager;
-}
+QUORVEL_SINGLETON_CREATE(MemoryManager)
+QUORVEL_SINGLETON_DESTROY(MemoryManager)
 
 MemoryManager::MemoryManager() : mAllocators(0) {
-  DEV_CHECK(mpInstance == nullptr, "MemoryManager already instanced.");
-  mpInstance = this;
+  QUORVEL_SINGLETON_CLAIM(MemoryManager);
   DEV_TRACE("MemoryManager : start.\n");
   mAllocators.addLast(AllocatorBase::getGlobalAllocator());
 }

@@ -3,6 +3,7 @@
 #include "engine/application.h"
 #include "engine/toolsystem.h"
 #include "foundation/debug.h"
+#include "foundation/singleton.h"
 
 MouseSystem* MouseSystem::mpInstance = nullptr;
 
@@ -11,10 +12,7 @@ MouseSystem* MouseSystem::create(HIDSystem*) {
   return mpInstance;
 }
 
-void MouseSystem::destroy() {
-  delete mpInstance;
-  mpInstance = nullptr;
-}
+QUORVEL_SINGLETON_DESTROY_FINDABLE(MouseSystem)
 
 MouseSystem::MouseSystem()
     : mPosition(0, 0),

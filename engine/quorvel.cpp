@@ -87,7 +87,7 @@ void Quorvel::setup() {
   MemoryManager* memory = MemoryManager::getInstance();
   AutoString::setAllocator(memory->createAllocator(2097152, "String"));
   setTempAllocator(memory->createAllocator(16777216, "Temp"));
-  // Blocks as large as the largest property kind on this machine (48 bytes with 4-byte pointers).
+  // Blocks as large as the largest property kind with this machine's pointers (64 bytes here).
   PropertyBase::setAllocator(memory->createBlockAllocator(
       PropertyBase::AllocatorBlockSize, PropertyBase::AllocatorBlockCount, "Property"));
   System::setAllocator(memory->createAllocator(16777216, "System"));

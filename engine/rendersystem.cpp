@@ -10,6 +10,7 @@
 #include "engine/toolsystem.h"
 #include "engine/upcalls.h"
 #include "foundation/debug.h"
+#include "foundation/singleton.h"
 #include "platform/gl.h"
 #include "platform/window.h"
 
@@ -51,15 +52,8 @@ void resetForWindowSize(void* render, sSize const&) { static_cast<RenderSystem*>
 
 }  // namespace
 
-RenderSystem* RenderSystem::create() {
-  if (!mpInstance) new RenderSystem();
-  return mpInstance;
-}
-
-void RenderSystem::destroy() {
-  delete mpInstance;
-  mpInstance = nullptr;
-}
+QUORVEL_SINGLETON_CREATE(RenderSystem)
+QUORVEL_SINGLETON_DESTROY_FINDABLE(RenderSystem)
 
 RenderSystem::RenderSystem()
     : mpRenderContext(nullptr),
@@ -76,8 +70,7 @@ RenderSystem::RenderSystem()
       mTextures(256),
       mBuildFrame(0),
       mExecuteFrame(0) {
-  DEV_CHECK(mpInstance == nullptr, "RenderSystem already instanced.");
-  mpInstance = this;
+  QUORVEL_SINGLETON_CLAIM(RenderSystem);
   mFreeContext.reserve(kContextNum);
   init();
   setProcessEnable(true, true, true);
@@ -287,10 +280,8 @@ void RenderSystem::entryCommand(sCommand** list, unsigned int count) {
 
 void RenderSystem::registTexture(Texture* texture) {
   JobSystem* jobs = JobSystem::getInstance();
-  const bool shared = jobs && jobs->isMultiThreading();
-  if (shared) lock();
+  LockGuard<RenderSystem> hold(*this, jobs && jobs->isMultiThreading());
   mTextures.addLast(texture);
-  if (shared) unlock();
 }
 
 void RenderSystem::sortCommandBuffer() {

@@ -52,9 +52,8 @@ void ResourceBase::release() {
     return;
   }
   // The lock is re-entrant: the destructor's removal takes it again on this thread.
-  system->lock();
+  LockGuard<ResourceSystem> hold(*system);
   ReferenceObject::release();
-  system->unlock();
 }
 
 void ResourceBase::setAllocator(AllocatorBase* allocator) {

@@ -101,16 +101,6 @@ void ResourceProperty::set(ResourceBase* value, unsigned int index) {
   if (value != nullptr) value->addRef();
 }
 
-IndirectResourceProperty::~IndirectResourceProperty() { delete mpAccessor; }
-
-unsigned int IndirectResourceProperty::getIndex() const { return mpAccessor->getIndex(); }
-
-void IndirectResourceProperty::setIndex(unsigned int index) { mpAccessor->setIndex(index); }
-
-ResourceBase* IndirectResourceProperty::get(unsigned int index) const {
-  return mpAccessor->get(index);
-}
-
 void IndirectResourceProperty::set(ResourceBase* value, unsigned int index) {
   if (mpAccessor->get(index) == value) return;
   if (!accepts(value)) return;

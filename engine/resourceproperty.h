@@ -55,25 +55,19 @@ class ResourceProperty : public ResourcePropertyIntermediate {
 
 // Through the owner's getter and setter of a resource class R; the owner's setter decides what
 // it keeps, and the property adds and releases no reference.
-class IndirectResourceProperty : public ResourcePropertyIntermediate {
+class IndirectResourceProperty
+    : public AccessorProperty<ResourcePropertyIntermediate, ResourceBase*> {
  public:
   template <class C, class R>
   IndirectResourceProperty(const char* name, C* owner, R* (C::*getter)() const,
                            void (C::*setter)(R*), unsigned int count)
-      : ResourcePropertyIntermediate(name, R::getStaticTypeInfo(), count),
-        mpAccessor(new ProxyAccessor<C, R*, ResourceBase*>(owner, getter, setter)) {
+      : AccessorProperty(new ProxyAccessor<C, R*, ResourceBase*>(owner, getter, setter), name,
+                         R::getStaticTypeInfo(), count) {
     static_assert(std::is_base_of<ResourceBase, R>::value, "R must be a resource class");
   }
-  ~IndirectResourceProperty() override;
 
-  unsigned int getIndex() const override;
-  void setIndex(unsigned int index) override;
-  ResourceBase* get(unsigned int index) const override;
   // The resource the getter already gives, or one of another class, never reaches the setter.
   void set(ResourceBase* value, unsigned int index) override;
-
- private:
-  AccessorBase<ResourceBase*>* mpAccessor;
 };
 
 static_assert(sizeof(ResourceProperty) <= PropertyBase::AllocatorBlockSize &&

@@ -9,6 +9,7 @@
 #include "foundation/allocator.h"
 #include "foundation/autostring.h"
 #include "foundation/debug.h"
+#include "foundation/singleton.h"
 #include "foundation/utils.h"
 #include "object/stream.h"
 
@@ -74,20 +75,12 @@ ResourceBase* newResource(const TypeInfo* type) {
 
 ResourceSystem* ResourceSystem::mpInstance = nullptr;
 
-ResourceSystem* ResourceSystem::create() {
-  if (mpInstance == nullptr) new ResourceSystem();
-  return mpInstance;
-}
-
-void ResourceSystem::destroy() {
-  delete mpInstance;
-  mpInstance = nullptr;
-}
+QUORVEL_SINGLETON_CREATE(ResourceSystem)
+QUORVEL_SINGLETON_DESTROY_FINDABLE(ResourceSystem)
 
 ResourceSystem::ResourceSystem()
     : mTypes(0), mpLoadThread(nullptr), mpRequestAllocator(nullptr) {
-  DEV_CHECK(mpInstance == nullptr, "ResourceSystem already instanced.");
-  mpInstance = this;
+  QUORVEL_SINGLETON_CLAIM(ResourceSystem);
 
   const TypeInfo* base = ResourceBase::getStaticTypeInfo();
   for (unsigned int i = 0; i < TypeInfo::getDataBaseSize(); ++i) {
@@ -140,11 +133,8 @@ ResourceBase* ResourceSystem::createResource(const char* name, const TypeInfo* t
   }
   // Held for the whole creation, reading and conversion included; releasing an intermediate
   // inside takes it again on this thread.
-  lock();
-  ResourceBase* resource =
-      name != nullptr ? createResourceInternal(name, type) : createNewResource(type);
-  unlock();
-  return resource;
+  LockGuard<ResourceSystem> hold(*this);
+  return name != nullptr ? createResourceInternal(name, type) : createNewResource(type);
 }
 
 ResourceBase* ResourceSystem::createNewResource(const TypeInfo* type) {
@@ -285,15 +275,13 @@ bool ResourceSystem::convertFromIntermediate(ResourceBase* resource, const char*
 }
 
 void ResourceSystem::removeResource(unsigned int hash) {
-  lock();
+  LockGuard<ResourceSystem> hold(*this);
   mResources.remove(hash);
-  unlock();
 }
 
 void ResourceSystem::removeResource(ResourceBase* resource) {
-  lock();
+  LockGuard<ResourceSystem> hold(*this);
   if (mResources.find(resource->getHash()) == resource) mResources.remove(resource->getHash());
-  unlock();
 }
 
 const TypeInfo* ResourceSystem::getTypeInfoByExtension(const char* extension) const {
@@ -313,7 +301,7 @@ const TypeInfo* ResourceSystem::getTypeInfoByExtension(const char* extension) co
 
 void ResourceSystem::createResourceAsync(const char* name, const TypeInfo* type,
                                          FunctorIntermediate<ResourceBase*, void>* callback) {
-  lock();
+  LockGuard<ResourceSystem> hold(*this);
   void* block = mpRequestAllocator->allocate(sizeof(sLoadRequest), alignof(sLoadRequest));
   if (block == nullptr) dev_assert("Queue overflow.", __FILE__, __LINE__);
   sLoadRequest* request = static_cast<sLoadRequest*>(block);
@@ -321,11 +309,10 @@ void ResourceSystem::createResourceAsync(const char* name, const TypeInfo* type,
   request->type = type;
   request->callback = callback;
   mRequests.push(request);
-  unlock();
 }
 
 void ResourceSystem::cancel(const char* name, const TypeInfo* type) {
-  lock();
+  LockGuard<ResourceSystem> hold(*this);
   for (LinkIterator<sLoadRequest> it = mRequests.begin(); it != mRequests.end(); ++it) {
     sLoadRequest* request = *it;
     if (request->name != nullptr && name != nullptr && std::strcmp(request->name, name) == 0 &&
@@ -333,22 +320,18 @@ void ResourceSystem::cancel(const char* name, const TypeInfo* type) {
       request->name = nullptr;
     }
   }
-  unlock();
 }
 
 void ResourceSystem::cancelAll() {
-  lock();
+  LockGuard<ResourceSystem> hold(*this);
   for (LinkIterator<sLoadRequest> it = mRequests.begin(); it != mRequests.end(); ++it) {
     (*it)->name = nullptr;
   }
-  unlock();
 }
 
 ResourceSystem::sLoadRequest* ResourceSystem::pop() {
-  lock();
-  sLoadRequest* request = mRequests.empty() ? nullptr : mRequests.pop();
-  unlock();
-  return request;
+  LockGuard<ResourceSystem> hold(*this);
+  return mRequests.empty() ? nullptr : mRequests.pop();
 }
 
 void ResourceSystem::executeRequest(sLoadRequest* request) {

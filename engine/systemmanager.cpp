@@ -1,15 +1,13 @@
 #include "engine/systemmanager.h"
 
 #include "foundation/debug.h"
+#include "foundation/singleton.h"
 #include "object/objectproperty.h"
 #include "object/propertylist.h"
 
 SystemManager* SystemManager::mpInstance = nullptr;
 
-SystemManager* SystemManager::create() {
-  if (!mpInstance) new SystemManager();
-  return mpInstance;
-}
+QUORVEL_SINGLETON_CREATE(SystemManager)
 
 void SystemManager::destroy() {
   SystemManager* manager = mpInstance;
@@ -23,9 +21,8 @@ void SystemManager::destroy() {
 
 SystemManager::SystemManager()
     : mSystems(0), mPreprocessOrder(0), mUpdateOrder(0), mPostprocessOrder(0), mDestroyOrder(0) {
-  DEV_CHECK(mpInstance == nullptr, "SystemManager already instanced.");
+  QUORVEL_SINGLETON_CLAIM(SystemManager);
   DEV_TRACE("SystemManager : start.\n");
-  mpInstance = this;
   mSystems.reserve(16);
 }
 

@@ -8,6 +8,7 @@
 #include "engine/upcalls.h"
 #include "engine/viewsystem.h"
 #include "foundation/debug.h"
+#include "foundation/singleton.h"
 #include "object/typeinfo.h"
 
 ToolSystem* ToolSystem::mpInstance = nullptr;
@@ -69,21 +70,12 @@ void drawOverlay(void* tools, DrawContext* context) { static_cast<ToolSystem*>(t
 // ---------------------------------------------------------------------------------------------
 // Life and frame
 
-ToolSystem* ToolSystem::create() {
-  if (!mpInstance) new ToolSystem();
-  return mpInstance;
-}
-
-void ToolSystem::destroy() {
-  ToolSystem* instance = mpInstance;
-  mpInstance = nullptr;
-  delete instance;
-}
+QUORVEL_SINGLETON_CREATE(ToolSystem)
+QUORVEL_SINGLETON_DESTROY(ToolSystem)
 
 ToolSystem::ToolSystem()
     : mToolTypes(), mpFontTexture(nullptr), mpContext(nullptr), mpCommandBuffer(nullptr) {
-  DEV_CHECK(mpInstance == nullptr, "ToolSystem already instanced.");
-  mpInstance = this;
+  QUORVEL_SINGLETON_CLAIM(ToolSystem);
   createFontTexture();
   mpContext = nullptr;
   setProcessEnable(true, false, true);
@@ -604,18 +596,17 @@ void ToolSystem::pushTextContext(unsigned int view, unsigned int drawLevel, unsi
 
 void ToolSystem::drawString(sPoint const& position, const char* text, unsigned int size,
                             sColor color) {
-  lock();
+  LockGuard<ToolSystem> hold(*this);
   requireFrameContext();
   const sRect viewport = ViewSystem::getInstance()->getViewport(kWindowTextView);
   pushTextContext(kWindowTextView, 0, 0, viewport, DrawContext::eTextureFilteringNearest);
   // The clip of the whole coordinate range: only a negative position drops the text.
   drawString(mpContext, position, text, size, color, sRect::Max);
-  unlock();
 }
 
 void ToolSystem::drawString(Context const& context, sPoint const& position, const char* text,
                             unsigned int size, sColor color) {
-  lock();
+  LockGuard<ToolSystem> hold(*this);
   requireFrameContext();
   // The view is checked before its rectangles are read.
   mpContext->setView(context.view);
@@ -623,7 +614,6 @@ void ToolSystem::drawString(Context const& context, sPoint const& position, cons
   pushTextContext(context.view, context.drawLevel, context.subLevel, scissor,
                   static_cast<DrawContext::eTextureFiltering>(context.filtering));
   drawString(mpContext, position, text, size, color, sRect::Max);
-  unlock();
 }
 
 void ToolSystem::pushCommonContext(Context const& context, bool textured) {
@@ -648,10 +638,9 @@ void ToolSystem::pushCommonContext(Context const& context, bool textured) {
 
 void ToolSystem::drawRect(Context const& context, sRect const& rect, sColor c0, sColor c1,
                           sColor c2, sColor c3, sTexcoord uv0, sTexcoord uv1) {
-  lock();
+  LockGuard<ToolSystem> hold(*this);
   pushCommonContext(context, true);
   drawRect(mpContext, rect, c0, c1, c2, c3, uv0, uv1);
-  unlock();
 }
 
 void ToolSystem::drawRect(Context const& context, sRect const& rect, sColor color, sTexcoord uv0,
@@ -661,10 +650,9 @@ void ToolSystem::drawRect(Context const& context, sRect const& rect, sColor colo
 
 void ToolSystem::drawRect(Context const& context, sRect const& rect, sColor c0, sColor c1,
                           sColor c2, sColor c3) {
-  lock();
+  LockGuard<ToolSystem> hold(*this);
   pushCommonContext(context, false);
   drawRect(mpContext, rect, c0, c1, c2, c3);
-  unlock();
 }
 
 void ToolSystem::drawRect(Context const& context, sRect const& rect, sColor color) {
@@ -674,10 +662,9 @@ void ToolSystem::drawRect(Context const& context, sRect const& rect, sColor colo
 void ToolSystem::drawTriangle(Context const& context, sPoint const& p0, sPoint const& p1,
                               sPoint const& p2, sColor c0, sColor c1, sColor c2, sTexcoord uv0,
                               sTexcoord uv1, sTexcoord uv2) {
-  lock();
+  LockGuard<ToolSystem> hold(*this);
   pushCommonContext(context, true);
   drawTriangle(mpContext, p0, p1, p2, c0, c1, c2, uv0, uv1, uv2);
-  unlock();
 }
 
 void ToolSystem::drawTriangle(Context const& context, sPoint const& p0, sPoint const& p1,
@@ -688,10 +675,9 @@ void ToolSystem::drawTriangle(Context const& context, sPoint const& p0, sPoint c
 
 void ToolSystem::drawTriangle(Context const& context, sPoint const& p0, sPoint const& p1,
                               sPoint const& p2, sColor c0, sColor c1, sColor c2) {
-  lock();
+  LockGuard<ToolSystem> hold(*this);
   pushCommonContext(context, false);
   drawTriangle(mpContext, p0, p1, p2, c0, c1, c2);
-  unlock();
 }
 
 void ToolSystem::drawTriangle(Context const& context, sPoint const& p0, sPoint const& p1,
@@ -701,10 +687,9 @@ void ToolSystem::drawTriangle(Context const& context, sPoint const& p0, sPoint c
 
 void ToolSystem::drawLine(Context const& context, sPoint const& p0, sPoint const& p1, sColor c0,
                           sColor c1) {
-  lock();
+  LockGuard<ToolSystem> hold(*this);
   pushCommonContext(context, false);
   drawLine(mpContext, p0, p1, c0, c1);
-  unlock();
 }
 
 void ToolSystem::drawLine(Context const& context, sPoint const& p0, sPoint const& p1,

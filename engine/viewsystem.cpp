@@ -5,6 +5,7 @@
 #include "engine/rendersystem.h"
 #include "engine/upcalls.h"
 #include "foundation/debug.h"
+#include "foundation/singleton.h"
 #include "object/property.h"
 #include "object/propertylist.h"
 
@@ -109,20 +110,11 @@ void ViewSystem::View::draw(DrawContext* context) {
 // ---------------------------------------------------------------------------------------------
 // ViewSystem
 
-ViewSystem* ViewSystem::create() {
-  if (!mpInstance) new ViewSystem();
-  return mpInstance;
-}
-
-void ViewSystem::destroy() {
-  ViewSystem* instance = mpInstance;
-  mpInstance = nullptr;
-  delete instance;
-}
+QUORVEL_SINGLETON_CREATE(ViewSystem)
+QUORVEL_SINGLETON_DESTROY(ViewSystem)
 
 ViewSystem::ViewSystem() : mViews() {
-  DEV_CHECK(mpInstance == nullptr, "ViewSystem already instanced.");
-  mpInstance = this;
+  QUORVEL_SINGLETON_CLAIM(ViewSystem);
   const sSize window = Application::getInstance()->getWindowSize();
   const sRect whole(window);
   for (unsigned int i = 0; i < kViewNum; ++i) {

@@ -115,6 +115,38 @@ private:
 };
 static_assert(sizeof(SpinLock) == 4, "SpinLock is one 32-bit word");
 
+// Holds a lock for the rest of a scope: a CriticalSection (entered and left), or anything with
+// lock() and unlock() (a SpinLock, a System). A guard that is not enabled takes nothing, for
+// locks that only matter while other threads run.
+template <class Lock>
+class LockGuard {
+public:
+  explicit LockGuard(Lock& lock, bool enabled = true) : mLock(lock), mEnabled(enabled) {
+    if (mEnabled) acquire(mLock);
+  }
+  ~LockGuard() {
+    if (mEnabled) release(mLock);
+  }
+
+private:
+  LockGuard(const LockGuard&) = delete;
+  LockGuard& operator=(const LockGuard&) = delete;
+
+  static void acquire(CriticalSection& lock) { lock.enter(); }
+  static void release(CriticalSection& lock) { lock.leave(); }
+  template <class Other>
+  static void acquire(Other& lock) {
+    lock.lock();
+  }
+  template <class Other>
+  static void release(Other& lock) {
+    lock.unlock();
+  }
+
+  Lock& mLock;
+  bool mEnabled;
+};
+
 // A task whose body is execute(). The task starts at construction and waits at its start
 // gate until run(); terminate() asks it to stop (a long body polls checkTerminateRequest()).
 //

@@ -1,16 +1,15 @@
-// What the fuzz targets share: streams over the bytes of one input and the set-up that the
-// readers need before the first input (the string allocator, quiet traces, an assertion hook
-// that reports every fatal assertion as a fault: readers refuse malformed input by their
-// results, never by an assertion).
+// What the fuzz targets share: the set-up that the readers need before the first input (the
+// string allocator, quiet traces, an assertion hook that reports every fatal assertion as a
+// fault: readers refuse malformed input by their results, never by an assertion). The streams
+// over an input's bytes are those of tests/support/memorystreams.h.
 #pragma once
 
-#include <cstddef>
-#include <string>
-
-#include "foundation/types.h"
-#include "object/stream.h"
+#include "tests/support/memorystreams.h"
 
 namespace fuzzing {
+
+using testing_streams::BinaryMemoryStream;
+using testing_streams::TextMemoryStream;
 
 // Once, from LLVMFuzzerInitialize. Traces go nowhere unless QUORVEL_FUZZ_TRACES is set in the
 // environment; sanitizer and fuzzer reports still reach standard error.
@@ -18,58 +17,5 @@ void initialize();
 
 // A fault the fuzzer must report: the text on the real standard error, then a trap.
 [[noreturn]] void fail(const char* text);
-
-// A text stream over the bytes of an input, read as a file of that content would be.
-class TextMemoryStream : public Stream, public TextStreamAccessor {
- public:
-  // Reads the bytes, which outlive the stream.
-  TextMemoryStream(const u8* data, std::size_t size);
-  // Writes into output.
-  explicit TextMemoryStream(std::string* output);
-
-  int seek(int offset, unsigned int origin) override;
-  unsigned int getLength() const override;
-  TextStreamAccessor* getTextAccessor() override { return this; }
-  BinaryStreamAccessor* getBinaryAccessor() override { return nullptr; }
-  unsigned int getPosition() const override { return static_cast<unsigned int>(mPosition); }
-  bool close() override { return true; }
-  void discard() override {}
-
-  unsigned int read(char* buffer, unsigned int n) override;
-  unsigned int write(char const* text, unsigned int n) override;
-  int getChar() override;
-  void putChar(char c) override;
-  void putCR() override;
-  void putTab(unsigned int n) override;
-  void backforward() override;
-
- private:
-  const u8* mpData;
-  std::size_t mSize;
-  std::size_t mPosition;
-  std::string* mpOutput;
-};
-
-// A binary stream that reads the bytes of an input.
-class BinaryMemoryStream : public Stream, public BinaryStreamAccessor {
- public:
-  BinaryMemoryStream(const u8* data, std::size_t size);
-
-  int seek(int offset, unsigned int origin) override;
-  unsigned int getLength() const override { return static_cast<unsigned int>(mSize); }
-  TextStreamAccessor* getTextAccessor() override { return nullptr; }
-  BinaryStreamAccessor* getBinaryAccessor() override { return this; }
-  unsigned int getPosition() const override { return static_cast<unsigned int>(mPosition); }
-  bool close() override { return true; }
-  void discard() override {}
-
-  unsigned int read(void* buffer, unsigned int n) override;
-  unsigned int write(void const*, unsigned int) override { return 0; }
-
- private:
-  const u8* mpData;
-  std::size_t mSize;
-  std::size_t mPosition;
-};
 
 }  // namespace fuzzing

@@ -17,6 +17,7 @@
 #include "object/propertylist.h"
 #include "object/xmlreader.h"
 #include "object/xmlwriter.h"
+#include "tests/support/everytype.h"
 
 namespace {
 
@@ -59,37 +60,24 @@ class FuzzLeaf : public FuzzObject {
   AutoString mText;
 };
 
-class FuzzNode : public FuzzObject {
+// The values of every type code, arrays, embedded, held, shared and empty object slots, and an
+// owning list.
+class FuzzNode : public FuzzObject, public sEveryTypeValues {
   QUORVEL_TYPEINFO(FuzzNode, "FuzzObject")
 
  public:
+  static constexpr const char* kTypeNames[kValueNum] = {
+      "bool",  "s8",     "s16",      "s32",   "s64",    "u8",     "u16",
+      "u32",   "u64",    "f32",      "f64",   "size",   "point",  "rect",
+      "color", "colorf", "texcoord", "fixed", "vector", "string", "cstring"};
+
   FuzzNode() { mChildren.setContentStability(false); }
 
   ObjectList* getChildren() override { return &mChildren; }
 
   void makePropertyList(PropertyList& list) override {
     // Named after their type names, which the dictionary holds too.
-    list.add(new ReferenceProperty<bool>("bool", &mBool, 0));
-    list.add(new ReferenceProperty<signed char>("s8", &mS8, 0));
-    list.add(new ReferenceProperty<short>("s16", &mS16, 0));
-    list.add(new ReferenceProperty<int>("s32", &mS32, 0));
-    list.add(new ReferenceProperty<long long>("s64", &mS64, 0));
-    list.add(new ReferenceProperty<unsigned char>("u8", &mU8, 0));
-    list.add(new ReferenceProperty<unsigned short>("u16", &mU16, 0));
-    list.add(new ReferenceProperty<unsigned int>("u32", &mU32, 0));
-    list.add(new ReferenceProperty<unsigned long long>("u64", &mU64, 0));
-    list.add(new ReferenceProperty<float>("f32", &mF32, 0));
-    list.add(new ReferenceProperty<double>("f64", &mF64, 0));
-    list.add(new ReferenceProperty<sSize>("size", &mSize, 0));
-    list.add(new ReferenceProperty<sPoint>("point", &mPoint, 0));
-    list.add(new ReferenceProperty<sRect>("rect", &mRect, 0));
-    list.add(new ReferenceProperty<sColor>("color", &mColor, 0));
-    list.add(new ReferenceProperty<sColorF>("colorf", &mColorF, 0));
-    list.add(new ReferenceProperty<sTexcoord>("texcoord", &mTexcoord, 0));
-    list.add(new ReferenceProperty<sFixed>("fixed", &mFixed, 0));
-    list.add(new ReferenceProperty<sVector>("vector", &mVector, 0));
-    list.add(new ReferenceProperty<AutoString>("string", &mString, 0));
-    list.add(new ReferenceProperty<const char*>("cstring", &mConstString, 0));
+    addProperties(list, kTypeNames);
     list.add(new ReferenceProperty<int>("numbers", mNumbers, 4));
     list.add(new ReferenceProperty<AutoString>("names", mNames, 3));
     list.add(new ReferenceProperty<sColor>("colors", mColors, 2));
@@ -101,27 +89,6 @@ class FuzzNode : public FuzzObject {
     list.add(new ObjectProperty("children", &mChildren, 0));
   }
 
-  bool mBool = false;
-  signed char mS8 = 0;
-  short mS16 = 0;
-  int mS32 = 0;
-  long long mS64 = 0;
-  unsigned char mU8 = 0;
-  unsigned short mU16 = 0;
-  unsigned int mU32 = 0;
-  unsigned long long mU64 = 0;
-  float mF32 = 0.0f;
-  double mF64 = 0.0;
-  sSize mSize = sSize::Zero;
-  sPoint mPoint = sPoint::Zero;
-  sRect mRect = sRect::Zero;
-  sColor mColor = sColor::Black;
-  sColorF mColorF = sColorF(0.0f, 0.0f, 0.0f, 0.0f);
-  sTexcoord mTexcoord = sTexcoord(0, 0);
-  sFixed mFixed = sFixed::Zero;
-  sVector mVector = sVector(sFixed::Zero, sFixed::Zero);
-  AutoString mString;
-  const char* mConstString = "constant";
   int mNumbers[4] = {0, 0, 0, 0};
   AutoString mNames[3];
   sColor mColors[2] = {sColor::Black, sColor::White};

@@ -133,17 +133,3 @@ const TypeInfo* ObjectProperty::getAcceptedType() const {
   if (mpSlot != nullptr) return mpSlotAccess->type();
   return ObjectPropertyIntermediate::getAcceptedType();
 }
-
-IndirectObjectProperty::~IndirectObjectProperty() { delete mpAccessor; }
-
-unsigned int IndirectObjectProperty::getIndex() const { return mpAccessor->getIndex(); }
-
-void IndirectObjectProperty::setIndex(unsigned int index) { mpAccessor->setIndex(index); }
-
-ObjectBase* IndirectObjectProperty::get(unsigned int index) const {
-  return mpAccessor->get(index);
-}
-
-void IndirectObjectProperty::set(ObjectBase* value, unsigned int index) {
-  mpAccessor->set(value, index);
-}

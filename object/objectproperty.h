@@ -96,24 +96,15 @@ class ObjectProperty : public ObjectPropertyIntermediate {
 
 // A reference through the owner's getter and setter; never stable, so whatever is read is
 // handed to the setter. The accessor's current index (always 0) is the property's.
-class IndirectObjectProperty : public ObjectPropertyIntermediate {
+class IndirectObjectProperty : public AccessorProperty<ObjectPropertyIntermediate, ObjectBase*> {
  public:
   template <class C>
   IndirectObjectProperty(const char* name, C* owner,
                          typename Accessor<C, ObjectBase*>::Getter getter,
                          typename Accessor<C, ObjectBase*>::Setter setter, unsigned int count)
-      : ObjectPropertyIntermediate(name, count),
-        mpAccessor(new Accessor<C, ObjectBase*>(owner, getter, setter)) {}
-  ~IndirectObjectProperty() override;
+      : AccessorProperty(new Accessor<C, ObjectBase*>(owner, getter, setter), name, count) {}
 
-  unsigned int getIndex() const override;
-  void setIndex(unsigned int index) override;
-  ObjectBase* get(unsigned int index) const override;
-  void set(ObjectBase* value, unsigned int index) override;
   bool isStableObject() const override { return false; }
-
- private:
-  AccessorBase<ObjectBase*>* mpAccessor;
 };
 
 static_assert(sizeof(ObjectProperty) <= PropertyBase::AllocatorBlockSize &&

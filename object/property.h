@@ -313,31 +313,33 @@ class AccessorBase {
   virtual void setIndex(unsigned int index) = 0;
 };
 
-// A getter and a setter of an owner of class C. The element index is ignored; the owner sees
-// every write through its own setter, and virtual members dispatch on the owner's class.
-template <class C, typename T>
-class Accessor : public AccessorBase<T> {
+// The pointer properties (object and resource) that reach their owner through a getter and a
+// setter: the accessor answers for the value and for the current index. Base is the family's
+// intermediate class, whose get and set over the pointer type P this overrides.
+template <class Base, typename P>
+class AccessorProperty : public Base {
  public:
-  typedef T (C::*Getter)() const;
-  typedef void (C::*Setter)(T);
+  ~AccessorProperty() override { delete mpAccessor; }
 
-  Accessor(C* owner, Getter getter, Setter setter)
-      : mGetter(getter), mSetter(setter), mpOwner(owner) {}
+  unsigned int getIndex() const override { return mpAccessor->getIndex(); }
+  void setIndex(unsigned int index) override { mpAccessor->setIndex(index); }
+  P get(unsigned int index) const override { return mpAccessor->get(index); }
+  void set(P value, unsigned int index) override { mpAccessor->set(value, index); }
 
-  T get(unsigned int) const override { return (mpOwner->*mGetter)(); }
-  void set(T value, unsigned int) override { (mpOwner->*mSetter)(value); }
-  unsigned int getIndex() const override { return 0; }
-  void setIndex(unsigned int) override {}
+ protected:
+  // Takes the accessor, made with new; the arguments are the base's.
+  template <typename... BaseArguments>
+  explicit AccessorProperty(AccessorBase<P>* accessor, BaseArguments... arguments)
+      : Base(arguments...), mpAccessor(accessor) {}
 
- private:
-  Getter mGetter;
-  Setter mSetter;
-  C* mpOwner;
+  AccessorBase<P>* mpAccessor;
 };
 
-// Getter and setter typed with a derived pointer P while the user sees the base pointer B (a
-// resource of one class presented as a ResourceBase*). It checks no type: a value given to set is
-// converted to P unchecked, so its users check before they call it.
+// A getter and a setter of an owner of class C, typed with a derived pointer P while the user
+// sees the base pointer B (a resource of one class presented as a ResourceBase*). The element
+// index is ignored; the owner sees every write through its own setter, and virtual members
+// dispatch on the owner's class. It checks no type: a value given to set is converted to P
+// unchecked, so its users check before they call it.
 template <class C, typename P, typename B>
 class ProxyAccessor : public AccessorBase<B> {
  public:
@@ -357,6 +359,11 @@ class ProxyAccessor : public AccessorBase<B> {
   Setter mSetter;
   C* mpOwner;
 };
+
+// A getter and a setter of an owner of class C of the value type T the user sees: a proxy whose
+// two types are one, so nothing is converted.
+template <class C, typename T>
+using Accessor = ProxyAccessor<C, T, T>;
 
 // A property over a variable of its owner, or over the first of count consecutive elements. The
 // storage must outlive the property, which never frees it.

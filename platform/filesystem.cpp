@@ -27,7 +27,7 @@ bool listDirectory(const char* folder, DirectoryVisitor visit, void* context) {
     if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'))) continue;
     names.emplace_back(n);
   }
-  // Byte order (unsigned bytes), the order the catalogue of the original platform gave.
+  // Byte order (unsigned bytes): the file dialog lists the names in this order.
   std::sort(names.begin(), names.end());
 
   const int folderFd = dirfd(dir);

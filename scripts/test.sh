@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: the plain build, the whole suite under
-# AddressSanitizer + UndefinedBehaviorSanitizer, the threading tests under ThreadSanitizer, and
-# each fuzz target over its corpus (clang; bash scripts/fuzz.sh runs them for a while).
+# Installs what is missing, checks the code format, builds and runs every test: the plain build
+# (with the layer check), the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer,
+# the threading tests under ThreadSanitizer, and each fuzz target over its corpus (clang; bash
+# scripts/fuzz.sh runs them for a while).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# Report only until the tree is formatted once; then it takes --strict.
+bash scripts/check-format.sh
 jobs=$(nproc)
 export SDL_VIDEODRIVER=offscreen
 build() {  # dir, sanitizer

@@ -18,7 +18,7 @@
 #include "platform/gl.h"
 #include "platform/resources.h"
 #include "platform/window.h"
-#include "systemtesting.h"
+#include "tests/support/systemtesting.h"
 
 namespace {
 

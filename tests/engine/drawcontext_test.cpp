@@ -7,7 +7,7 @@
 
 #include "engine/renderobject.h"
 #include "engine/rendersystem.h"
-#include "rendertesting.h"
+#include "tests/support/rendertesting.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/systemmanager.h"
 #include "engine/toolsystem.h"
 #include "platform/signals.h"
-#include "systemtesting.h"
+#include "tests/support/systemtesting.h"
 
 namespace {
 

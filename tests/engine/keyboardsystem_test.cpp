@@ -8,7 +8,7 @@
 #include "engine/hidsystem.h"
 #include "engine/mousesystem.h"
 #include "engine/systemmanager.h"
-#include "systemtesting.h"
+#include "tests/support/systemtesting.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "engine/application.h"
 #include "platform/eventloop.h"
-#include "systemtesting.h"
+#include "tests/support/systemtesting.h"
 
 namespace {
 

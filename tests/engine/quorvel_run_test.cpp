@@ -7,26 +7,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/testfolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // What one run left behind.
 struct sRun {
@@ -37,10 +26,7 @@ struct sRun {
 class QuorvelRun : public testing::Test {
 protected:
   void SetUp() override {
-    std::random_device random;
-    do {
-      mFolder = fs::temp_directory_path() / ("quorvel-run-" + std::to_string(random()));
-    } while (!fs::create_directory(mFolder));
+    mFolder = mTemporary.root();
     const fs::path program = fs::path(QUORVEL_BINARY_DIR) / "quorvel";
     ASSERT_TRUE(fs::exists(program)) << "no program at " << program;
     fs::copy_file(program, mFolder / "quorvel");
@@ -48,7 +34,6 @@ protected:
     fs::copy(fs::path(QUORVEL_SOURCE_DIR) / "resources", mFolder / "resources",
              fs::copy_options::recursive);
   }
-  void TearDown() override { fs::remove_all(mFolder); }
 
   fs::path settingsPath() const { return mFolder / "resources" / "intermediate" / "test.xml"; }
 
@@ -67,9 +52,9 @@ protected:
         "kill -0 $pid 2>/dev/null || break; sleep 0.05; done; sleep 0.5; kill -TERM $pid; "
         "for i in $(seq 400); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done; "
         "kill -KILL $pid 2>/dev/null; wait $pid; echo $? > '" + status + "'";
-    writeFile(mFolder / "run.sh", script + "\n");
+    TestFolder::writeFile(mFolder / "run.sh", script + "\n");
     EXPECT_EQ(std::system(("bash '" + dir + "/run.sh'").c_str()), 0);
-    return sRun{readFile(status), readFile(log)};
+    return sRun{TestFolder::readFile(status), TestFolder::readFile(log)};
   }
 
   // The files the run left in the intermediate tree besides the images.
@@ -83,6 +68,7 @@ protected:
     return files;
   }
 
+  TestFolder mTemporary;
   fs::path mFolder;
 };
 
@@ -113,7 +99,7 @@ const std::vector<std::string> kLifecycle = {
     "Application : end."};
 
 TEST_F(QuorvelRun, FirstRunWithoutSettingsEndsOnTerminateAndWritesThem) {
-  const std::string committed = readFile(settingsPath());
+  const std::string committed = TestFolder::readFile(settingsPath());
   ASSERT_FALSE(committed.empty());
   fs::remove(settingsPath());
   const sRun first = run();
@@ -126,7 +112,7 @@ TEST_F(QuorvelRun, FirstRunWithoutSettingsEndsOnTerminateAndWritesThem) {
   EXPECT_EQ(first.trace.find("leak"), std::string::npos) << first.trace;
   EXPECT_EQ(first.trace.find("not found"), std::string::npos) << first.trace;
   // What the program writes is the repository's settings file.
-  EXPECT_EQ(readFile(settingsPath()), committed);
+  EXPECT_EQ(TestFolder::readFile(settingsPath()), committed);
   EXPECT_EQ(intermediateFiles(), std::vector<std::string>{"test.xml"});
   const std::string kLast = "Application : end.\n";
   ASSERT_GE(first.trace.size(), kLast.size());
@@ -138,24 +124,24 @@ TEST_F(QuorvelRun, FirstRunWithoutSettingsEndsOnTerminateAndWritesThem) {
   EXPECT_EQ(lifecycle(second.trace), kLifecycle) << second.trace;
   EXPECT_EQ(second.trace.find("File open error."), std::string::npos) << second.trace;
   EXPECT_EQ(second.trace.find("not found"), std::string::npos) << second.trace;
-  EXPECT_EQ(readFile(settingsPath()), committed);
+  EXPECT_EQ(TestFolder::readFile(settingsPath()), committed);
 }
 
 // The file is read into the systems: a system's missing tag is traced and written again.
 TEST_F(QuorvelRun, SettingsAreReadIntoTheSystemsAndRewrittenWhole) {
-  const std::string committed = readFile(settingsPath());
+  const std::string committed = TestFolder::readFile(settingsPath());
   const std::string tool =
       "\t<ToolSystem type=\"Object\" count=\"1\" index=\"0\" typeinfo=\"ToolSystem\" id=\"9\" stable=\"true\" />\n";
   std::string settings = committed;
   const std::size_t at = settings.find(tool);
   ASSERT_NE(at, std::string::npos) << settings;
-  writeFile(settingsPath(), settings.erase(at, tool.size()));
+  TestFolder::writeFile(settingsPath(), settings.erase(at, tool.size()));
   const sRun started = run();
   EXPECT_EQ(started.status, "0\n") << started.trace;
   const std::size_t noted = started.trace.find("Property ToolSystem not found.\n");
   EXPECT_NE(noted, std::string::npos) << started.trace;
   EXPECT_LT(noted, started.trace.find("Application : execute.\n"));
-  EXPECT_EQ(readFile(settingsPath()), committed);
+  EXPECT_EQ(TestFolder::readFile(settingsPath()), committed);
   EXPECT_EQ(intermediateFiles(), std::vector<std::string>{"test.xml"});
 }
 

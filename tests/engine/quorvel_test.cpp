@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
@@ -28,7 +27,8 @@
 #include "object/property.h"
 #include "object/workmemory.h"
 #include "platform/resources.h"
-#include "tests/engine/systemtesting.h"
+#include "tests/support/systemtesting.h"
+#include "tests/support/testfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -36,20 +36,9 @@ namespace {
 
 const Application::sInitializer kMainInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void writeFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 // What the program writes at exit with the systems that exist: the committed settings file.
 std::string committedSettings() {
-  return readFile(fs::path(QUORVEL_SOURCE_DIR) / "resources" / "intermediate" / "test.xml");
+  return TestFolder::readFile(fs::path(QUORVEL_SOURCE_DIR) / "resources" / "intermediate" / "test.xml");
 }
 
 // A fresh resources folder under the system's temporary directory.
@@ -126,7 +115,7 @@ class QuorvelLife : public testing::Test {
 protected:
   static void SetUpTestSuite() {
     sFolder = makeResourcesFolder("quorvel-test-");
-    writeFile(sFolder / "intermediate" / "test.xml", startSettings());
+    TestFolder::writeFile(sFolder / "intermediate" / "test.xml", startSettings());
     platform::setResourcesFolderForTesting(sFolder.c_str());
     testing::internal::CaptureStderr();
     spApp = new Quorvel(&kMainInitializer);
@@ -300,7 +289,7 @@ TEST_F(QuorvelLife, DestructionWritesTheSettingsBeforeTheSystemsEnd) {
   }
   // One tag per registered system, the view system's among them again: what the program
   // writes is the committed file, and the save left no file of its own behind.
-  EXPECT_EQ(readFile(sFolder / "intermediate" / "test.xml"), committedSettings());
+  EXPECT_EQ(TestFolder::readFile(sFolder / "intermediate" / "test.xml"), committedSettings());
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(sFolder / "intermediate"))
     files.push_back(entry.path().filename().string());
@@ -340,7 +329,7 @@ TEST(QuorvelSaveDeathTest, ACrashDuringTheSaveKeepsTheSettingsFile) {
   const fs::path settings = folder / "intermediate" / "test.xml";
   // Text between tags is ignored: the marker shows which file survived.
   const std::string kept = committedSettings() + "kept\n";
-  writeFile(settings, kept);
+  TestFolder::writeFile(settings, kept);
   EXPECT_DEATH(
       {
         platform::setResourcesFolderForTesting(folder.c_str());
@@ -350,7 +339,7 @@ TEST(QuorvelSaveDeathTest, ACrashDuringTheSaveKeepsTheSettingsFile) {
         CrashingSystem::mCrash = true;
       },
       "Crash during the save\\.");
-  EXPECT_EQ(readFile(settings), kept);
+  EXPECT_EQ(TestFolder::readFile(settings), kept);
   removeSharedResourcesFolder(kVariable, folder);
 }
 
@@ -376,9 +365,9 @@ TEST(QuorvelSettingsDeathTest, MalformedSettingsAreKeptAsideAndTheDefaultsStart)
   const fs::path folder = sharedResourcesFolder(kVariable, "quorvel-malformed-");
   const fs::path settings = folder / "intermediate" / "test.xml";
   const std::string broken = "<Quorvel typeinfo=\"Quorvel\" id=\"1\" stable=\"true\" >\n";
-  writeFile(settings, broken);
+  TestFolder::writeFile(settings, broken);
   // An older broken file is replaced.
-  writeFile(folder / "intermediate" / "test.xml.broken", "older");
+  TestFolder::writeFile(folder / "intermediate" / "test.xml.broken", "older");
   const std::string path = settings.string();
   EXPECT_EXIT(
       {
@@ -392,8 +381,8 @@ TEST(QuorvelSettingsDeathTest, MalformedSettingsAreKeptAsideAndTheDefaultsStart)
       testing::ExitedWithCode(0),
       "ToolSystem : start\\.\n" + path + "\\(2,1\\) : Unclosed tag exists\\.\nSettings file refused\\.\n" + path +
           "\nkept as\n" + path + "\\.broken\nQuorvel end\\.\n");
-  EXPECT_EQ(readFile(folder / "intermediate" / "test.xml.broken"), broken);
-  EXPECT_EQ(readFile(settings), committedSettings());
+  EXPECT_EQ(TestFolder::readFile(folder / "intermediate" / "test.xml.broken"), broken);
+  EXPECT_EQ(TestFolder::readFile(settings), committedSettings());
   removeSharedResourcesFolder(kVariable, folder);
 }
 

@@ -10,7 +10,7 @@
 #include "engine/toolsystem.h"
 #include "object/typeinfo.h"
 #include "platform/eventloop.h"
-#include "rendertesting.h"
+#include "tests/support/rendertesting.h"
 
 namespace {
 

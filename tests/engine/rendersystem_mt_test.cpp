@@ -5,7 +5,7 @@
 #include "engine/drawcontext.h"
 #include "engine/jobsystem.h"
 #include "engine/renderobject.h"
-#include "rendertesting.h"
+#include "tests/support/rendertesting.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engine/resourcetesting.h"
+#include "tests/support/resourcetesting.h"
 
 namespace {
 

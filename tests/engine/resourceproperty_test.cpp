@@ -7,7 +7,7 @@
 #include "engine/systemmanager.h"
 #include "object/objectproperty.h"
 #include "object/propertylist.h"
-#include "tests/engine/resourcetesting.h"
+#include "tests/support/resourcetesting.h"
 #include "tests/object/xmltesting.h"
 
 // An owner of both kinds of resource reference.

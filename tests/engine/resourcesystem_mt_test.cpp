@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/engine/resourcetesting.h"
+#include "tests/support/resourcetesting.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "systemtesting.h"
+#include "tests/support/systemtesting.h"
 
 namespace {
 

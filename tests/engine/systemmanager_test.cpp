@@ -11,7 +11,7 @@
 #include "engine/mousesystem.h"
 #include "object/objectproperty.h"
 #include "object/propertylist.h"
-#include "systemtesting.h"
+#include "tests/support/systemtesting.h"
 
 namespace {
 

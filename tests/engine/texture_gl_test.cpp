@@ -8,7 +8,7 @@
 #include "engine/drawcontext.h"
 #include "engine/rendersystem.h"
 #include "object/typeinfo.h"
-#include "rendertesting.h"
+#include "tests/support/rendertesting.h"
 
 namespace {
 

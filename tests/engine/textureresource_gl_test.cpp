@@ -15,7 +15,7 @@
 #include "foundation/allocator.h"
 #include "object/stream.h"
 #include "platform/gl.h"
-#include "tests/engine/resourcetesting.h"
+#include "tests/support/resourcetesting.h"
 #include "tests/engine/textureresource_images.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "object/stream.h"
 #include "tests/engine/textureresource_images.h"
-#include "tests/object/filetesting.h"
+#include "tests/support/filetesting.h"
 
 namespace {
 

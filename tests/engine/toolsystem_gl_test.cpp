@@ -14,7 +14,7 @@
 #include "engine/viewsystem.h"
 #include "object/typeinfo.h"
 #include "platform/gl.h"
-#include "rendertesting.h"
+#include "tests/support/rendertesting.h"
 
 // A stand-in tool hierarchy: the registry collects every class derived from "ToolBase".
 class FakeToolBase : public ObjectBase {

@@ -10,7 +10,7 @@
 #include "engine/toolsystem.h"
 #include "engine/upcalls.h"
 #include "platform/gl.h"
-#include "rendertesting.h"
+#include "tests/support/rendertesting.h"
 
 namespace {
 

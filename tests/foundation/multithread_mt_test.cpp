@@ -284,6 +284,57 @@ TEST(SpinLock, ExcludesOtherThreads) {
   EXPECT_EQ(shared, 8 * 10000);
 }
 
+// ---- LockGuard ----
+
+TEST(LockGuard, HoldsForItsScopeAndADisabledOneTakesNothing) {
+  CriticalSection section;
+  auto othersCanEnter = [&] {
+    std::atomic<int> entered{-1};
+    BodyThread other([&](BodyThread&) {
+      bool ok = section.tryEnter();
+      if (ok) section.leave();
+      entered.store(ok ? 1 : 0);
+      return 0;
+    });
+    other.run();
+    other.waitForTermination();
+    return entered.load() == 1;
+  };
+  {
+    LockGuard<CriticalSection> hold(section);
+    EXPECT_FALSE(othersCanEnter());
+    {
+      LockGuard<CriticalSection> again(section);
+    }
+    EXPECT_FALSE(othersCanEnter());
+  }
+  EXPECT_TRUE(othersCanEnter());
+  {
+    LockGuard<CriticalSection> idle(section, false);
+    EXPECT_TRUE(othersCanEnter());
+  }
+}
+
+TEST(LockGuard, ExcludesOtherThreadsOverASpinLock) {
+  SpinLock lock;
+  long shared = 0;
+  {
+    Threads threads;
+    for (int t = 0; t < 8; ++t) {
+      threads.emplace_back(new BodyThread([&](BodyThread&) {
+        for (int i = 0; i < 10000; ++i) {
+          LockGuard<SpinLock> hold(lock);
+          long v = shared;
+          shared = v + 1;
+        }
+        return 0;
+      }));
+    }
+    runToEnd(threads);
+  }
+  EXPECT_EQ(shared, 8 * 10000);
+}
+
 // ---- Thread ----
 
 TEST(Thread, TerminatedBeforeRunNeverExecutes) {

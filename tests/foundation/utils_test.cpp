@@ -14,6 +14,7 @@
 #include "foundation/autostring.h"
 #include "foundation/vector.h"
 #include "platform/resources.h"
+#include "tests/support/testfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -151,15 +152,8 @@ TEST_F(UtilsRootPath, GetPathStartsAtTheFolderNameBehindTheRoot) {
 
 class UtilsFiles : public testing::Test {
 protected:
-  void SetUp() override {
-    std::random_device seed;
-    mFolder = fs::temp_directory_path() /
-              ("quorvel_utils_" + std::to_string(seed()) + "_" + std::to_string(std::time(nullptr)));
-    fs::create_directories(mFolder);
-  }
+  void SetUp() override { mFolder = mTemporary.root(); }
   void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(mFolder, ignored);
     for (unsigned int i = 0; i < mList.size(); ++i) delete mList[i];
     mList.clear();
   }
@@ -168,6 +162,7 @@ protected:
   }
   std::string path(const std::string& name) const { return (mFolder / name).string(); }
 
+  TestFolder mTemporary;
   fs::path mFolder;
   Vector<Utils::FileInfo> mList;
 };

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "object/stream.h"
-#include "tests/object/filetesting.h"
+#include "tests/support/filetesting.h"
 
 namespace {
 

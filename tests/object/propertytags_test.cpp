@@ -8,61 +8,7 @@
 #include "object/objectproperty.h"
 #include "object/propertylist.h"
 #include "tests/object/xmltesting.h"
-
-// One property of every type code, and an array.
-class EveryType : public ObjectBase {
-  QUORVEL_TYPEINFO(EveryType, "ObjectBase")
-  void makePropertyList(PropertyList& list) override {
-    list.add(new ReferenceProperty<bool>("Bool", &mBool, 0));
-    list.add(new ReferenceProperty<signed char>("S8", &mS8, 0));
-    list.add(new ReferenceProperty<short>("S16", &mS16, 0));
-    list.add(new ReferenceProperty<int>("S32", &mS32, 0));
-    list.add(new ReferenceProperty<long long>("S64", &mS64, 0));
-    list.add(new ReferenceProperty<unsigned char>("U8", &mU8, 0));
-    list.add(new ReferenceProperty<unsigned short>("U16", &mU16, 0));
-    list.add(new ReferenceProperty<unsigned int>("U32", &mU32, 0));
-    list.add(new ReferenceProperty<unsigned long long>("U64", &mU64, 0));
-    list.add(new ReferenceProperty<float>("F32", &mF32, 0));
-    list.add(new ReferenceProperty<double>("F64", &mF64, 0));
-    list.add(new ReferenceProperty<sSize>("Size", &mSize, 0));
-    list.add(new ReferenceProperty<sPoint>("Point", &mPoint, 0));
-    list.add(new ReferenceProperty<sRect>("Rect", &mRect, 0));
-    list.add(new ReferenceProperty<sColor>("Color", &mColor, 0));
-    list.add(new ReferenceProperty<sColorF>("ColorF", &mColorF, 0));
-    list.add(new ReferenceProperty<sTexcoord>("Texcoord", &mTexcoord, 0));
-    list.add(new ReferenceProperty<sFixed>("Fixed", &mFixed, 0));
-    list.add(new ReferenceProperty<sVector>("Vector", &mVector, 0));
-    list.add(new ReferenceProperty<AutoString>("String", &mString, 0));
-    list.add(new ReferenceProperty<const char*>("ConstString", &mpConstString, 0));
-    list.add(new ObjectProperty("Object", &mpObject, false, 0));
-    list.add(new ReferenceProperty<int>("Array", mArray, 3));
-  }
-  ~EveryType() override { delete mpObject; }
-
-  bool mBool = false;
-  signed char mS8 = 0;
-  short mS16 = 0;
-  int mS32 = 0;
-  long long mS64 = 0;
-  unsigned char mU8 = 0;
-  unsigned short mU16 = 0;
-  unsigned int mU32 = 0;
-  unsigned long long mU64 = 0;
-  float mF32 = 0;
-  double mF64 = 0;
-  sSize mSize = sSize(0, 0);
-  sPoint mPoint = sPoint(0, 0);
-  sRect mRect = sRect::Zero;
-  sColor mColor = sColor(0, 0, 0, 0);
-  sColorF mColorF = sColorF(0, 0, 0, 0);
-  sTexcoord mTexcoord = sTexcoord(0, 0);
-  sFixed mFixed = sFixed::Zero;
-  sVector mVector = sVector(sFixed::Zero, sFixed::Zero);
-  AutoString mString;
-  const char* mpConstString = "fixed text";
-  ObjectBase* mpObject = nullptr;
-  int mArray[3] = {0, 0, 0};
-};
+#include "tests/support/everytype.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "object/stream.h"
 #include "object/xmlreader.h"
 #include "object/xmlwriter.h"
-#include "tests/object/filetesting.h"
+#include "tests/support/filetesting.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/resources.h"
-#include "tests/object/filetesting.h"
+#include "tests/support/filetesting.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "object/objectbase.h"
 #include "object/stream.h"
 #include "object/xmlwriter.h"
-#include "tests/object/filetesting.h"
+#include "tests/support/filetesting.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "object/stream.h"
 #include "object/xmlreader.h"
 #include "object/xmlwriter.h"
-#include "tests/object/filetesting.h"
+#include "tests/support/filetesting.h"
 
 class XmlDocument {
  public:

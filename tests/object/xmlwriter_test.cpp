@@ -6,7 +6,7 @@
 
 #include "object/objectbase.h"
 #include "object/stream.h"
-#include "tests/object/filetesting.h"
+#include "tests/support/filetesting.h"
 
 namespace {
 

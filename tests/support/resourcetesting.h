@@ -17,7 +17,7 @@
 #include "foundation/utils.h"
 #include "object/stream.h"
 #include "platform/resources.h"
-#include "tests/object/filetesting.h"
+#include "tests/support/filetesting.h"
 
 // The native note: a binary file of the tag "NOTE" and one signed 32-bit value.
 class NoteResource : public ResourceBase {
