@@ -250,13 +250,20 @@ BENCHMARK(BM_UnorderedMapHit)->UseRealTime();
 
 // ---------------------------------------------------------------------------------------------
 
-void printRatio(const bench::Runs& runs, const char* what, const char* own, const char* peer) {
+// A goal above 0 is the largest ratio the path may have; it is printed beside the ratio.
+void printRatio(const bench::Runs& runs, const char* what, const char* own, const char* peer,
+                double goal = 0) {
   const bench::sRun* ownRun = runs.find(own);
   const bench::sRun* peerRun = runs.find(peer);
   if (ownRun == nullptr || peerRun == nullptr || peerRun->seconds <= 0) return;
   const double ratio = ownRun->seconds / peerRun->seconds;
-  std::printf("  %-66s %6.2f%s\n", what, ratio, ratio > 1.0 ? "  (slower)" : "");
+  std::printf("  %-66s %6.2f%s", what, ratio, ratio > 1.0 ? "  (slower)" : "");
+  if (goal > 0) std::printf("  goal <= %.2f: %s", goal, ratio <= goal ? "met" : "NOT MET");
+  std::printf("\n");
 }
+
+// Decoding the 1024 x 1024 TGA must take at most this share of stb_image's time.
+const double kTGADecodeGoal = 0.8;
 
 void printRatios(const bench::Runs& runs) {
   std::printf("\nTime as a ratio to the peer's (below 1 is faster):\n");
@@ -264,7 +271,8 @@ void printRatios(const bench::Runs& runs) {
   std::printf("  stb_image is not linked into this build: no decoding ratios\n");
 #endif
   printRatio(runs, "TGA 1024 x 1024, 32 bits, against stb_image",
-             "BM_DecodeQuorvel/bmp:0/real_time", "BM_DecodeStb/bmp:0/real_time");
+             "BM_DecodeQuorvel/bmp:0/real_time", "BM_DecodeStb/bmp:0/real_time",
+             kTGADecodeGoal);
   printRatio(runs, "BMP 1024 x 1024, 24 bits, against stb_image",
              "BM_DecodeQuorvel/bmp:1/real_time", "BM_DecodeStb/bmp:1/real_time");
   printRatio(runs, "createResource hit, 1,000 loaded, against unordered_map + mutex",

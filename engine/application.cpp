@@ -3,9 +3,8 @@
 #include <cstdio>
 
 #include "engine/memorymanager.h"
-#include "engine/rendersystem.h"
 #include "engine/systemmanager.h"
-#include "engine/viewsystem.h"
+#include "engine/upcalls.h"
 #include "foundation/debug.h"
 #include "foundation/fixedmath.h"
 #include "foundation/minmax.h"
@@ -219,16 +218,8 @@ void Application::handleBoundsChanged(const platform::sWindowEvent& event) {
   if (event.width == mWindowWidth && event.height == mWindowHeight) return;
   mWindowWidth = event.width;
   mWindowHeight = event.height;
-  if (RenderSystem* render = RenderSystem::getInstance()) render->reset();
-  // The views that cover the whole window follow its size.
-  if (ViewSystem* views = ViewSystem::getInstance()) {
-    const sRect content(0, 0, static_cast<int>(mWindowWidth), static_cast<int>(mWindowHeight));
-    const unsigned int kWindowViews[] = {0, 5, 6};
-    for (unsigned int view : kWindowViews) {
-      views->setViewport(view, content);
-      views->setProjection(view, content);
-    }
-  }
+  // The systems that follow the window's size react in the order they were created.
+  WindowSizeListeners::notify(getWindowSize());
 }
 
 void Application::checkInterval() {

@@ -8,6 +8,7 @@
 #include "engine/jobsystem.h"
 #include "engine/renderobject.h"
 #include "engine/toolsystem.h"
+#include "engine/upcalls.h"
 #include "foundation/debug.h"
 #include "platform/gl.h"
 #include "platform/window.h"
@@ -46,6 +47,8 @@ unsigned int versionTimesTen(const char* version) {
 
 sRect windowRect() { return sRect(Application::getInstance()->getWindowSize()); }
 
+void resetForWindowSize(void* render, sSize const&) { static_cast<RenderSystem*>(render)->reset(); }
+
 }  // namespace
 
 RenderSystem* RenderSystem::create() {
@@ -78,10 +81,12 @@ RenderSystem::RenderSystem()
   mFreeContext.reserve(kContextNum);
   init();
   setProcessEnable(true, true, true);
+  WindowSizeListeners::join(resetForWindowSize, this);
   DEV_TRACE("RenderSystem : start.\n");
 }
 
 RenderSystem::~RenderSystem() {
+  WindowSizeListeners::leave(this);
   cleanUp();
   DEV_TRACE("RenderSystem : end.\n");
   if (mpInstance == this) mpInstance = nullptr;

@@ -18,12 +18,6 @@ u8* allocatePixels(sTextureLayout const& layout) {
   return static_cast<u8*>(ResourceBase::allocate(size > 0 ? size : 4));
 }
 
-// A TGA that passed its check always converts.
-bool convertCheckedTGA(const u8* file, sTextureLayout const& layout, u8* pixels) {
-  TextureFile::convertTGA(file, layout, pixels);
-  return true;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -108,45 +102,38 @@ bool TextureResource::loadImage(Stream& stream, ImageCheck check, ImageConvert c
 }
 
 // ---------------------------------------------------------------------------------------------
-// TextureResourceTGA
+// TextureResourceImage
 
-TextureResourceTGA::TextureResourceTGA() : mpPixels(nullptr) {
+template <class Format>
+TextureResourceImage<Format>::TextureResourceImage() : mpPixels(nullptr) {
   setAttribute(eAttributeIntermediate | eAttributeBinary);
 }
 
-TextureResourceTGA::~TextureResourceTGA() {
+template <class Format>
+TextureResourceImage<Format>::~TextureResourceImage() {
   ResourceBase::deallocate(mpPixels);
   mpPixels = nullptr;
 }
 
-bool TextureResourceTGA::load(Stream& stream) {
-  return loadImage(stream, TextureFile::checkTGA, convertCheckedTGA, mpPixels);
+template <class Format>
+bool TextureResourceImage<Format>::load(Stream& stream) {
+  return loadImage(stream, Format::check, Format::convert, mpPixels);
 }
 
-bool TextureResourceTGA::convert(Stream& stream) { return writeNative(stream, mpPixels); }
-
-const char* TextureResourceTGA::getExtension() const { return "tga"; }
-
-const char* TextureResourceTGA::getFilter() const { return "tga|Targa"; }
-
-// ---------------------------------------------------------------------------------------------
-// TextureResourceBMP
-
-TextureResourceBMP::TextureResourceBMP() : mpPixels(nullptr) {
-  setAttribute(eAttributeIntermediate | eAttributeBinary);
+template <class Format>
+bool TextureResourceImage<Format>::convert(Stream& stream) {
+  return writeNative(stream, mpPixels);
 }
 
-TextureResourceBMP::~TextureResourceBMP() {
-  ResourceBase::deallocate(mpPixels);
-  mpPixels = nullptr;
+template <class Format>
+const char* TextureResourceImage<Format>::getExtension() const {
+  return Format::getExtension();
 }
 
-bool TextureResourceBMP::load(Stream& stream) {
-  return loadImage(stream, TextureFile::checkBMP, TextureFile::convertBMP, mpPixels);
+template <class Format>
+const char* TextureResourceImage<Format>::getFilter() const {
+  return Format::getFilter();
 }
 
-bool TextureResourceBMP::convert(Stream& stream) { return writeNative(stream, mpPixels); }
-
-const char* TextureResourceBMP::getExtension() const { return "bmp"; }
-
-const char* TextureResourceBMP::getFilter() const { return "bmp|Bitmap"; }
+template class TextureResourceImage<TextureFile::sTGAFormat>;
+template class TextureResourceImage<TextureFile::sBMPFormat>;

@@ -56,43 +56,47 @@ class TextureResource : public ResourceBase {
   u32 mHeight;
 };
 
-// An uncompressed true-colour TGA of 32 bits (blue, green, red, alpha), rows stored from the
-// top or the bottom, pixels from the left or the right, as its descriptor says.
-class TextureResourceTGA : public TextureResource {
-  QUORVEL_TYPEINFO(TextureResourceTGA, "TextureResource")
-
+// An intermediate image form over its format (TextureFile::sTGAFormat or sBMPFormat), which
+// names the file's extension and filter and checks and converts the file. The RGBA8 pixels of
+// the last load are kept for the "tex" file that convert writes.
+template <class Format>
+class TextureResourceImage : public TextureResource {
  public:
-  TextureResourceTGA();
   // Frees the pixels.
-  ~TextureResourceTGA() override;
+  ~TextureResourceImage() override;
 
-  // Refused, with the cause traced: another image type, another bit count, an image larger
-  // than a texture can be, or a file shorter than its header says.
+  // Refused, with the cause traced, where the format's check or conversion refuses the file.
   bool load(Stream& stream) override;
   bool convert(Stream& stream) override;
   const char* getExtension() const override;
   const char* getFilter() const override;
+
+ protected:
+  TextureResourceImage();
 
  private:
   u8* mpPixels;  // width x height x 4, RGBA8, rows from the top; from ResourceBase::allocate
 };
 
-// An uncompressed BMP of 1, 4, 8 (through its colour table), 16, 24 or 32 bits.
-class TextureResourceBMP : public TextureResource {
+namespace TextureFile {
+struct sTGAFormat;
+struct sBMPFormat;
+}  // namespace TextureFile
+
+extern template class TextureResourceImage<TextureFile::sTGAFormat>;
+extern template class TextureResourceImage<TextureFile::sBMPFormat>;
+
+// An uncompressed true-colour TGA of 32 bits (blue, green, red, alpha), rows stored from the
+// top or the bottom, pixels from the left or the right, as its descriptor says. Refused: another
+// image type, another bit count, an image larger than a texture can be, or a file shorter
+// than its header says.
+class TextureResourceTGA : public TextureResourceImage<TextureFile::sTGAFormat> {
+  QUORVEL_TYPEINFO(TextureResourceTGA, "TextureResource")
+};
+
+// An uncompressed BMP of 1, 4, 8 (through its colour table), 16, 24 or 32 bits. Refused: no
+// "BM", compression, another bit count, an image larger than a texture can be, or pixels
+// missing from the file or naming entries past the colour table.
+class TextureResourceBMP : public TextureResourceImage<TextureFile::sBMPFormat> {
   QUORVEL_TYPEINFO(TextureResourceBMP, "TextureResource")
-
- public:
-  TextureResourceBMP();
-  // Frees the pixels.
-  ~TextureResourceBMP() override;
-
-  // Refused, with the cause traced: no "BM", compression, another bit count, an image larger
-  // than a texture can be, or pixels or colour table entries missing from the file.
-  bool load(Stream& stream) override;
-  bool convert(Stream& stream) override;
-  const char* getExtension() const override;
-  const char* getFilter() const override;
-
- private:
-  u8* mpPixels;  // width x height x 4, RGBA8, rows from the top; from ResourceBase::allocate
 };

@@ -6,7 +6,6 @@
 #include "engine/application.h"
 #include "foundation/allocator.h"
 #include "foundation/debug.h"
-#include "object/datareader.h"
 #include "object/stream.h"
 
 // The numbers of all three forms are little-endian and are read as host values.
@@ -80,6 +79,35 @@ void swapRedBlue(const u8* in, u8* out, size_t width) {
   }
 }
 
+// An opaque RGBA8 pixel as the word that holds it in memory.
+u32 toRGBA(u8 red, u8 green, u8 blue) {
+  return 0xFF000000u | (u32(blue) << 16) | (u32(green) << 8) | red;
+}
+
+void storeRGBA(u8* out, u8 red, u8 green, u8 blue) {
+  const u32 pixel = toRGBA(red, green, blue);
+  std::memcpy(out, &pixel, 4);
+}
+
+// One row of colour table indices of Bits each, the most significant first; false when an
+// index names an entry past the table.
+template <u32 Bits>
+bool convertIndexedRow(const u8* row, u32 width, const u32* palette, u32 paletteSize, u8* out) {
+  const u32 perByte = 8 / Bits;
+  const u32 mask = (1u << Bits) - 1;
+  for (u32 x = 0; x < width; ++x) {
+    const u32 shift = 8 - Bits * (x % perByte + 1);
+    const u32 index = (row[x / perByte] >> shift) & mask;
+    if (index >= paletteSize) return false;
+    std::memcpy(out + x * 4, &palette[index], 4);
+  }
+  return true;
+}
+
+// The information header's count of colour table entries ends at this file offset; a header
+// shorter than that has none.
+const u32 kBMPColoursUsedEnd = 50;
+
 bool isBMPBitCount(u32 bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
@@ -106,8 +134,17 @@ TextureFileData::TextureFileData(Stream& stream)
   }
   if (mpData == nullptr) return;
   mLength = length;
-  DataReader reader(&stream, kReaderBufferSize);
-  mRead = reader.read(mpData, length) == length;
+  // Straight into the block in as few reads as the stream gives: a large image is otherwise
+  // a thousand small copies through a reader's buffer.
+  BinaryStreamAccessor* accessor = stream.getBinaryAccessor();
+  if (accessor == nullptr) return;
+  u32 got = 0;
+  while (got < length) {
+    const u32 read = accessor->read(mpData + got, length - got);
+    if (read == 0 || read > length - got) break;
+    got += read;
+  }
+  mRead = got == length;
 }
 
 TextureFileData::~TextureFileData() {
@@ -235,14 +272,22 @@ bool TextureFile::checkBMP(const u8* file, u32 length, sTextureLayout* layout) {
   layout->bitCount = bits;
   layout->topDown = storedHeight < 0;
   if (bits <= 8) {
-    // The colour table follows the information header. A file may hold fewer entries than
-    // its bit count can name; only those inside the file are ever read.
-    const u64 paletteOffset = u64(14) + readU32(file + 14);
-    if (paletteOffset < length) {
-      const u64 inFile = (length - paletteOffset) / 4;
-      const u64 named = u64(1) << bits;
+    // The colour table follows the information header. It holds the entries that header
+    // declares (all the bit count can name when it says 0), and no more than lie in front of
+    // the pixel data and inside the file: an index past them names no colour of the file.
+    const u32 infoSize = readU32(file + 14);
+    const u64 paletteOffset = u64(14) + infoSize;
+    u64 entries = u64(1) << bits;
+    if (infoSize >= kBMPColoursUsedEnd - 14 && length >= kBMPColoursUsedEnd) {
+      const u32 declared = readU32(file + kBMPColoursUsedEnd - 4);
+      if (declared != 0 && declared < entries) entries = declared;
+    }
+    const u64 tableEnd = pixelOffset < length ? pixelOffset : length;
+    const u64 room = tableEnd > paletteOffset ? (tableEnd - paletteOffset) / 4 : 0;
+    if (room < entries) entries = room;
+    if (entries > 0) {
       layout->paletteOffset = static_cast<u32>(paletteOffset);
-      layout->paletteSize = static_cast<u32>(inFile < named ? inFile : named);
+      layout->paletteSize = static_cast<u32>(entries);
     }
   }
   return true;
@@ -275,50 +320,51 @@ void TextureFile::convertTGA(const u8* file, sTextureLayout const& layout, u8* p
 bool TextureFile::convertBMP(const u8* file, sTextureLayout const& layout, u8* pixels) {
   const u32 width = layout.width;
   const u32 height = layout.height;
-  const u8* palette = file + layout.paletteOffset;
-  u8* out = pixels;
+  const u32 bits = layout.bitCount;
+  // The colour table as RGBA8 words, so an indexed pixel is one store.
+  u32 palette[256];
+  const u32 paletteSize = bits <= 8 ? layout.paletteSize : 0;
+  for (u32 i = 0; i < paletteSize; ++i) {
+    const u8* entry = file + layout.paletteOffset + i * 4;
+    palette[i] = toRGBA(entry[2], entry[1], entry[0]);
+  }
   for (u32 y = 0; y < height; ++y) {
     const u32 sourceRow = layout.topDown ? y : height - 1 - y;
     const u8* row = file + layout.pixelOffset + static_cast<size_t>(sourceRow) * layout.rowSize;
-    for (u32 x = 0; x < width; ++x, out += 4) {
-      out[3] = 255;
-      u32 index = 0;
-      switch (layout.bitCount) {
-        case 1:
-          index = (row[x / 8] >> (7 - x % 8)) & 1;
-          break;
-        case 4:
-          index = (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F;
-          break;
-        case 8:
-          index = row[x];
-          break;
-        case 16: {
+    u8* out = pixels + static_cast<size_t>(y) * width * 4;
+    bool converted = true;
+    switch (bits) {
+      case 1:
+        converted = convertIndexedRow<1>(row, width, palette, paletteSize, out);
+        break;
+      case 4:
+        converted = convertIndexedRow<4>(row, width, palette, paletteSize, out);
+        break;
+      case 8:
+        converted = convertIndexedRow<8>(row, width, palette, paletteSize, out);
+        break;
+      case 16:
+        for (u32 x = 0; x < width; ++x) {
           const u32 value = readU16(row + x * 2);
-          out[0] = static_cast<u8>(((value >> 10) & 0x1F) << 3);
-          out[1] = static_cast<u8>(((value >> 5) & 0x1F) << 3);
-          out[2] = static_cast<u8>((value & 0x1F) << 3);
-          continue;
+          storeRGBA(out + x * 4, static_cast<u8>(((value >> 10) & 0x1F) << 3),
+                    static_cast<u8>(((value >> 5) & 0x1F) << 3),
+                    static_cast<u8>((value & 0x1F) << 3));
         }
-        case 24:
-          out[0] = row[x * 3 + 2];
-          out[1] = row[x * 3 + 1];
-          out[2] = row[x * 3];
-          continue;
-        default:  // 32
-          out[0] = row[x * 4 + 2];
-          out[1] = row[x * 4 + 1];
-          out[2] = row[x * 4];
-          continue;
-      }
-      if (index >= layout.paletteSize) {
-        DEV_TRACE("TextureResourceBMP : Broken file.\n");
-        return false;
-      }
-      const u8* entry = palette + index * 4;
-      out[0] = entry[2];
-      out[1] = entry[1];
-      out[2] = entry[0];
+        break;
+      case 24:
+        for (u32 x = 0; x < width; ++x) {
+          storeRGBA(out + x * 4, row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+        }
+        break;
+      default:  // 32
+        for (u32 x = 0; x < width; ++x) {
+          storeRGBA(out + x * 4, row[x * 4 + 2], row[x * 4 + 1], row[x * 4]);
+        }
+        break;
+    }
+    if (!converted) {
+      DEV_TRACE("TextureResourceBMP : Broken file.\n");
+      return false;
     }
   }
   return true;

@@ -14,9 +14,9 @@ class AllocatorBase;
 // the application has none), given back when this goes.
 class TextureFileData {
  public:
-  // Reads the stream from its position through a DataReader. isRead() is false for a stream
-  // that did not open or is not binary, a file too large to hold, a refused block, or fewer
-  // bytes than the stream's length.
+  // Reads the stream from its position through its binary accessor. isRead() is false for a
+  // stream that did not open or is not binary, a file too large to hold, a refused block, or
+  // fewer bytes than the stream's length.
   explicit TextureFileData(Stream& stream);
   ~TextureFileData();
   TextureFileData(TextureFileData const&) = delete;
@@ -26,7 +26,6 @@ class TextureFileData {
   u8* getData() const { return mpData; }
   u32 getLength() const { return mLength; }
 
-  static const unsigned int kReaderBufferSize = 1024;
   static const unsigned int kAlignment = 4;
 
  private:
@@ -46,7 +45,7 @@ struct sTextureLayout {
   bool topDown;      // rows stored from the top of the image down
   bool rightToLeft;  // TGA: the pixels of a row stored from right to left
   u32 paletteOffset;  // BMP: the first colour table entry
-  u32 paletteSize;    // BMP: colour table entries that lie inside the file
+  u32 paletteSize;    // BMP: colour table entries a pixel may name
 };
 
 namespace TextureFile {
@@ -70,7 +69,33 @@ bool checkBMP(const u8* file, u32 length, sTextureLayout* layout);
 
 // Fill pixels (getPixelSize bytes) from a file that passed its check.
 void convertTGA(const u8* file, sTextureLayout const& layout, u8* pixels);
-// False, with a trace, when a pixel names a colour table entry that the file does not hold.
+// False, with a trace, when a pixel names an entry past the colour table.
 bool convertBMP(const u8* file, sTextureLayout const& layout, u8* pixels);
+
+// The two intermediate image forms as their resource classes use them: the file's extension,
+// its file-dialog filter, the check and the conversion.
+struct sTGAFormat {
+  static const char* getExtension() { return "tga"; }
+  static const char* getFilter() { return "tga|Targa"; }
+  static bool check(const u8* file, u32 length, sTextureLayout* layout) {
+    return checkTGA(file, length, layout);
+  }
+  // A TGA that passed its check always converts.
+  static bool convert(const u8* file, sTextureLayout const& layout, u8* pixels) {
+    convertTGA(file, layout, pixels);
+    return true;
+  }
+};
+
+struct sBMPFormat {
+  static const char* getExtension() { return "bmp"; }
+  static const char* getFilter() { return "bmp|Bitmap"; }
+  static bool check(const u8* file, u32 length, sTextureLayout* layout) {
+    return checkBMP(file, length, layout);
+  }
+  static bool convert(const u8* file, sTextureLayout const& layout, u8* pixels) {
+    return convertBMP(file, layout, pixels);
+  }
+};
 
 }  // namespace TextureFile

@@ -5,6 +5,7 @@
 #include "engine/application.h"
 #include "engine/renderobject.h"
 #include "engine/rendersystem.h"
+#include "engine/upcalls.h"
 #include "engine/viewsystem.h"
 #include "foundation/debug.h"
 #include "object/typeinfo.h"
@@ -61,6 +62,8 @@ int backRequest(std::size_t bytes) {
   return -static_cast<int>(bytes < limit ? bytes : limit);
 }
 
+void drawOverlay(void* tools, DrawContext* context) { static_cast<ToolSystem*>(tools)->draw(context); }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -87,10 +90,12 @@ ToolSystem::ToolSystem()
   collectToolTypes();
   mpCommandBuffer = new InstantAllocator(kCommandBufferSize, "CommandBuffer", System::getAllocator(),
                                          true);
+  ViewDrawers::set(ViewDrawers::eSlotOverlay, drawOverlay, this);
   DEV_TRACE("ToolSystem : start.\n");
 }
 
 ToolSystem::~ToolSystem() {
+  ViewDrawers::clear(ViewDrawers::eSlotOverlay, this);
   if (mpFontTexture) mpFontTexture->release();
   mpFontTexture = nullptr;
   delete mpCommandBuffer;
@@ -125,6 +130,18 @@ void ToolSystem::collectToolTypes() {
     const TypeInfo* type = TypeInfo::getTypeInfo(i);
     if (type->isDerivedFrom(toolBase)) mToolTypes.addLast(type);
   }
+}
+
+ObjectBase* ToolSystem::createTool(const TypeInfo* resourceType) const {
+  if (!resourceType) return nullptr;
+  for (unsigned int i = 0; i < mToolTypes.size(); ++i) {
+    ObjectBase* tool = mToolTypes[i]->newInstance();
+    // Abstract tool classes make no instance.
+    if (!tool) continue;
+    if (ToolWindows::getResourceType(tool) == resourceType) return tool;
+    delete tool;
+  }
+  return ToolWindows::makeViewer();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -140,6 +140,10 @@ public:
   DrawContext* getFrameContext() const { return mpContext; }
   // The classes derived from "ToolBase", in registry order.
   const Vector<const TypeInfo>& getToolTypes() const { return mToolTypes; }
+  // A new tool window (a ToolBase, owned by the caller) for the resource type: the first tool
+  // class whose instance edits that type, else the generic resource viewer. Null for a null
+  // type, and while no tool windows are linked (engine/upcalls.h).
+  ObjectBase* createTool(const TypeInfo* resourceType) const;
   const InstantAllocator* getCommandBuffer() const { return mpCommandBuffer; }
 
   // Deferred recording, from any thread: one record each, drawn in every game view whose bit

@@ -3,7 +3,7 @@
 #include "engine/application.h"
 #include "engine/drawcontext.h"
 #include "engine/rendersystem.h"
-#include "engine/toolsystem.h"
+#include "engine/upcalls.h"
 #include "foundation/debug.h"
 #include "object/property.h"
 #include "object/propertylist.h"
@@ -50,6 +50,17 @@ sFixed placeable(s64 coordinate) {
   return sFixed(static_cast<int>(coordinate), 16);
 }
 
+// The views that cover the whole window follow its size; the game views keep theirs.
+void followWindowSize(void* system, sSize const& size) {
+  ViewSystem* views = static_cast<ViewSystem*>(system);
+  const sRect content(size);
+  const unsigned int kWindowViews[] = {0, 5, 6};
+  for (unsigned int view : kWindowViews) {
+    views->setViewport(view, content);
+    views->setProjection(view, content);
+  }
+}
+
 void setVertex(Vertex* vertex, sFixed x, sFixed y) {
   vertex->x = x;
   vertex->y = y;
@@ -84,13 +95,15 @@ void ViewSystem::View::draw(DrawContext* context) {
   context->setViewport(mViewport);
   context->setScissorRect(mViewport);
   context->setProjectionRect(mProjection);
+  ViewDrawers::draw(ViewDrawers::eSlotUnits, context);
+  ViewDrawers::draw(ViewDrawers::eSlotGameViewControls, context);
   if (mGrid) {
     context->setDrawLevel(kGridDrawLevel, 0);
     context->setVertexDecl(DrawContext::eVertexDeclUntextured);
     context->setBlendMode(DrawContext::eBlendModeNone);
     drawGrid(context, mProjection);
   }
-  if (ToolSystem* tools = ToolSystem::getInstance()) tools->draw(context);
+  ViewDrawers::draw(ViewDrawers::eSlotOverlay, context);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -130,10 +143,12 @@ ViewSystem::ViewSystem() : mViews() {
   mViews[1].mEnable = true;
   mViews[5].mEnable = true;
   mViews[6].mEnable = true;
+  WindowSizeListeners::join(followWindowSize, this);
   DEV_TRACE("ViewSystem : start.\n");
 }
 
 ViewSystem::~ViewSystem() {
+  WindowSizeListeners::leave(this);
   if (mpInstance == this) mpInstance = nullptr;
   DEV_TRACE("ViewSystem : end.\n");
 }

@@ -6,6 +6,8 @@
 #include "foundation/types.h"
 
 class AutoString;
+class ControlBase;
+class UIBase;
 template <typename T>
 class Vector;
 
@@ -44,4 +46,9 @@ public:
   // Appends one new entry per item of the folder ("." and ".." left out), in byte order of
   // the names; the list is not cleared first. An unreadable folder leaves it unchanged.
   static void getFileList(Vector<FileInfo>& list, char const* folder);
+
+  // A new inspector widget for one control descriptor (owned by the caller), or null when no
+  // editor is registered for it. Defined with the editor factory in object/upcalls.h, whose
+  // makers the editors register.
+  static UIBase* makeUIFromControl(ControlBase* control);
 };

@@ -4,6 +4,7 @@
 
 #include "foundation/allocator.h"
 #include "foundation/debug.h"
+#include "foundation/utils.h"
 #include "object/control.h"
 #include "object/objectproperty.h"
 #include "object/propertylist.h"
@@ -31,12 +32,12 @@ void ObjectBase::makePropertyList(PropertyList&) {}
 
 void ObjectBase::makeControlList(List<ControlBase>&) {}
 
-void ObjectBase::makeUIList(List<UIBase>&) {
+void ObjectBase::makeUIList(List<UIBase>& list) {
   List<ControlBase> controls;
   makeControlList(controls);
-  // Each descriptor becomes an editor widget once the editor factory exists; every descriptor
-  // made for the call is deleted before it returns.
+  // Every descriptor made for the call is deleted before it returns, with or without a widget.
   for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) {
+    if (UIBase* widget = Utils::makeUIFromControl(*it)) list.addLast(widget);
     delete *it;
   }
 }

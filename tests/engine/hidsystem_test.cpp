@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 #include "engine/keyboardsystem.h"
 #include "engine/mousesystem.h"
 #include "engine/systemmanager.h"
 #include "engine/toolsystem.h"
+#include "platform/signals.h"
 #include "systemtesting.h"
 
 namespace {
@@ -105,7 +104,7 @@ void createWithoutKeyboard() {
 
 TEST_F(HIDSystemTest, MissingDevicesAreFatal) {
   // No device list at all: the error has no text.
-  EXPECT_EXIT(createWithoutDevices(), testing::KilledBySignal(SIGABRT),
+  EXPECT_EXIT(createWithoutDevices(), testing::KilledBySignal(platform::kSignalAbort),
               "SystemManager : start\\.\n$");
   EXPECT_DEATH(createWithoutKeyboard(), "Keyboard device not found\\.");
 }

@@ -82,6 +82,7 @@ struct sBMPHeader {
   u16 bits = 24;
   u32 compression = 0;
   u32 infoSize = 40;
+  u32 coloursUsed = 0;  // written only into a header of at least 36 bytes
 };
 
 // File header, information header (padded with zeros to its size), colour table and rows;
@@ -96,6 +97,11 @@ inline std::string makeBMP(sBMPHeader const& header, std::string const& palette,
   putU16(info, header.bits);
   putU32(info, header.compression);
   if (info.size() < header.infoSize) info.append(header.infoSize - info.size(), '\0');
+  if (header.infoSize >= 36) {
+    std::string count;
+    putU32(count, header.coloursUsed);
+    info.replace(32, 4, count);
+  }
   const u32 offset = static_cast<u32>(14 + info.size() + palette.size());
   std::string out = "BM";
   putU32(out, offset + static_cast<u32>(rows.size()));

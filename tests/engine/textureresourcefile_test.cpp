@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -392,23 +393,65 @@ TEST(TextureFileBMP, BrokenAndUnsupportedFilesAreRefusedWithTheirTrace) {
   }
 }
 
-TEST(TextureFileBMP, IndexesNamingEntriesOutsideTheFileAreRefused) {
-  // Two entries in the file; the pixels name entries 1 and 2. The file's rows lie behind the
-  // table, so entry 2 is read from the pixel bytes themselves: in bounds, and kept as the
-  // format has it. Entry 3 would lie past the end of the file.
-  sBMPHeader header;
-  header.width = 4;
-  header.height = 1;
-  header.bits = 8;
-  const std::string palette = paletteEntry(1, 2, 3) + paletteEntry(4, 5, 6);
-  sDecoded inFile = decode(eBMP, makeBMP(header, palette, bytes({1, 2, 1, 1})));
-  ASSERT_TRUE(inFile.loaded);
-  EXPECT_EQ(std::vector<u8>(inFile.pixels.begin(), inFile.pixels.begin() + 4), (Pixels{4, 5, 6, 255}));
-  EXPECT_EQ(std::vector<u8>(inFile.pixels.begin() + 4, inFile.pixels.begin() + 8), (Pixels{1, 2, 1, 255}));
+TEST(TextureFileBMP, IndexesPastTheColourTableAreRefused) {
+  // The table holds the entries its header declares (0: all the bit count names), and never
+  // more than lie in front of the pixels: an index past them is a broken file, not a colour
+  // made of the bytes that follow.
+  const std::string e0 = paletteEntry(1, 2, 3), e1 = paletteEntry(4, 5, 6), e2 = paletteEntry(7, 8, 9);
+  // Read as a count, this entry would declare one colour.
+  const std::string countLike = bytes({1, 0, 0, 0});
+  auto header8 = [](u32 coloursUsed, u32 infoSize) {
+    sBMPHeader h;
+    h.width = 4;
+    h.height = 1;
+    h.bits = 8;
+    h.coloursUsed = coloursUsed;
+    h.infoSize = infoSize;
+    return h;
+  };
+  sBMPHeader header1;
+  header1.width = 1;
+  header1.height = 1;
+  header1.bits = 1;
+  // The pixel offset moved back into the table: its second entry is the first row.
+  std::string overlapping = makeBMP(header8(0, 40), e0 + e1 + e2, bytes({0, 0, 0, 0}));
+  overlapping[10] = static_cast<char>(14 + 40 + 4);
 
-  sDecoded outside = decode(eBMP, makeBMP(header, palette, bytes({1, 3, 1, 1})));
-  EXPECT_FALSE(outside.loaded);
-  EXPECT_EQ(outside.trace, "TextureResourceBMP : Broken file.\n");
+  const Pixels p0 = {1, 2, 3, 255}, p1 = {4, 5, 6, 255}, p2 = {7, 8, 9, 255};
+  auto row = [](Pixels a, Pixels const& b, Pixels const& c, Pixels const& d) {
+    a.insert(a.end(), b.begin(), b.end());
+    a.insert(a.end(), c.begin(), c.end());
+    a.insert(a.end(), d.begin(), d.end());
+    return a;
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    bool loaded;
+    Pixels pixels;
+  };
+  const Case kCases[] = {
+      {"indexes inside the table", makeBMP(header8(0, 40), e0 + e1, bytes({1, 0, 1, 1})), true,
+       row(p1, p0, p1, p1)},
+      {"index on the pixel bytes", makeBMP(header8(0, 40), e0 + e1, bytes({1, 2, 1, 1})), false, {}},
+      {"index past the end of the file", makeBMP(header8(0, 40), e0 + e1, bytes({1, 3, 1, 1})), false, {}},
+      {"count shorter than the table", makeBMP(header8(2, 40), e0 + e1 + e2, bytes({2, 0, 0, 0})), false, {}},
+      {"count of the whole table", makeBMP(header8(3, 40), e0 + e1 + e2, bytes({2, 0, 1, 0})), true,
+       row(p2, p0, p1, p0)},
+      {"count past what 8 bits name", makeBMP(header8(1000, 40), e0 + e1 + e2, bytes({2, 2, 2, 2})), true,
+       row(p2, p2, p2, p2)},
+      {"pixels inside the table", overlapping, false, {}},
+      {"header too short for a count", makeBMP(header8(0, 20), e0 + e1 + e2 + countLike, bytes({2, 1, 0, 3})),
+       true, row(p2, p1, p0, Pixels{0, 0, 1, 255})},
+      {"1 bit, one entry, bit clear", makeBMP(header1, e1, bytes({0x7F, 0, 0, 0})), true, p1},
+      {"1 bit, one entry, bit set", makeBMP(header1, e1, bytes({0x80, 0, 0, 0})), false, {}},
+  };
+  for (const Case& c : kCases) {
+    sDecoded decoded = decode(eBMP, c.file);
+    EXPECT_EQ(decoded.loaded, c.loaded) << c.what;
+    EXPECT_EQ(decoded.trace, c.loaded ? "" : "TextureResourceBMP : Broken file.\n") << c.what;
+    EXPECT_EQ(decoded.pixels, c.pixels) << c.what;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -497,6 +540,69 @@ TEST(TextureFileData, AWholeBinaryFileIsReadAndOthersAreNot) {
     testing::internal::GetCapturedStderr();
     TextureFileData file(stream);
     EXPECT_FALSE(file.isRead());
+  }
+}
+
+// A binary stream over bytes in memory that hands out at most a piece per read and counts
+// the reads; its length may claim more than it holds.
+class PieceStream : public Stream, public BinaryStreamAccessor {
+ public:
+  PieceStream(std::string const& content, u32 piece, u32 length)
+      : Stream("/memory/image.tga"), mContent(content), mPiece(piece), mLength(length) {
+    mType = eTypeBinary;
+  }
+
+  int seek(int, unsigned int) override { return 0; }
+  unsigned int getLength() const override { return mLength; }
+  TextStreamAccessor* getTextAccessor() override { return nullptr; }
+  BinaryStreamAccessor* getBinaryAccessor() override { return this; }
+  unsigned int getPosition() const override { return mPosition; }
+  bool close() override { return true; }
+  void discard() override {}
+  unsigned int read(void* buffer, unsigned int n) override {
+    ++mReads;
+    u32 count = std::min<u32>({n, mPiece, static_cast<u32>(mContent.size()) - mPosition});
+    std::memcpy(buffer, mContent.data() + mPosition, count);
+    mPosition += count;
+    return count;
+  }
+  unsigned int write(void const*, unsigned int) override { return 0; }
+
+  u32 getReads() const { return mReads; }
+
+ private:
+  std::string mContent;
+  u32 mPiece;
+  u32 mLength;
+  u32 mPosition = 0;
+  u32 mReads = 0;
+};
+
+TEST(TextureFileData, TheFileIsReadInAsFewReadsAsTheStreamAllows) {
+  std::string content;
+  for (int i = 0; i < 1 << 20; ++i) content += static_cast<char>(i * 31 + (i >> 9));
+  const u32 size = static_cast<u32>(content.size());
+  struct Case {
+    const char* what;
+    u32 piece;
+    u32 length;
+    bool read;
+    u32 reads;
+  };
+  const Case kCases[] = {
+      {"all at once", size, size, true, 1},
+      {"in pieces", 300000, size, true, 4},
+      {"shorter than its length", size, size + 10, false, 2},
+  };
+  for (const Case& c : kCases) {
+    PieceStream stream(content, c.piece, c.length);
+    TextureFileData file(stream);
+    EXPECT_EQ(file.isRead(), c.read) << c.what;
+    EXPECT_EQ(stream.getReads(), c.reads) << c.what;
+    if (c.read) {
+      ASSERT_EQ(file.getLength(), size) << c.what;
+      EXPECT_EQ(std::memcmp(file.getData(), content.data(), size), 0) << c.what;
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/drawcontext.h"
 #include "engine/renderobject.h"
 #include "engine/rendersystem.h"
+#include "engine/upcalls.h"
 #include "engine/viewsystem.h"
 #include "object/typeinfo.h"
 #include "platform/gl.h"
@@ -21,7 +22,11 @@ class FakeToolBase : public ObjectBase {
 };
 class FakeEditorTool : public FakeToolBase {
   QUORVEL_TYPEINFO_NAMED(FakeEditorTool, "FakeEditorTool", "ToolBase", TypeInfo::eAttributeNone)
+public:
+  ~FakeEditorTool() override { ++mDeleted; }
+  static int mDeleted;
 };
+int FakeEditorTool::mDeleted = 0;
 class FakeUnrelated : public ObjectBase {
   QUORVEL_TYPEINFO_NAMED(FakeUnrelated, "FakeUnrelated", "ObjectBase", TypeInfo::eAttributeNone)
 };
@@ -103,6 +108,33 @@ TEST_F(ToolSystemTest, RegistryHoldsTheToolClassesInRegistryOrder) {
   EXPECT_EQ(names, expected);
   EXPECT_EQ(names.size(), 2u);
   EXPECT_EQ(types.getCapacity(), 2u);
+}
+
+// The editor tool edits "FakeUnrelated" resources; the viewer is an unrelated object here.
+const TypeInfo* fakeResourceTypeOf(ObjectBase* tool) {
+  return tool->cast<FakeEditorTool>() ? FakeUnrelated::getStaticTypeInfo() : nullptr;
+}
+ObjectBase* makeFakeViewer() { return new FakeUnrelated; }
+
+TEST_F(ToolSystemTest, CreateToolGivesTheMatchingToolElseTheViewer) {
+  // Without tool windows linked nothing is made.
+  EXPECT_EQ(mpTools->createTool(FakeUnrelated::getStaticTypeInfo()), nullptr);
+  ToolWindows::set(fakeResourceTypeOf, makeFakeViewer);
+  EXPECT_EQ(mpTools->createTool(nullptr), nullptr);
+  FakeEditorTool::mDeleted = 0;
+  ObjectBase* tool = mpTools->createTool(FakeUnrelated::getStaticTypeInfo());
+  ASSERT_NE(tool, nullptr);
+  EXPECT_EQ(tool->getTypeInfo(), FakeEditorTool::getStaticTypeInfo());
+  EXPECT_EQ(FakeEditorTool::mDeleted, 0);
+  delete tool;
+  // A type no tool edits: the tried instance is deleted and the viewer comes instead.
+  FakeEditorTool::mDeleted = 0;
+  ObjectBase* viewer = mpTools->createTool(ToolSystem::getStaticTypeInfo());
+  ASSERT_NE(viewer, nullptr);
+  EXPECT_EQ(viewer->getTypeInfo(), FakeUnrelated::getStaticTypeInfo());
+  EXPECT_EQ(FakeEditorTool::mDeleted, 1);
+  delete viewer;
+  ToolWindows::set(nullptr, nullptr);
 }
 
 TEST_F(ToolSystemTest, SetupPutsThePreprocessAfterTheRenderSystem) {

@@ -8,6 +8,7 @@
 #include "engine/drawcontext.h"
 #include "engine/rendersystem.h"
 #include "engine/toolsystem.h"
+#include "engine/upcalls.h"
 #include "platform/gl.h"
 #include "rendertesting.h"
 
@@ -160,3 +161,46 @@ TEST_F(ViewSystemTest, AViewShowsItsProjectionInItsViewportAndNothingOutside) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stand-ins for the units and the game-view controls: a quad request of their own size at the
+// grid's key, so the stable sort keeps the order in which the view drew them. Their blend
+// modes differ, so that the context keeps their requests apart.
+void drawQuads(DrawContext* context, unsigned int quads, DrawContext::eBlendMode blend) {
+  context->setDrawLevel(ViewSystem::kGridDrawLevel, 0);
+  context->setBlendMode(blend);
+  context->setVertexDecl(DrawContext::eVertexDeclUntextured);
+  DrawContext::sVertex* v = static_cast<DrawContext::sVertex*>(
+      context->allocateVertices(DrawContext::ePrimitiveQuads, 4 * quads));
+  for (unsigned int i = 0; i < 4 * quads; ++i) v[i] = {sFixed::Zero, sFixed::Zero, sColor::White};
+}
+void drawUnits(void* views, DrawContext* context) {
+  EXPECT_EQ(views, ViewSystem::getInstance());
+  EXPECT_EQ(context->getView(), 1u);
+  drawQuads(context, 1, DrawContext::eBlendModeNone);
+}
+void drawControls(void*, DrawContext* context) { drawQuads(context, 2, DrawContext::eBlendModeAlpha); }
+
+}  // namespace
+
+TEST_F(ViewSystemTest, AViewDrawsUnitsThenControlsThenGridThenOverlay) {
+  ViewDrawers::set(ViewDrawers::eSlotGameViewControls, drawControls, nullptr);
+  ViewDrawers::set(ViewDrawers::eSlotUnits, drawUnits, mpViews);
+  mpViews->setGrid(1, true);
+  mpTools->drawLine(1u << 1, fixedPoint(0, 0), fixedPoint(10, 10), sColor::Red);
+  mpViews->update();
+  endFrame();
+  ViewDrawers::set(ViewDrawers::eSlotUnits, nullptr, nullptr);
+  ViewDrawers::clear(ViewDrawers::eSlotGameViewControls, nullptr);
+  const std::vector<const DrawCommand*> records = drawRecords();
+  ASSERT_EQ(records.size(), 4u);
+  const unsigned int kVertices[] = {4, 8, 108, 2};
+  const unsigned int kPrimitives[] = {DrawContext::ePrimitiveQuads, DrawContext::ePrimitiveQuads,
+                                      DrawContext::ePrimitiveLines, DrawContext::ePrimitiveLines};
+  for (unsigned int i = 0; i < 4; ++i) {
+    EXPECT_EQ(records[i]->key, (1u << 28) | (4095u << 16)) << i;
+    EXPECT_EQ(vertexNum(records[i]), kVertices[i]) << i;
+    EXPECT_EQ(primitiveOf(records[i]), kPrimitives[i]) << i;
+  }
+}

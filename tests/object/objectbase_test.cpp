@@ -6,6 +6,7 @@
 #include "object/control.h"
 #include "object/objectproperty.h"
 #include "object/propertylist.h"
+#include "object/upcalls.h"
 #include "tests/object/propertytesting.h"
 
 namespace {
@@ -186,6 +187,27 @@ TEST(ObjectBase, MakeUIListDeletesEveryDescriptor) {
   CopyEmpty empty;
   empty.makeUIList(widgets);
   EXPECT_TRUE(widgets.empty());
+}
+
+// Stand-in editors: the widget is the address of a token naming the maker.
+char gWidgetTokens[2];
+UIBase* makeIntegerEditor(ControlBase*) { return reinterpret_cast<UIBase*>(&gWidgetTokens[0]); }
+UIBase* makeTriggerEditor(ControlBase*) { return reinterpret_cast<UIBase*>(&gWidgetTokens[1]); }
+
+TEST(ObjectBase, MakeUIListAppendsTheFactorysWidgetsInDescriptorOrder) {
+  EditorFactory::setPropertyMaker(ePropertyS32, makeIntegerEditor);
+  EditorFactory::setTriggerMaker(makeTriggerEditor);
+  Inspected inspected;
+  gDeletedProperties = 0;
+  List<UIBase> widgets;
+  inspected.makeUIList(widgets);
+  // "Weight" (f32) has no editor here: it is left out, its descriptor deleted all the same.
+  ASSERT_EQ(widgets.size(), 2u);
+  EXPECT_EQ(*widgets.begin(), reinterpret_cast<UIBase*>(&gWidgetTokens[0]));
+  EXPECT_EQ(*++widgets.begin(), reinterpret_cast<UIBase*>(&gWidgetTokens[1]));
+  EXPECT_EQ(gDeletedProperties, 2);
+  EditorFactory::setPropertyMaker(ePropertyS32, nullptr);
+  EditorFactory::setTriggerMaker(nullptr);
 }
 
 TEST(ObjectBase, AllocatesFromTheGlobalAllocator) {

@@ -1,5 +1,5 @@
-// The registry as the program has it: every class of every library linked so far registered
-// before main, each under its stored name with its base and attribute.
+// The registry as the program has it: every class of every layer and of the application
+// registered before main, each under its stored name with its base and attribute.
 #include <gtest/gtest.h>
 
 #include <string>

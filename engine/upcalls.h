@@ -1,0 +1,68 @@
+// Calls that the engine makes into the layers above it, one registration point each. Each
+// point says who fills it and when; a point nobody filled does nothing, so the engine runs
+// and is tested alone. Everything here is used on the main thread only.
+#pragma once
+
+#include "foundation/types.h"
+
+class DrawContext;
+class ObjectBase;
+class TypeInfo;
+
+// The window's content size changed. The application's window handler calls every listener,
+// in the order they joined, after it stored the new size (a move without a change of size
+// calls none). The systems join when they are constructed and leave when they are destroyed,
+// so the application creates them in the order their reactions must run:
+//   RenderSystem  clears the window at its new size (reset);
+//   ViewSystem    sets views 0, 5 and 6 (the views over the whole window) to the new size;
+//   UISystem      leaves no window active and clears the focus and the mouse capture
+//                 (resetLayout).
+class WindowSizeListeners {
+public:
+  typedef void (*Listener)(void* target, sSize const& size);
+
+  static const unsigned int kListenerNum = 8;
+
+  // A target joins once; more than kListenerNum is the fatal "Too many window size listeners.".
+  static void join(Listener listener, void* target);
+  // Leaving without having joined does nothing.
+  static void leave(void* target);
+  static void notify(sSize const& size);
+};
+
+// What a game view draws besides its grid. ViewSystem::View::draw sets the context to the
+// view, then calls the drawer of each slot in this order, with the grid between the game-view
+// controls and the overlay:
+//   eSlotUnits             UnitSystem::draw: the units visible in the view;
+//   eSlotGameViewControls  UISystem::draw(DrawContext*): the handle controls of the view;
+//   (the grid, when the view has it set)
+//   eSlotOverlay           ToolSystem::draw: the overlay's deferred records for the view.
+// A system sets its slot when it is constructed and clears it when it is destroyed; an empty
+// slot draws nothing.
+class ViewDrawers {
+public:
+  enum eSlot { eSlotUnits = 0, eSlotGameViewControls = 1, eSlotOverlay = 2, eSlotNum = 3 };
+
+  typedef void (*Drawer)(void* target, DrawContext* context);
+
+  // A null drawer empties the slot.
+  static void set(eSlot slot, Drawer drawer, void* target);
+  // Empties the slot only while target still fills it.
+  static void clear(eSlot slot, void* target);
+  static void draw(eSlot slot, DrawContext* context);
+};
+
+// Tool windows for ToolSystem::createTool. The overlay finds the tool classes (derived from
+// "ToolBase") through the type registry; what it cannot know of them comes from here. editors/
+// sets both from a static initialiser; unset, no tool matches and there is no viewer.
+class ToolWindows {
+public:
+  // The resource type that a new instance of a tool class edits (ToolBase::getResourceTypeInfo).
+  typedef const TypeInfo* (*ResourceTypeOf)(ObjectBase* tool);
+  // A new generic viewer (ResourceViewerWindow), for a resource type no tool edits.
+  typedef ObjectBase* (*ViewerMaker)();
+
+  static void set(ResourceTypeOf resourceTypeOf, ViewerMaker viewerMaker);
+  static const TypeInfo* getResourceType(ObjectBase* tool);
+  static ObjectBase* makeViewer();
+};
