@@ -6,6 +6,7 @@
 #include "engine/keyboardsystem.h"
 #include "engine/mousesystem.h"
 #include "engine/rendersystem.h"
+#include "engine/upcalls.h"
 #include "foundation/debug.h"
 #include "object/property.h"
 #include "object/propertylist.h"
@@ -13,6 +14,15 @@
 #include "ui/uipainter.h"
 
 UISystem* UISystem::mpInstance = nullptr;
+
+namespace {
+
+// The game views reach the handle controls through the views' drawer slot.
+void drawGameViewControls(void* ui, DrawContext* context) {
+  static_cast<UISystem*>(ui)->draw(context);
+}
+
+}  // namespace
 
 sColor UISystem::mDefaultFontColor = sColor::White;
 sColor UISystem::mDefaultClientFontColor = sColor::Black;
@@ -75,10 +85,12 @@ UISystem::UISystem()
   mpDesktop->setSize(Application::getInstance()->getWindowSize());
   mDrawContexts.reserve(kDrawContextReserve);
   setProcessEnable(true, true, true);
+  ViewDrawers::set(ViewDrawers::eSlotGameViewControls, drawGameViewControls, this);
   DEV_TRACE("UISystem : start.\n");
 }
 
 UISystem::~UISystem() {
+  ViewDrawers::clear(ViewDrawers::eSlotGameViewControls, this);
   delete mpDesktop;
   mpDesktop = nullptr;
   if (mpInstance == this) mpInstance = nullptr;

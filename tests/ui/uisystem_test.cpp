@@ -10,6 +10,7 @@
 #include "engine/mousesystem.h"
 #include "engine/resourceproperty.h"
 #include "engine/textureresource.h"
+#include "engine/upcalls.h"
 #include "object/property.h"
 #include "object/propertylist.h"
 #include "tests/engine/systemtesting.h"
@@ -163,6 +164,32 @@ TEST_F(UISystemTest, TheUpdateFollowsTheMouseAndThenTheKeyboard) {
   hid->destroy();
   testing::internal::GetCapturedStderr();
   testing_systems::restoreHID();
+}
+
+// Counts the game-view drawings the views ask for.
+class CountingUISystem : public UISystem {
+public:
+  void draw(DrawContext* context) override {
+    ++mDrawn;
+    mpLast = context;
+  }
+  using UISystem::draw;
+  int mDrawn = 0;
+  DrawContext* mpLast = nullptr;
+};
+
+TEST_F(UISystemTest, TheGameViewsReachTheUIThroughTheirDrawerSlotWhileItLives) {
+  mpUI->destroy();
+  testing::internal::CaptureStderr();
+  CountingUISystem* ui = new CountingUISystem();
+  DrawContext* context = reinterpret_cast<DrawContext*>(ui);  // only passed through
+  ViewDrawers::draw(ViewDrawers::eSlotGameViewControls, context);
+  EXPECT_EQ(ui->mDrawn, 1);
+  EXPECT_EQ(ui->mpLast, context);
+  ui->destroy();
+  testing::internal::GetCapturedStderr();
+  // Gone: the slot draws nothing.
+  ViewDrawers::draw(ViewDrawers::eSlotGameViewControls, context);
 }
 
 }  // namespace
