@@ -12,6 +12,7 @@
 #include "engine/viewsystem.h"
 #include "foundation/autostring.h"
 #include "tests/engine/rendertesting.h"
+#include "ui/uibase.h"
 #include "ui/uisystem.h"
 
 namespace {
@@ -259,6 +260,34 @@ TEST_F(UIPainterTest, FramesAndBevelsAreFourLinesInsideTheRightAndBottomEdges) {
         sPoint(100, 200));
     EXPECT_EQ(lines(v), expected) << c.kind;
     EXPECT_EQ(lineColors(v), c.colors) << c.kind;
+    nextFrame();
+  }
+}
+
+TEST_F(UIPainterTest, AnElementsBorderFollowsItsStyleOverItsOwnSize) {
+  const std::string light = colorText(UISystem::mDefaultHighLightColor);
+  const std::string dark = colorText(UISystem::mDefaultDarkLightColor);
+  const std::string green = colorText(sColor::Green);
+  struct Case {
+    UIBase::eBorderStyle style;
+    std::vector<std::string> colors;
+  };
+  const Case kCases[] = {
+      {UIBase::eBorderStyleNone, {}},
+      {UIBase::eBorderStyleFrame, {green, green, green, green}},
+      {UIBase::eBorderStyleConvex, {light, light, dark, dark}},
+      {UIBase::eBorderStyleConcave, {dark, dark, light, light}},
+  };
+  for (const Case& c : kCases) {
+    UIBase element(0);
+    element.setSize(sSize(20, 10));
+    element.setBorderStyle(c.style);
+    element.setBorderColor(sColor::Green);
+    const std::vector<sRecorded> v = paint([&](UIPainter& p) { element.drawBorder(&p); }, sPoint(3, 4));
+    EXPECT_EQ(lineColors(v), c.colors) << c.style;
+    if (!c.colors.empty()) {
+      EXPECT_EQ(lines(v), Lines({"3,4-23,4", "3,4-3,14", "3,13-23,13", "22,4-22,14"})) << c.style;
+    }
     nextFrame();
   }
 }
