@@ -20,6 +20,7 @@
 #include "object/stream.h"
 #include "object/xmlreader.h"
 #include "object/xmlwriter.h"
+#include "ui/uisystem.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ void Quorvel::setup() {
   systems->addSystem(RenderSystem::create());
   systems->addSystem(HIDSystem::create());
   systems->addSystem(ViewSystem::create());
+  systems->addSystem(UISystem::create());
   systems->addSystem(ToolSystem::create());
   systems->setup();
   systems->order();
@@ -124,6 +126,8 @@ void Quorvel::update(float delta) {
   systems->preprocess();
   drawStatistics(delta);
   systems->update();
+  // Every root of the UI, drawn after the update phase has moved and sized them.
+  UISystem::getInstance()->draw();
   systems->postprocess();
   RenderSystem::getInstance()->executeCommand();
 }

@@ -92,9 +92,9 @@ std::vector<std::string> lifecycle(const std::string& trace) {
 const std::vector<std::string> kLifecycle = {
     "Application : start.", "MemoryManager : start.", "SystemManager : start.", "Quorvel start.",
     "JobSystem : start.", "ResourceSystem : start.", "RenderSystem : start.", "MouseSystem : start.",
-    "KeyboardSystem : start.", "HIDSystem : start.", "ViewSystem : start.", "ToolSystem : start.",
-    "Application : execute.", "Quorvel end.", "JobSystem : end.", "ViewSystem : end.",
-    "ToolSystem : end.", "RenderSystem : end.", "KeyboardSystem : end.", "ResourceSystem : end.",
+    "KeyboardSystem : start.", "HIDSystem : start.", "ViewSystem : start.", "UISystem : start.",
+    "ToolSystem : start.", "Application : execute.", "Quorvel end.", "JobSystem : end.",
+    "ViewSystem : end.", "UISystem : end.", "ToolSystem : end.", "RenderSystem : end.", "KeyboardSystem : end.", "ResourceSystem : end.",
     "MouseSystem : end.", "HIDSystem : end.", "SystemManager : end.", "MemoryManager : end.",
     "Application : end."};
 
@@ -131,7 +131,7 @@ TEST_F(QuorvelRun, FirstRunWithoutSettingsEndsOnTerminateAndWritesThem) {
 TEST_F(QuorvelRun, SettingsAreReadIntoTheSystemsAndRewrittenWhole) {
   const std::string committed = TestFolder::readFile(settingsPath());
   const std::string tool =
-      "\t<ToolSystem type=\"Object\" count=\"1\" index=\"0\" typeinfo=\"ToolSystem\" id=\"9\" stable=\"true\" />\n";
+      "\t<ToolSystem type=\"Object\" count=\"1\" index=\"0\" typeinfo=\"ToolSystem\" id=\"10\" stable=\"true\" />\n";
   std::string settings = committed;
   const std::size_t at = settings.find(tool);
   ASSERT_NE(at, std::string::npos) << settings;
@@ -252,6 +252,26 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
         break;
     }
   }
+// The user interface's theme and wallpaper come from the file and go back into it unchanged.
+TEST_F(QuorvelRun, TheThemeAndTheWallpaperAreReadAndWrittenBack) {
+  std::string settings = readFile(settingsPath());
+  const std::string font = "<FontColor type=\"color\" count=\"0\" index=\"0\" red=\"255\"";
+  const std::string wallpaper = "<Wallpaper type=\"Resource\" count=\"0\" index=\"0\" />";
+  std::size_t at = settings.find(font);
+  ASSERT_NE(at, std::string::npos) << settings;
+  settings.replace(at, font.size(), "<FontColor type=\"color\" count=\"0\" index=\"0\" red=\"12\"");
+  at = settings.find(wallpaper);
+  ASSERT_NE(at, std::string::npos) << settings;
+  settings.replace(at, wallpaper.size(),
+                   "<Wallpaper type=\"Resource\" count=\"0\" index=\"0\" typeinfo=\"TextureResource\" "
+                   "path=\"gradient\" />");
+  writeFile(settingsPath(), settings);
+  const sRun started = run();
+  EXPECT_EQ(started.status, "0\n") << started.trace;
+  EXPECT_NE(started.trace.find("intermediate/gradient.tga loading success.\n"), std::string::npos)
+      << started.trace;
+  EXPECT_EQ(started.trace.find("not found"), std::string::npos) << started.trace;
+  EXPECT_EQ(readFile(settingsPath()), settings);
 }
 
 }  // namespace

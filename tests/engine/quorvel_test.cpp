@@ -172,7 +172,7 @@ TEST_F(QuorvelLife, SetupCreatesTheNamedAllocatorsAndHandsThemToTheirUsers) {
   EXPECT_EQ(ResourceBase::getAllocator(), memory->getAllocator(5));
 }
 
-// Without the unit and user-interface systems, which are not part of the program yet.
+// Without the unit system, which is not part of the program yet.
 TEST_F(QuorvelLife, SetupRegistersTheSystemsAndResolvesTheirPhaseOrders) {
   SystemManager* systems = SystemManager::getInstance();
   std::vector<std::string> registered;
@@ -181,18 +181,19 @@ TEST_F(QuorvelLife, SetupRegistersTheSystemsAndResolvesTheirPhaseOrders) {
   // The HID system registers the mouse and keyboard systems before itself.
   EXPECT_EQ(registered, (std::vector<std::string>{"JobSystem", "ResourceSystem", "RenderSystem",
                                                   "MouseSystem", "KeyboardSystem", "HIDSystem",
-                                                  "ViewSystem", "ToolSystem"}));
+                                                  "ViewSystem", "UISystem", "ToolSystem"}));
   EXPECT_EQ(typeNames(systems->getPreprocessOrder()),
-            (std::vector<std::string>{"RenderSystem", "ViewSystem", "ToolSystem"}));
+            (std::vector<std::string>{"RenderSystem", "ViewSystem", "UISystem", "ToolSystem"}));
+  // The user interface waits for the input; nothing yet puts the views after it.
   EXPECT_EQ(typeNames(systems->getUpdateOrder()),
             (std::vector<std::string>{"ResourceSystem", "RenderSystem", "MouseSystem",
-                                      "KeyboardSystem", "ViewSystem"}));
+                                      "KeyboardSystem", "ViewSystem", "UISystem"}));
   EXPECT_EQ(typeNames(systems->getPostprocessOrder()),
-            (std::vector<std::string>{"ViewSystem", "ToolSystem", "RenderSystem"}));
+            (std::vector<std::string>{"ViewSystem", "UISystem", "ToolSystem", "RenderSystem"}));
   EXPECT_EQ(typeNames(systems->getDestroyOrder()),
-            (std::vector<std::string>{"JobSystem", "ViewSystem", "ToolSystem", "RenderSystem",
-                                      "KeyboardSystem", "ResourceSystem", "MouseSystem",
-                                      "HIDSystem"}));
+            (std::vector<std::string>{"JobSystem", "ViewSystem", "UISystem", "ToolSystem",
+                                      "RenderSystem", "KeyboardSystem", "ResourceSystem",
+                                      "MouseSystem", "HIDSystem"}));
 }
 
 TEST_F(QuorvelLife, SetupTracesTheStartsInOrderAndReadsOnlyTheRootNamedQuorvel) {
@@ -200,7 +201,8 @@ TEST_F(QuorvelLife, SetupTracesTheStartsInOrderAndReadsOnlyTheRootNamedQuorvel) 
                             "SystemManager : start.\n", "Quorvel start.\n", "JobSystem : start.\n",
                             "ResourceSystem : start.\n", "RenderSystem : start.\n",
                             "MouseSystem : start.\n", "KeyboardSystem : start.\n",
-                            "HIDSystem : start.\n", "ViewSystem : start.\n", "ToolSystem : start.\n"};
+                            "HIDSystem : start.\n", "ViewSystem : start.\n", "UISystem : start.\n",
+                            "ToolSystem : start.\n"};
   std::size_t at = 0;
   for (const char* line : kInOrder) {
     const std::size_t found = sStartTrace.find(line, at);
@@ -277,7 +279,7 @@ TEST_F(QuorvelLife, OverlayPercentageOfALargeHeapIsExact) {
 TEST_F(QuorvelLife, DestructionWritesTheSettingsBeforeTheSystemsEnd) {
   endLife();
   const char* kInOrder[] = {"Quorvel end.\n", "JobSystem : end.\n", "ViewSystem : end.\n",
-                            "ToolSystem : end.\n", "RenderSystem : end.\n",
+                            "UISystem : end.\n", "ToolSystem : end.\n", "RenderSystem : end.\n",
                             "KeyboardSystem : end.\n", "ResourceSystem : end.\n",
                             "MouseSystem : end.\n", "HIDSystem : end.\n", "SystemManager : end.\n",
                             "MemoryManager : end.\n", "Application : end.\n"};

@@ -39,7 +39,7 @@ const RegisteredClass kProgramClasses[] = {
     {"AnimPrimitive", "ObjectBase", 0, false},
     {"RenderSystem", "System", 2, true},
     {"ViewSystem", "System", 2, true},
-    {"UISystem", "System", 2, false},
+    {"UISystem", "System", 2, true},
     // Registered as a system although its class derives from Application.
     {"Quorvel", "System", 2, true},
     {"JobSystem", "System", 2, true},
