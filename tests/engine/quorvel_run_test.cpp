@@ -159,10 +159,10 @@ std::string withCRLF(const std::string& text) {
 // refused one is kept beside as "test.xml.broken" and the program starts with the defaults and
 // writes a fresh file at exit; the ones within the grammar read as their LF twins do.
 TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
-  const std::string committed = readFile(settingsPath());
+  const std::string committed = TestFolder::readFile(settingsPath());
   const std::string declaration = "<?xml version=\"1.0\"?>\n";
   ASSERT_EQ(committed.compare(0, declaration.size(), declaration), 0) << committed;
-  const std::string tool = "typeinfo=\"ToolSystem\" id=\"9\" stable=\"true\"";
+  const std::string tool = "typeinfo=\"ToolSystem\" id=\"10\" stable=\"true\"";
   ASSERT_NE(committed.find(tool), std::string::npos) << committed;
 
   std::string commented = committed;
@@ -170,7 +170,7 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
   commented.insert(commented.find("\t<ToolSystem"), "\t<!-- the overlay -->\n");
   // Line ends of another system, also between the attributes of a tag.
   std::string crlf = withCRLF(committed);
-  crlf.replace(crlf.find(tool), tool.size(), "typeinfo=\"ToolSystem\"\r\n\t\tid=\"9\"\r\n\t\tstable=\"true\"");
+  crlf.replace(crlf.find(tool), tool.size(), "typeinfo=\"ToolSystem\"\r\n\t\tid=\"10\"\r\n\t\tstable=\"true\"");
   std::string doctype = committed;
   doctype.insert(declaration.size(), "<!DOCTYPE Quorvel>\n");
   const std::string truncated = committed.substr(0, committed.size() / 2);
@@ -198,7 +198,7 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
     if (c.kind == eFolder) {
       fs::create_directory(settingsPath());
     } else {
-      writeFile(settingsPath(), c.text);
+      TestFolder::writeFile(settingsPath(), c.text);
     }
     bool folderWritable = true;
     if (c.kind == eReadOnlyFolder) {
@@ -219,7 +219,7 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
     switch (c.kind) {
       case eRead:
         EXPECT_EQ(started.trace.find(path), std::string::npos) << started.trace;
-        EXPECT_EQ(readFile(settingsPath()), committed);
+        EXPECT_EQ(TestFolder::readFile(settingsPath()), committed);
         EXPECT_EQ(intermediateFiles(), std::vector<std::string>{"test.xml"});
         break;
       case eRefused: {
@@ -227,8 +227,8 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
         EXPECT_NE(started.trace.find("Settings file refused.\n" + path + "\nkept as\n" + kept + "\n"),
                   std::string::npos)
             << started.trace;
-        EXPECT_EQ(readFile(kept), c.text);
-        EXPECT_EQ(readFile(settingsPath()), committed);
+        EXPECT_EQ(TestFolder::readFile(kept), c.text);
+        EXPECT_EQ(TestFolder::readFile(settingsPath()), committed);
         std::vector<std::string> files = intermediateFiles();
         std::sort(files.begin(), files.end());
         EXPECT_EQ(files, (std::vector<std::string>{"test.xml", "test.xml.broken"}));
@@ -242,19 +242,21 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
       case eReadOnlyFolder:
         EXPECT_NE(started.trace.find(path + "("), std::string::npos) << started.trace;
         if (folderWritable) {
-          EXPECT_EQ(readFile(kept), c.text);
+          EXPECT_EQ(TestFolder::readFile(kept), c.text);
         } else {
           EXPECT_NE(started.trace.find("Settings file refused.\n" + path + "\ncannot be kept as\n" + kept + "\n"),
                     std::string::npos)
               << started.trace;
-          EXPECT_EQ(readFile(settingsPath()), c.text);
+          EXPECT_EQ(TestFolder::readFile(settingsPath()), c.text);
         }
         break;
     }
   }
+}
+
 // The user interface's theme and wallpaper come from the file and go back into it unchanged.
 TEST_F(QuorvelRun, TheThemeAndTheWallpaperAreReadAndWrittenBack) {
-  std::string settings = readFile(settingsPath());
+  std::string settings = TestFolder::readFile(settingsPath());
   const std::string font = "<FontColor type=\"color\" count=\"0\" index=\"0\" red=\"255\"";
   const std::string wallpaper = "<Wallpaper type=\"Resource\" count=\"0\" index=\"0\" />";
   std::size_t at = settings.find(font);
@@ -265,13 +267,13 @@ TEST_F(QuorvelRun, TheThemeAndTheWallpaperAreReadAndWrittenBack) {
   settings.replace(at, wallpaper.size(),
                    "<Wallpaper type=\"Resource\" count=\"0\" index=\"0\" typeinfo=\"TextureResource\" "
                    "path=\"gradient\" />");
-  writeFile(settingsPath(), settings);
+  TestFolder::writeFile(settingsPath(), settings);
   const sRun started = run();
   EXPECT_EQ(started.status, "0\n") << started.trace;
   EXPECT_NE(started.trace.find("intermediate/gradient.tga loading success.\n"), std::string::npos)
       << started.trace;
   EXPECT_EQ(started.trace.find("not found"), std::string::npos) << started.trace;
-  EXPECT_EQ(readFile(settingsPath()), settings);
+  EXPECT_EQ(TestFolder::readFile(settingsPath()), settings);
 }
 
 }  // namespace

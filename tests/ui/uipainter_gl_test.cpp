@@ -11,7 +11,7 @@
 #include "engine/toolsystem.h"
 #include "engine/viewsystem.h"
 #include "foundation/autostring.h"
-#include "tests/engine/rendertesting.h"
+#include "tests/support/rendertesting.h"
 #include "ui/uibase.h"
 #include "ui/uisystem.h"
 

@@ -20,7 +20,7 @@
 #include "object/xmlreader.h"
 #include "object/xmlwriter.h"
 #include "platform/gl.h"
-#include "tests/engine/resourcetesting.h"
+#include "tests/support/resourcetesting.h"
 #include "ui/uidesktop.h"
 #include "ui/uipainter.h"
 

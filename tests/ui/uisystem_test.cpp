@@ -13,7 +13,7 @@
 #include "engine/upcalls.h"
 #include "object/property.h"
 #include "object/propertylist.h"
-#include "tests/engine/systemtesting.h"
+#include "tests/support/systemtesting.h"
 #include "tests/ui/uitesting.h"
 #include "ui/uidesktop.h"
 
