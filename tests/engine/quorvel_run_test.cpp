@@ -1,16 +1,27 @@
-// Starts the built program headless, lets it run frames and ends it with SIGTERM. The program
+// Starts the built program headless or under a virtual X display, lets it run frames and ends
+// it with SIGTERM or by ending the display. The program
 // reads no environment and takes its resources folder from beside itself, so each run uses a
 // copy of the program next to a copy of the repository's resources in a temporary folder: the
 // real settings file is never touched.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "tests/platform/xvfbtesting.h"
 
 namespace fs = std::filesystem;
 
@@ -70,6 +81,61 @@ protected:
     EXPECT_EQ(std::system(("bash '" + dir + "/run.sh'").c_str()), 0);
     return sRun{readFile(status), readFile(log)};
   }
+
+  // Starts the program on the display (SDL's offscreen driver when there is none) and returns
+  // once it runs, with its standard error in run.log and a "zenity" first on the path that
+  // notes in box.log any alert box the program shows.
+  pid_t start(const std::string& display) {
+    const std::string dir = mFolder.string();
+    const fs::path box = mFolder / "bin" / "zenity";
+    fs::create_directories(box.parent_path());
+    writeFile(box, "#!/bin/sh\necho \"$*\" >> '" + dir + "/box.log'\n");
+    fs::permissions(box, fs::perms::owner_all);
+    fs::remove(mFolder / "run.log");
+    // Closed by the exec: the parent returns once the program has started.
+    int started[2];
+    if (pipe2(started, O_CLOEXEC) != 0) return -1;
+    const pid_t program = fork();
+    if (program == 0) {
+      close(started[0]);
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      const int log = open("run.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int devNull = open("/dev/null", O_WRONLY);
+      if (log < 0 || devNull < 0) _exit(126);
+      dup2(log, STDERR_FILENO);
+      dup2(devNull, STDOUT_FILENO);
+      if (display.empty()) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+      } else {
+        unsetenv("SDL_VIDEODRIVER");
+        setenv("DISPLAY", display.c_str(), 1);
+      }
+      setenv("PATH", ((mFolder / "bin").string() + ":" + std::getenv("PATH")).c_str(), 1);
+      execl("./quorvel", "quorvel", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(started[1]);
+    char ignored;
+    while (read(started[0], &ignored, 1) < 0 && errno == EINTR) {
+    }
+    close(started[0]);
+    return program;
+  }
+
+  // The exit status as the shell gives it (128 + the signal of a killed program), -1 when
+  // the program did not end within 20 s (it is then killed).
+  static int waitForEnd(pid_t program) {
+    int status = 0;
+    if (!waitFor([&] { return waitpid(program, &status, WNOHANG) == program; }, 20000)) {
+      kill(program, SIGKILL);
+      waitpid(program, &status, 0);
+      return -1;
+    }
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  }
+
+  std::string runLog() const { return readFile(mFolder / "run.log"); }
+  bool showedBox() const { return fs::exists(mFolder / "box.log"); }
 
   // The files the run left in the intermediate tree besides the images.
   std::vector<std::string> intermediateFiles() const {
@@ -156,6 +222,57 @@ TEST_F(QuorvelRun, SettingsAreReadIntoTheSystemsAndRewrittenWhole) {
   EXPECT_LT(noted, started.trace.find("Application : execute.\n"));
   EXPECT_EQ(readFile(settingsPath()), committed);
   EXPECT_EQ(intermediateFiles(), std::vector<std::string>{"test.xml"});
+}
+
+// The X server ends while the program runs (a virtual display stopped by Ctrl-C): the program
+// ends at once with its trace and status 1, saves nothing, reports no leak and shows no box.
+TEST_F(QuorvelRun, ALostDisplayEndsTheProgramWithoutSavingOrLeakReport) {
+  if (VirtualDisplay::findServer().empty()) GTEST_SKIP() << "Xvfb is not installed";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.getName().empty()) << "Xvfb did not start";
+  const std::string committed = readFile(settingsPath());
+  const pid_t program = start(display.getName());
+  const bool running = waitFor([&] { return runLog().find("Application : execute.\n") != std::string::npos; }, 30000);
+  if (running) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  display.stop();
+  const int status = waitForEnd(program);
+  const std::string trace = runLog();
+  ASSERT_TRUE(running) << trace;
+  EXPECT_EQ(status, 1) << trace;
+  const std::string kLost = "Display connection lost.\n";
+  ASSERT_GE(trace.size(), kLost.size()) << trace;
+  EXPECT_EQ(trace.substr(trace.size() - kLost.size()), kLost) << trace;
+  EXPECT_EQ(trace.find("leak"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("Quorvel end."), std::string::npos) << trace;
+  EXPECT_FALSE(showedBox()) << readFile(mFolder / "box.log");
+  EXPECT_EQ(readFile(settingsPath()), committed);
+  EXPECT_EQ(intermediateFiles(), std::vector<std::string>{"test.xml"});
+}
+
+// SIGTERM 10 ms after the start, during the start-up (opening the window and the systems):
+// the start-up goes on, its event loop ends at once and the program ends normally, settings
+// written. The 10 ms are counted from main: loading the shared libraries before it takes
+// longer than that on a busy machine, and no code of the program runs then.
+TEST_F(QuorvelRun, TerminateDuringStartUpEndsTheProgramNormally) {
+  if (VirtualDisplay::findServer().empty()) GTEST_SKIP() << "Xvfb is not installed";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.getName().empty()) << "Xvfb did not start";
+  const std::string committed = readFile(settingsPath());
+  fs::remove(settingsPath());
+  const pid_t program = start(display.getName());
+  EXPECT_TRUE(waitFor([&] { return !runLog().empty(); }, 10000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::string before = runLog();
+  kill(program, SIGTERM);
+  const int status = waitForEnd(program);
+  const std::string trace = runLog();
+  EXPECT_EQ(status, 0) << trace;
+  EXPECT_EQ(lifecycle(trace), kLifecycle) << trace;
+  EXPECT_EQ(trace.find("leak"), std::string::npos) << trace;
+  EXPECT_EQ(readFile(settingsPath()), committed);
+  EXPECT_FALSE(showedBox());
+  // The signal came during the start-up.
+  EXPECT_EQ(before.find("Application : execute."), std::string::npos) << before;
 }
 
 }  // namespace
