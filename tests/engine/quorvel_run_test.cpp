@@ -1,8 +1,7 @@
 // Starts the built program headless or under a virtual X display, lets it run frames and ends
-// it with SIGTERM or by ending the display. The program
-// reads no environment and takes its resources folder from beside itself, so each run uses a
-// copy of the program next to a copy of the repository's resources in a temporary folder: the
-// real settings file is never touched.
+// it with SIGTERM or by ending the display. The program reads no environment and takes its
+// resources folder from beside itself, so each run uses a copy of the program next to a copy
+// of the repository's resources in a temporary folder: the real settings file is never touched.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
