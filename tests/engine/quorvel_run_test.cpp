@@ -91,6 +91,10 @@ protected:
     writeFile(box, "#!/bin/sh\necho \"$*\" >> '" + dir + "/box.log'\n");
     fs::permissions(box, fs::perms::owner_all);
     fs::remove(mFolder / "run.log");
+    // Under X, SDL's D-Bus connection stays open until the process ends (the program never
+    // shuts SDL's video down); the leak checker of a sanitizer build must not count it.
+    const fs::path suppressions = mFolder / "lsan.supp";
+    writeFile(suppressions, "leak:libdbus-1.so\n");
     // Closed by the exec: the parent returns once the program has started.
     int started[2];
     if (pipe2(started, O_CLOEXEC) != 0) return -1;
@@ -108,6 +112,7 @@ protected:
       } else {
         unsetenv("SDL_VIDEODRIVER");
         setenv("DISPLAY", display.c_str(), 1);
+        setenv("LSAN_OPTIONS", ("suppressions=" + suppressions.string()).c_str(), 1);
       }
       setenv("PATH", ((mFolder / "bin").string() + ":" + std::getenv("PATH")).c_str(), 1);
       execl("./quorvel", "quorvel", static_cast<char*>(nullptr));
