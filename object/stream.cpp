@@ -149,7 +149,7 @@ void FileStream::open(unsigned int mode, char qualifier) {
   }
   if (mpFile == nullptr) {
     mState = 1;
-    if (mWriting) mSaveError = errno;
+    if (mWriting) mSaveError = errno != 0 ? errno : EIO;
     if (path != nullptr) {
       DEV_TRACE("File open error.\n%s\n%s\n", std::strerror(errno), path);
     } else {
