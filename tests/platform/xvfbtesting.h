@@ -14,9 +14,16 @@
 
 class VirtualDisplay {
  public:
+  // The server's path on PATH, empty when it is not installed.
   static std::string findServer() {
-    for (const char* path : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"}) {
-      if (access(path, X_OK) == 0) return path;
+    const char* search = std::getenv("PATH");
+    std::string folders = search != nullptr ? search : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+      std::size_t end = folders.find(':', start);
+      if (end == std::string::npos) end = folders.size();
+      const std::string path = folders.substr(start, end - start) + "/Xvfb";
+      if (end > start && access(path.c_str(), X_OK) == 0) return path;
+      start = end + 1;
     }
     return "";
   }
