@@ -1,7 +1,11 @@
 // Program entry: one Quorvel application, set up, run until the user quits, torn down.
 #include "engine/quorvel.h"
+#include "platform/eventloop.h"
+#include "platform/process.h"
 
 int main() {
+  // A signal during start-up ends the program as soon as its event loop starts.
+  platform::catchEndSignals();
   Application::sInitializer initializer;
   initializer.title = "Quorvel";
   initializer.width = 1024;
@@ -16,5 +20,6 @@ int main() {
     application.setup();
     result = application.execute();
   }
+  platform::setMainReturned();
   return result;
 }

@@ -69,7 +69,8 @@ Quorvel::Quorvel(const Application::sInitializer* initializer) : Application(ini
 Quorvel::~Quorvel() {
   // Written while every system still exists: the settings are what they publish. The stream
   // writes a file of its own and puts it in place of the settings only once it is complete,
-  // so a save that fails or a crash part-way keeps the previous settings.
+  // so a save that fails or a crash part-way keeps the previous settings; a failed save is
+  // traced with the file's path ("Save failed: ...") and the end goes on.
   {
     const sSettingsPath path(*this);
     TextFileStream stream(path.text, FileStream::eModeWrite);

@@ -4,6 +4,7 @@
 
 #include "foundation/autostring.h"
 #include "foundation/debug.h"
+#include "platform/process.h"
 
 AllocatorBase::AllocatorBase(unsigned int size, const char* name, AllocatorBase* parent,
                              bool threadSafe)
@@ -34,9 +35,19 @@ AllocatorBase::~AllocatorBase() {
   }
 }
 
+namespace {
+
+class GlobalAllocator : public GPAllocator {
+ public:
+  GlobalAllocator() : GPAllocator(134217728u, "Global", nullptr, 32, true) {}
+  ~GlobalAllocator() override { mCheckLeakAtEnd = platform::hasMainReturned(); }
+};
+
+}  // namespace
+
 AllocatorBase* AllocatorBase::getGlobalAllocator() {
   // Made on first use (thread-safe local static) and destroyed after main returns, after
   // every static object that was made before it asked for it.
-  static GPAllocator sGlobal(134217728u, "Global", nullptr, 32, true);
+  static GlobalAllocator sGlobal;
   return &sGlobal;
 }

@@ -40,6 +40,8 @@ public:
 
   // The process-wide "Global" allocator (128 MiB, thread-safe), made on first use and
   // destroyed after main returns. The MemoryManager lists it but does not own it.
+  // It is checked for leaks at the end of the process only when main returned: a program
+  // ended from elsewhere while it ran (exit) still holds blocks that are no leak.
   static AllocatorBase* getGlobalAllocator();
 
 protected:
@@ -95,6 +97,9 @@ public:
   static_assert(sizeof(sHeader) == 32, "The block header is 32 bytes");
   static_assert(offsetof(sHeader, usedMark) == sizeof(sHeader) - 4,
                 "The used mark is the header's last word");
+
+protected:
+  bool mCheckLeakAtEnd;  // the destructor runs checkLeak
 
 private:
   sHeader* headerAt(u32 reference) const;

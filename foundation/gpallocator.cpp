@@ -35,6 +35,7 @@ private:
 GPAllocator::GPAllocator(unsigned int size, const char* name, AllocatorBase* parent,
                          int threshold, bool threadSafe)
     : AllocatorBase(size, name, parent, threadSafe),
+      mCheckLeakAtEnd(true),
       mpFreeHead(nullptr),
       mpFreeTail(nullptr),
       mThreshold(threshold),
@@ -44,7 +45,9 @@ GPAllocator::GPAllocator(unsigned int size, const char* name, AllocatorBase* par
   makeSingleFreeBlock();
 }
 
-GPAllocator::~GPAllocator() { checkLeak(); }
+GPAllocator::~GPAllocator() {
+  if (mCheckLeakAtEnd) checkLeak();
+}
 
 GPAllocator::sHeader* GPAllocator::headerAt(u32 reference) const {
   if (reference == 0) return nullptr;

@@ -7,6 +7,7 @@
 #include "foundation/debug.h"
 #include "foundation/utils.h"
 #include "object/workmemory.h"
+#include "platform/filesystem.h"
 
 namespace {
 
@@ -17,10 +18,85 @@ const unsigned int kReadAheadSize = 16 * 1024;
 // The C library's line read is given this buffer size.
 const int kLineBufferSize = 1023;
 
-// Temporary files of saves in progress are told apart by a counter; opening them exclusively
-// never overwrites a file that happens to carry the same name.
+// A save writes "<target>.<process id>.<number>.tmp" beside its target: the process id keeps
+// the names of two programs apart, the number the saves of this one.
 std::atomic<unsigned int> gSaveCounter{0};
-const unsigned int kSaveNameTries = 64;
+// Saves of this process with a temporary file open; only when none is, a temporary file that
+// carries this process's id is known to be left over (from an ended program with the same id).
+std::atomic<unsigned int> gSavesInProgress{0};
+const unsigned int kSaveSuffixSize = 32;
+const char kSaveSuffix[] = ".tmp";
+
+// Reads the decimal number at text; the end of its digits, or null when there is none or it
+// does not fit 32 bits.
+char const* readNumber(char const* text, unsigned int* value) {
+  u64 number = 0;
+  char const* at = text;
+  while (*at >= '0' && *at <= '9') {
+    number = number * 10 + static_cast<u64>(*at++ - '0');
+    if (number > 0xFFFFFFFFull) return nullptr;
+  }
+  if (at == text) return nullptr;
+  *value = static_cast<unsigned int>(number);
+  return at;
+}
+
+bool endsInNumber(char const* name) {
+  char const* dot = std::strrchr(name, '.');
+  unsigned int value;
+  char const* end = dot != nullptr ? readNumber(dot + 1, &value) : nullptr;
+  return end != nullptr && *end == '\0';
+}
+
+struct sStaleSaves {
+  char const* fileName;  // the target's name in its folder
+  size_t fileNameLength;
+  bool legacyNames;      // also "<target>.<number>.tmp", the names of saves before the process id
+  char* path;            // the folder followed by '/', with room for any entry's name
+  size_t folderLength;
+};
+
+// A temporary file of the same target that no save is writing: its program has ended, or it
+// carries this process's id while this process writes none.
+bool isStaleSave(sStaleSaves const& stale, char const* name) {
+  if (std::strncmp(name, stale.fileName, stale.fileNameLength) != 0) return false;
+  char const* at = name + stale.fileNameLength;
+  unsigned int first;
+  if (*at++ != '.' || (at = readNumber(at, &first)) == nullptr) return false;
+  if (std::strcmp(at, kSaveSuffix) == 0) return stale.legacyNames;
+  unsigned int number;
+  if (*at++ != '.' || (at = readNumber(at, &number)) == nullptr || std::strcmp(at, kSaveSuffix) != 0)
+    return false;
+  const int pid = static_cast<int>(first);
+  if (pid == platform::currentProcessId()) return gSavesInProgress.load() == 0;
+  return !platform::isProcessRunning(pid);
+}
+
+void removeStaleSave(platform::sDirectoryEntry const& entry, void* context) {
+  sStaleSaves& stale = *static_cast<sStaleSaves*>(context);
+  if (entry.isDirectory || !isStaleSave(stale, entry.name)) return;
+  size_t length = std::strlen(entry.name);
+  if (length > stale.fileNameLength + kSaveSuffixSize) return;
+  std::memcpy(stale.path + stale.folderLength, entry.name, length + 1);
+  std::remove(stale.path);
+}
+
+// Interrupted saves (a crash, a kill, a lost disk) leave their temporary files; the next good
+// save of the target takes them away.
+void removeStaleSaves(char const* target) {
+  char const* slash = std::strrchr(target, '/');
+  sStaleSaves stale;
+  stale.fileName = slash != nullptr ? slash + 1 : target;
+  stale.fileNameLength = std::strlen(stale.fileName);
+  stale.legacyNames = !endsInNumber(stale.fileName);
+  stale.folderLength = slash != nullptr ? static_cast<size_t>(slash - target) + 1 : 0;
+  stale.path = static_cast<char*>(
+      WorkMemory::allocate(static_cast<unsigned int>(stale.folderLength + stale.fileNameLength + kSaveSuffixSize + 1)));
+  std::memcpy(stale.path, target, stale.folderLength);
+  stale.path[stale.folderLength] = '\0';
+  platform::listDirectory(stale.folderLength > 0 ? stale.path : ".", removeStaleSave, &stale);
+  WorkMemory::deallocate(stale.path);
+}
 
 enum { eDirectionNone = 0, eDirectionRead = 1, eDirectionWrite = 2 };
 
@@ -39,6 +115,7 @@ FileStream::FileStream(char const* path)
       mpFile(nullptr),
       mWriting(false),
       mFailed(false),
+      mSaveError(0),
       mClosed(false),
       mCloseResult(false),
       mLastWrite(false),
@@ -53,6 +130,7 @@ FileStream::~FileStream() {
 void FileStream::open(unsigned int mode, char qualifier) {
   DEV_CHECK(mpFile == nullptr, "Stream already open.");
   char const* path = mPath.c_str();
+  mWriting = mode == eModeWrite || mode == eModeReadWrite;
   if (path == nullptr) {
     errno = ENOENT;
   } else if (mode > eModeReadWrite) {
@@ -67,30 +145,51 @@ void FileStream::open(unsigned int mode, char qualifier) {
     if (probe != nullptr) {
       std::fclose(probe);
     }
-    if (probe != nullptr || errno == ENOENT) {
-      char fileMode[5] = {'w', '\0', '\0', '\0', '\0'};
-      unsigned int at = 1;
-      if (mode != eModeWrite) fileMode[at++] = '+';
-      fileMode[at++] = qualifier;
-      fileMode[at] = 'x';
-      size_t length = std::strlen(path);
-      char* savePath = static_cast<char*>(WorkMemory::allocate(static_cast<unsigned int>(length) + 32));
-      for (unsigned int i = 0; i < kSaveNameTries && mpFile == nullptr; ++i) {
-        std::snprintf(savePath, length + 32, "%s.%u.tmp", path, gSaveCounter.fetch_add(1) + 1);
-        mpFile = std::fopen(savePath, fileMode);
-        if (mpFile == nullptr && errno != EEXIST) break;
-      }
-      if (mpFile != nullptr) {
-        mSavePath = savePath;
-        mWriting = true;
-      }
-      WorkMemory::deallocate(savePath);
-    }
+    if (probe != nullptr || errno == ENOENT) openSaveFile(mode, qualifier);
   }
   if (mpFile == nullptr) {
     mState = 1;
-    DEV_TRACE("File open error.\n%s\n", std::strerror(errno));
+    if (mWriting) mSaveError = errno != 0 ? errno : EIO;
+    if (path != nullptr) {
+      DEV_TRACE("File open error.\n%s\n%s\n", std::strerror(errno), path);
+    } else {
+      DEV_TRACE("File open error.\n%s\n", std::strerror(errno));
+    }
   }
+}
+
+void FileStream::openSaveFile(unsigned int mode, char qualifier) {
+  char fileMode[5] = {'w', '\0', '\0', '\0', '\0'};
+  unsigned int at = 1;
+  if (mode != eModeWrite) fileMode[at++] = '+';
+  fileMode[at++] = qualifier;
+  fileMode[at] = 'x';
+  char const* path = mPath.c_str();
+  size_t size = std::strlen(path) + kSaveSuffixSize;
+  char* savePath = static_cast<char*>(WorkMemory::allocate(static_cast<unsigned int>(size)));
+  std::snprintf(savePath, size, "%s.%d.%u%s", path, platform::currentProcessId(), gSaveCounter.fetch_add(1) + 1,
+                kSaveSuffix);
+  // Counted before the file exists, so no other save of this process takes it for stale.
+  gSavesInProgress.fetch_add(1);
+  // No save of this process had the name, so a file that carries it was left by an ended
+  // program with the same id: it goes, and the name is taken once more.
+  mpFile = platform::openSaveFile(savePath, fileMode);
+  if (mpFile == nullptr && errno == EEXIST && std::remove(savePath) == 0) {
+    mpFile = platform::openSaveFile(savePath, fileMode);
+  }
+  if (mpFile != nullptr) {
+    mSavePath = savePath;
+  } else {
+    const int error = errno;
+    gSavesInProgress.fetch_sub(1);
+    errno = error;
+  }
+  WorkMemory::deallocate(savePath);
+}
+
+void FileStream::failSave() {
+  mFailed = true;
+  if (mSaveError == 0) mSaveError = errno != 0 ? errno : EIO;
 }
 
 void FileStream::discardReadAhead() const {
@@ -128,8 +227,8 @@ unsigned int FileStream::readBytes(void* buffer, unsigned int n) {
 unsigned int FileStream::writeBytes(void const* data, unsigned int n) {
   if (mpFile == nullptr || n == 0 || data == nullptr) return 0;
   syncForWrite();
-  size_t written = std::fwrite(data, 1, n, mpFile);
-  if (written < n) mFailed = true;
+  size_t written = platform::writeSaveFile(data, n, mpFile);
+  if (written < n && mWriting) failSave();
   return static_cast<unsigned int>(written);
 }
 
@@ -159,7 +258,7 @@ int FileStream::seek(int offset, unsigned int origin) {
   discardReadAhead();
   int result = std::fseek(mpFile, offset, kWhence[origin]);
   mLastWrite = false;
-  if (result != 0 && mWriting) mFailed = true;
+  if (result != 0 && mWriting) failSave();
   return result;
 }
 
@@ -192,26 +291,26 @@ void FileStream::releaseFile() {
 bool FileStream::close() {
   if (mClosed) return mCloseResult;
   mClosed = true;
-  if (mpFile == nullptr) {
-    releaseFile();
-    mCloseResult = false;
-    return false;
-  }
-  if (!mWriting) {
-    std::fclose(mpFile);
-    releaseFile();
-    mCloseResult = true;
-    return true;
-  }
-  bool complete = !mFailed;
-  if (std::fflush(mpFile) != 0 || std::ferror(mpFile) != 0) complete = false;
-  if (std::fclose(mpFile) != 0) complete = false;
+  mCloseResult = mpFile != nullptr && (!mWriting || commitSave());
+  if (mpFile != nullptr && !mWriting) std::fclose(mpFile);
   releaseFile();
+  if (mSaveError != 0) DEV_TRACE("Save failed: %s\n%s\n", mPath.c_str() != nullptr ? mPath.c_str() : "",
+                                 std::strerror(mSaveError));
+  return mCloseResult;
+}
+
+bool FileStream::commitSave() {
+  // What reached the file is on the disk before it takes the target's name, so a crash
+  // afterwards never leaves the target empty or cut.
+  if (!mFailed && !platform::flushSaveFile(mpFile)) failSave();
+  if (std::fclose(mpFile) != 0 && !mFailed) failSave();
+  mpFile = nullptr;
   // Only a complete file replaces the target; otherwise the target keeps what it held.
-  if (complete && std::rename(mSavePath.c_str(), mPath.c_str()) != 0) complete = false;
-  if (!complete) std::remove(mSavePath.c_str());
-  mCloseResult = complete;
-  return complete;
+  if (!mFailed && !platform::replaceFile(mSavePath.c_str(), mPath.c_str())) failSave();
+  if (mFailed) std::remove(mSavePath.c_str());
+  gSavesInProgress.fetch_sub(1);
+  if (!mFailed) removeStaleSaves(mPath.c_str());
+  return !mFailed;
 }
 
 void FileStream::discard() {

@@ -2,7 +2,8 @@
 // lived object on the caller's stack, opened by its constructor and closed by its destructor;
 // a failed open leaves it at its end (test eof() first) and every operation on it harmless.
 // Files opened for writing are written to a temporary file beside the target, which replaces
-// the target only when everything reached it, so a failed save keeps the previous file.
+// the target only when everything reached it and the disk holds it, so a failed save keeps
+// the previous file. Every failed save traces "Save failed: <path>" with the reason.
 #pragma once
 
 #include <cstdio>
@@ -115,10 +116,15 @@ class FileStream : public Stream {
  private:
   void discardReadAhead() const;
   void releaseFile();
+  void openSaveFile(unsigned int mode, char qualifier);
+  // Marks the save failed with the C library's error of the step that went wrong.
+  void failSave();
+  bool commitSave();
 
   AutoString mSavePath;   // the temporary file written in place of the target
   bool mWriting;          // opened with mode 1 or 2
-  bool mFailed;           // a write or a seek of a file being written went wrong
+  bool mFailed;           // the save went wrong or was given up
+  int mSaveError;         // the C library's error of the first failed step of a save, else 0
   bool mClosed;
   bool mCloseResult;
   mutable bool mLastWrite;  // the last transfer wrote; the next read needs a seek first

@@ -51,6 +51,14 @@ std::uint64_t secondsToNs(double seconds) {
 
 void onSignal(int) { gSignalled = 1; }
 
+// No SA_RESTART: a signal must cut the waits short.
+struct sigaction endSignalAction() {
+  struct sigaction action = {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  return action;
+}
+
 bool isEnding() { return gQuitRequested || gSignalled; }
 
 void deliver(const sWindowEvent& event) {
@@ -185,13 +193,9 @@ void removeWindowEventHandler(Window* window) {
 }
 
 void runEventLoop() {
-  // No SA_RESTART: a signal must cut the waits short.
-  struct sigaction action = {};
-  action.sa_handler = onSignal;
-  sigemptyset(&action.sa_mask);
+  struct sigaction action = endSignalAction();
   struct sigaction previousInt;
   struct sigaction previousTerm;
-  gSignalled = 0;
   sigaction(SIGINT, &action, &previousInt);
   sigaction(SIGTERM, &action, &previousTerm);
 
@@ -213,6 +217,13 @@ void runEventLoop() {
   sigaction(SIGINT, &previousInt, nullptr);
   sigaction(SIGTERM, &previousTerm, nullptr);
   gQuitRequested = false;
+  gSignalled = 0;
+}
+
+void catchEndSignals() {
+  struct sigaction action = endSignalAction();
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
 }
 
 void quitEventLoop() { gQuitRequested = true; }

@@ -59,6 +59,10 @@ void removeWindowEventHandler(Window* window);
 
 // Runs until quitEventLoop, the window is closed, or SIGINT or SIGTERM arrives.
 void runEventLoop();
+// From now on SIGINT and SIGTERM end the event loop instead of the process; one that arrives
+// before the loop runs ends it as soon as it starts. The program calls it first thing, so a
+// signal during start-up still ends it normally.
+void catchEndSignals();
 void quitEventLoop();
 
 // Tests: the event reaches the installed handler from inside the loop like a window event.

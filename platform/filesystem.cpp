@@ -1,15 +1,41 @@
 #include "platform/filesystem.h"
 
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
 namespace platform {
+namespace {
+
+struct sSaveFailure {
+  std::atomic<int> error{0};  // 0: the step does not fail
+  std::atomic<unsigned int> passing{0};
+};
+sSaveFailure gSaveFailures[eSaveStepCount];
+
+// True when the test hooks make this call of the step fail; errno is then set.
+bool injectedFailure(eSaveStep step) {
+  sSaveFailure& failure = gSaveFailures[step];
+  const int error = failure.error.load(std::memory_order_relaxed);
+  if (error == 0) return false;
+  unsigned int passing = failure.passing.load();
+  while (passing > 0) {
+    if (failure.passing.compare_exchange_weak(passing, passing - 1)) return false;
+  }
+  errno = error;
+  return true;
+}
+
+}  // namespace
 
 bool fileExists(const char* path) {
   struct stat st;
@@ -57,6 +83,61 @@ bool listDirectory(const char* folder, DirectoryVisitor visit, void* context) {
   }
   closedir(dir);
   return true;
+}
+
+std::FILE* openSaveFile(const char* path, const char* mode) {
+  if (injectedFailure(eSaveOpen)) return nullptr;
+  return std::fopen(path, mode);
+}
+
+std::size_t writeSaveFile(const void* data, std::size_t n, std::FILE* file) {
+  if (injectedFailure(eSaveWrite)) {
+    const int error = errno;
+    std::size_t written = std::fwrite(data, 1, n / 2, file);
+    errno = error;
+    return written;
+  }
+  return std::fwrite(data, 1, n, file);
+}
+
+bool flushSaveFile(std::FILE* file) {
+  if (injectedFailure(eSaveFlush)) return false;
+  if (std::fflush(file) != 0) return false;
+  return fsync(fileno(file)) == 0;
+}
+
+bool replaceFile(const char* from, const char* to) {
+  if (injectedFailure(eSaveRename)) return false;
+  if (std::rename(from, to) != 0) return false;
+  // The new entry is in place; a folder that cannot be synced leaves it there all the same.
+  std::string folder(to);
+  const std::size_t slash = folder.rfind('/');
+  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+  const int saved = errno;
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+  errno = saved;
+  return true;
+}
+
+int currentProcessId() { return static_cast<int>(getpid()); }
+
+bool isProcessRunning(int pid) {
+  if (pid <= 0) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+void setSaveFailureForTesting(eSaveStep step, int error, unsigned int passing) {
+  if (step < 0 || step >= eSaveStepCount) return;
+  gSaveFailures[step].passing.store(passing);
+  gSaveFailures[step].error.store(error);
+}
+
+void clearSaveFailuresForTesting() {
+  for (sSaveFailure& failure : gSaveFailures) failure.error.store(0);
 }
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 // the entries of one folder.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace platform {
 
@@ -27,5 +29,26 @@ typedef void (*DirectoryVisitor)(const sDirectoryEntry& entry, void* context);
 // Visits every entry of the folder except "." and "..", in byte order of the names.
 // False, with nothing visited, when the folder cannot be read.
 bool listDirectory(const char* folder, DirectoryVisitor visit, void* context);
+
+// Saves: a new file is written beside its target and then put in its place. Each step that
+// can fail sets errno as the C library does.
+// Creates the file exclusively (mode as for fopen, with 'x'); never opens one that exists.
+std::FILE* openSaveFile(const char* path, const char* mode);
+std::size_t writeSaveFile(const void* data, std::size_t n, std::FILE* file);
+// Hands the C library's buffer to the system and waits until the disk holds the file.
+bool flushSaveFile(std::FILE* file);
+// Renames the file over the target, then waits until the disk holds the folder's new entry.
+bool replaceFile(const char* from, const char* to);
+
+int currentProcessId();
+// True while a process with the id exists (also one of another user).
+bool isProcessRunning(int pid);
+
+// Tests: every call of the step fails with the error number once `passing` calls of it have
+// gone through; a failing write writes half of what it is given (a full disk). Cleared by
+// clearSaveFailuresForTesting.
+enum eSaveStep { eSaveOpen = 0, eSaveWrite, eSaveFlush, eSaveRename, eSaveStepCount };
+void setSaveFailureForTesting(eSaveStep step, int error, unsigned int passing);
+void clearSaveFailuresForTesting();
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 // Where the program's content lives: the `resources` folder beside the executable, as an
-// absolute path. The build copies the repository's resources/ there.
+// absolute path. The build puts a link to the repository's resources/ there.
 #pragma once
 
 #include <cstddef>

@@ -4,7 +4,11 @@
 
 #include "platform/window_sdl.h"
 
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <clocale>
+#include <cstring>
 #include <new>
 
 namespace platform {
@@ -23,6 +27,32 @@ Window* fail() {
   return nullptr;
 }
 
+// The X server went away (it ended, or its virtual display was stopped): nothing of the window
+// can be used any more. The process ends here, at once: nothing half done is saved and no
+// teardown runs on a program stopped in the middle (its allocators still hold their blocks).
+int onDisplayLost(void*) {
+  static const char kText[] = "Display connection lost.\n";
+  ssize_t ignored = write(STDERR_FILENO, kText, sizeof(kText) - 1);
+  (void)ignored;
+  _exit(1);
+}
+
+// The X library's default for a lost connection ends the process through exit(), which runs
+// the static teardown as if the program had ended. SDL loads the library itself, so its
+// handler is set through the library SDL loaded.
+void catchDisplayLoss() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (x11 == nullptr) return;
+  typedef int (*IOErrorHandler)(void*);
+  typedef IOErrorHandler (*SetIOErrorHandler)(IOErrorHandler);
+  SetIOErrorHandler setHandler = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
+  if (setHandler != nullptr) setHandler(onDisplayLost);
+  // The library stays loaded by SDL; this handle only counts one more user.
+  dlclose(x11);
+}
+
 }  // namespace
 
 Window* createWindow(int left, int top, std::uint32_t width, std::uint32_t height) {
@@ -37,6 +67,7 @@ Window* createWindow(int left, int top, std::uint32_t width, std::uint32_t heigh
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return none;
     }
+    catchDisplayLoss();
   }
 
   // Version 2.0 with the compatibility profile: a core profile has no fixed-function pipeline.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program at build/quorvel and starts it.
+# Installs what is missing, builds the program at build/quorvel and starts it on the
+# repository's resources/ (build/resources links there), so what it saves stays.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

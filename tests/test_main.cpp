@@ -4,11 +4,14 @@
 #include <clocale>
 
 #include "platform/alert.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "C");
   platform::setStopAlertsEnabled(false);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  platform::setMainReturned();
+  return result;
 }

@@ -1,17 +1,20 @@
-// Starts the built program headless, lets it run frames and ends it with SIGTERM. The program
-// reads no environment and takes its resources folder from beside itself, so each run uses a
-// copy of the program next to a copy of the repository's resources in a temporary folder: the
-// real settings file is never touched.
+// Starts the built program headless or under a virtual X display, lets it run frames and ends
+// it with SIGTERM or by ending the display. The program reads no environment and takes its
+// resources folder from beside itself, so each run uses a copy of the program next to a copy
+// of the repository's resources in a temporary folder: the real settings file is never touched.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/testfolder.h"
+#include "tests/platform/xvfbtesting.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +59,26 @@ protected:
     EXPECT_EQ(std::system(("bash '" + dir + "/run.sh'").c_str()), 0);
     return sRun{TestFolder::readFile(status), TestFolder::readFile(log)};
   }
+
+  // Starts the program on the display (SDL's offscreen driver when there is none) and returns
+  // once it runs, with its standard error in run.log and a "zenity" first on the path that
+  // notes in box.log any alert box the program shows.
+  int start(const std::string& display) {
+    const std::string dir = mFolder.string();
+    const fs::path box = mFolder / "bin" / "zenity";
+    fs::create_directories(box.parent_path());
+    TestFolder::writeFile(box, "#!/bin/sh\necho \"$*\" >> '" + dir + "/box.log'\n");
+    fs::permissions(box, fs::perms::owner_all);
+    fs::remove(mFolder / "run.log");
+    // Under X, SDL's D-Bus connection stays open until the process ends (the program never
+    // shuts SDL's video down); the leak checker of a sanitizer build must not count it.
+    const fs::path suppressions = mFolder / "lsan.supp";
+    TestFolder::writeFile(suppressions, "leak:libdbus-1.so\n");
+    return startProgram(dir, "./quorvel", display, (mFolder / "bin").string(), suppressions.string());
+  }
+
+  std::string runLog() const { return TestFolder::readFile(mFolder / "run.log"); }
+  bool showedBox() const { return fs::exists(mFolder / "box.log"); }
 
   // The files the run left in the intermediate tree besides the images.
   std::vector<std::string> intermediateFiles() const {
@@ -274,6 +297,57 @@ TEST_F(QuorvelRun, TheThemeAndTheWallpaperAreReadAndWrittenBack) {
       << started.trace;
   EXPECT_EQ(started.trace.find("not found"), std::string::npos) << started.trace;
   EXPECT_EQ(TestFolder::readFile(settingsPath()), settings);
+}
+
+// The X server ends while the program runs (a virtual display stopped by Ctrl-C): the program
+// ends at once with its trace and status 1, saves nothing, reports no leak and shows no box.
+TEST_F(QuorvelRun, ALostDisplayEndsTheProgramWithoutSavingOrLeakReport) {
+  if (VirtualDisplay::findServer().empty()) GTEST_SKIP() << "Xvfb is not installed";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.getName().empty()) << "Xvfb did not start";
+  const std::string committed = TestFolder::readFile(settingsPath());
+  const int program = start(display.getName());
+  const bool running = waitFor([&] { return runLog().find("Application : execute.\n") != std::string::npos; }, 30000);
+  if (running) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  display.stop();
+  const int status = waitForProgramEnd(program);
+  const std::string trace = runLog();
+  ASSERT_TRUE(running) << trace;
+  EXPECT_EQ(status, 1) << trace;
+  const std::string kLost = "Display connection lost.\n";
+  ASSERT_GE(trace.size(), kLost.size()) << trace;
+  EXPECT_EQ(trace.substr(trace.size() - kLost.size()), kLost) << trace;
+  EXPECT_EQ(trace.find("leak"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("Quorvel end."), std::string::npos) << trace;
+  EXPECT_FALSE(showedBox()) << TestFolder::readFile(mFolder / "box.log");
+  EXPECT_EQ(TestFolder::readFile(settingsPath()), committed);
+  EXPECT_EQ(intermediateFiles(), std::vector<std::string>{"test.xml"});
+}
+
+// SIGTERM 10 ms after the start, during the start-up (opening the window and the systems):
+// the start-up goes on, its event loop ends at once and the program ends normally, settings
+// written. The 10 ms are counted from main: loading the shared libraries before it takes
+// longer than that on a busy machine, and no code of the program runs then.
+TEST_F(QuorvelRun, TerminateDuringStartUpEndsTheProgramNormally) {
+  if (VirtualDisplay::findServer().empty()) GTEST_SKIP() << "Xvfb is not installed";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.getName().empty()) << "Xvfb did not start";
+  const std::string committed = TestFolder::readFile(settingsPath());
+  fs::remove(settingsPath());
+  const int program = start(display.getName());
+  EXPECT_TRUE(waitFor([&] { return !runLog().empty(); }, 10000));
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::string before = runLog();
+  terminateProgram(program);
+  const int status = waitForProgramEnd(program);
+  const std::string trace = runLog();
+  EXPECT_EQ(status, 0) << trace;
+  EXPECT_EQ(lifecycle(trace), kLifecycle) << trace;
+  EXPECT_EQ(trace.find("leak"), std::string::npos) << trace;
+  EXPECT_EQ(TestFolder::readFile(settingsPath()), committed);
+  EXPECT_FALSE(showedBox());
+  // The signal came during the start-up.
+  EXPECT_EQ(before.find("Application : execute."), std::string::npos) << before;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +27,7 @@
 #include "foundation/debug.h"
 #include "object/property.h"
 #include "object/workmemory.h"
+#include "platform/filesystem.h"
 #include "platform/resources.h"
 #include "tests/support/systemtesting.h"
 #include "tests/support/testfolder.h"
@@ -358,6 +360,31 @@ TEST(QuorvelSaveDeathTest, SettingsThatCannotBeWrittenAreTracedAndTheEndGoesOn) 
       },
       testing::ExitedWithCode(0), "File open error\\.\nIs a directory\n.*Quorvel end\\.\n.*Application : end\\.\n");
   EXPECT_TRUE(fs::is_directory(folder / "intermediate" / "test.xml"));
+  removeSharedResourcesFolder(kVariable, folder);
+}
+
+// A disk that fills up during the save at exit: the end says so with the file's path and goes
+// on, and the settings stay as they were.
+TEST(QuorvelSaveDeathTest, ASaveAtTheEndThatFallsShortKeepsTheSettingsAndSaysSo) {
+  const char* kVariable = "QUORVEL_TEST_FULL_FOLDER";
+  const fs::path folder = sharedResourcesFolder(kVariable, "quorvel-full-");
+  const fs::path settings = folder / "intermediate" / "test.xml";
+  const std::string kept = committedSettings() + "kept\n";
+  TestFolder::writeFile(settings, kept);
+  const std::string reason = std::strerror(ENOSPC);
+  EXPECT_EXIT(
+      {
+        platform::setResourcesFolderForTesting(folder.c_str());
+        {
+          Quorvel app(&kMainInitializer);
+          app.setup();
+          platform::setSaveFailureForTesting(platform::eSaveWrite, ENOSPC, 0);
+        }
+        std::exit(fs::exists(settings) && TestFolder::readFile(settings) == kept ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "Save failed: " + settings.string() + "\n" + reason + "\nQuorvel end\\.\n");
+  EXPECT_EQ(TestFolder::readFile(settings), kept);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "intermediate"), fs::directory_iterator()), 1);
   removeSharedResourcesFolder(kVariable, folder);
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "engine/systemmanager.h"
 #include "object/objectproperty.h"
 #include "object/propertylist.h"
+#include "platform/filesystem.h"
 #include "tests/support/resourcetesting.h"
 #include "tests/object/xmltesting.h"
 
@@ -173,6 +176,33 @@ TEST_F(ResourceSystemTest, FailedConversionLeavesNoNativeFileAndKeepsAnExistingO
   for (const auto& entry : std::filesystem::directory_iterator(mRoot + "/native"))
     names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"bad.note"});
+}
+
+// A conversion whose native file cannot be put in place (the folder refuses the rename) is
+// a failed save: traced with the native path, no resource, the damaged file stays; once the
+// folder lets it, the same request converts.
+TEST_F(ResourceSystemTest, ConversionThatCannotBeSavedIsTracedAndGivesNoResource) {
+  TestFolder::writeFile(nativePath("locked.note"), "damaged");
+  writeText("locked", 7);
+  platform::setSaveFailureForTesting(platform::eSaveRename, EACCES, 0);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(note("locked"), nullptr);
+  const std::string traces = testing::internal::GetCapturedStderr();
+  platform::clearSaveFailuresForTesting();
+  EXPECT_NE(traces.find("Save failed: " + nativePath("locked.note") + "\n" + std::strerror(EACCES) + "\n"),
+            std::string::npos)
+      << traces;
+  EXPECT_EQ(TestFolder::readFile(nativePath("locked.note")), "damaged");
+  EXPECT_EQ(mpSystem->getResourceNum(), 0u);
+
+  NoteResource* converted = note("locked");
+  ASSERT_NE(converted, nullptr);
+  EXPECT_EQ(converted->mValue, 7);
+  converted->release();
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(mRoot + "/native"))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"locked.note"});
 }
 
 TEST_F(ResourceSystemTest, DamagedNativeFileIsMadeAgainFromItsIntermediate) {

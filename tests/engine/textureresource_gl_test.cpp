@@ -77,10 +77,13 @@ class TextureResourceTest : public ResourceFixture {
     TestFolder::writeFile(intermediatePath(file), content);
   }
 
-  // The traces without those of native files that do not exist yet.
+  // The traces without those of native files that do not exist yet (the text and the path).
   static std::string withoutOpenErrors(std::string traces) {
     const std::string openError = "File open error.\nNo such file or directory\n";
-    for (size_t at; (at = traces.find(openError)) != std::string::npos;) traces.erase(at, openError.size());
+    for (size_t at; (at = traces.find(openError)) != std::string::npos;) {
+      const size_t pathEnd = traces.find('\n', at + openError.size());
+      traces.erase(at, pathEnd == std::string::npos ? std::string::npos : pathEnd + 1 - at);
+    }
     return traces;
   }
 

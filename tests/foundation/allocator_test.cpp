@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+
+#include "platform/process.h"
 
 namespace {
 
@@ -299,6 +302,24 @@ TEST(GPAllocatorDeathTest, LeakIsReportedWhenNoBlockIsFree) {
         allocator.allocate(4064, 4);
       },
       "^Full : leak detected\\(call no = 1,size = 4064\\)\\.\n.*Memory leak detected\\.");
+}
+
+// The global heap is checked at the end of the process only after main returned: a program
+// ended by exit() while it ran still holds its blocks, and that is no leak.
+TEST(GPAllocatorDeathTest, GlobalHeapIsCheckedAtTheEndOnlyAfterMain) {
+  EXPECT_EXIT(
+      {
+        AllocatorBase::getGlobalAllocator()->allocate(100, 4);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "^$");
+  EXPECT_DEATH(
+      {
+        AllocatorBase::getGlobalAllocator()->allocate(100, 4);
+        platform::setMainReturned();
+        std::exit(0);
+      },
+      "Global : leak detected\\(call no = [0-9]+,size = 100\\)\\.\n.*Memory leak detected\\.");
 }
 
 TEST(GPAllocatorDeathTest, ClearWithABlockInUseIsFatal) {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <memory>
 #include <cstring>
+#include <fstream>
 #include <string>
 
+#include "platform/filesystem.h"
 #include "platform/resources.h"
 #include "tests/support/filetesting.h"
 
@@ -43,8 +48,9 @@ TEST(StreamTest, MissingFileIsAnEndedStreamThatTouchesNothing) {
     EXPECT_EQ(binary.write("abc", 3), 0u);
   }
   const std::string trace = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(trace, "File open error.\nNo such file or directory\n"
-                   "File open error.\nNo such file or directory\n");
+  // Each names the file on a line of its own; a read that fails is no failed save.
+  EXPECT_EQ(trace, "File open error.\nNo such file or directory\n" + path + "\n" +
+                   "File open error.\nNo such file or directory\n" + path + "\n");
   EXPECT_TRUE(folder.list().empty());
 }
 
@@ -53,10 +59,12 @@ TEST(StreamTest, OpenErrorsOfWritesAreTracedToo) {
   const std::string path = folder.path("missing/out.xml");
   testing::internal::CaptureStderr();
   TextFileStream stream(path.c_str(), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "File open error.\nNo such file or directory\n");
   EXPECT_TRUE(stream.eof());
   EXPECT_EQ(stream.write("abc", 0), 0u);
   EXPECT_FALSE(stream.close());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "File open error.\nNo such file or directory\n" + path + "\n" +
+            "Save failed: " + path + "\nNo such file or directory\n");
   EXPECT_TRUE(folder.list().empty());
 }
 
@@ -292,6 +300,7 @@ TEST(StreamTest, SaveReplacesTheTargetOnlyWhenComplete) {
   }
   EXPECT_EQ(TestFolder::readFile(path), "new text");
 
+  testing::internal::CaptureStderr();
   {
     // A positioning that fails marks the file incomplete.
     BinaryFileStream stream(path.c_str(), 1);
@@ -299,6 +308,7 @@ TEST(StreamTest, SaveReplacesTheTargetOnlyWhenComplete) {
     EXPECT_NE(stream.seek(-100, 0), 0);
     EXPECT_FALSE(stream.close());
   }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Save failed: " + path + "\nInvalid argument\n");
   EXPECT_EQ(TestFolder::readFile(path), "new text");
   // No temporary file is left behind.
   EXPECT_EQ(folder.list(), std::vector<std::string>{"save.xml"});
@@ -317,9 +327,151 @@ TEST(StreamTest, AFolderCannotBeOpenedForWriting) {
   std::filesystem::create_directory(path);
   testing::internal::CaptureStderr();
   TextFileStream stream(path.c_str(), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "File open error.\nIs a directory\n");
   EXPECT_TRUE(stream.eof());
+  EXPECT_FALSE(stream.close());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "File open error.\nIs a directory\n" + path + "\n" + "Save failed: " + path + "\nIs a directory\n");
   EXPECT_EQ(folder.list(), std::vector<std::string>{"sub"});
+}
+
+// Every step of a save that can fail: the caller sees false, the trace names the target and
+// the reason, the target keeps what it held and no temporary file stays; the next save works.
+TEST(StreamTest, FailedSavesReportAndKeepThePreviousFile) {
+  struct Case {
+    const char* name;
+    platform::eSaveStep step;
+    int error;
+    unsigned int passing;
+    bool openTrace;  // the open itself failed
+  };
+  const Case kCases[] = {
+      {"open", platform::eSaveOpen, EACCES, 0, true},
+      {"first write", platform::eSaveWrite, ENOSPC, 0, false},
+      {"later write", platform::eSaveWrite, ENOSPC, 3, false},
+      {"flush", platform::eSaveFlush, EIO, 0, false},
+      {"rename", platform::eSaveRename, EXDEV, 0, false},
+  };
+  for (const Case& c : kCases) {
+    for (unsigned int binary = 0; binary < 2; ++binary) {
+      TestFolder folder;
+      const std::string path = folder.path("save.xml");
+      TestFolder::writeFile(path, "previous");
+      platform::setSaveFailureForTesting(c.step, c.error, c.passing);
+      testing::internal::CaptureStderr();
+      bool closed;
+      {
+        std::unique_ptr<FileStream> stream;
+        if (binary) {
+          BinaryFileStream* file = new BinaryFileStream(path.c_str(), 1);
+          stream.reset(file);
+          for (int i = 0; i < 8; ++i) file->write("0123456789", 10);
+        } else {
+          TextFileStream* file = new TextFileStream(path.c_str(), 1);
+          stream.reset(file);
+          for (int i = 0; i < 8; ++i) file->write("0123456789", 0);
+        }
+        closed = stream->close();
+      }
+      const std::string trace = testing::internal::GetCapturedStderr();
+      platform::clearSaveFailuresForTesting();
+      const std::string reason = std::strerror(c.error);
+      const std::string expected = (c.openTrace ? "File open error.\n" + reason + "\n" + path + "\n" : "") +
+                                   "Save failed: " + path + "\n" + reason + "\n";
+      EXPECT_FALSE(closed) << c.name;
+      EXPECT_EQ(trace, expected) << c.name;
+      EXPECT_EQ(TestFolder::readFile(path), "previous") << c.name;
+      EXPECT_EQ(folder.list(), std::vector<std::string>{"save.xml"}) << c.name;
+
+      testing::internal::CaptureStderr();
+      {
+        TextFileStream stream(path.c_str(), 1);
+        stream.write("whole", 0);
+        EXPECT_TRUE(stream.close()) << c.name;
+      }
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+      EXPECT_EQ(TestFolder::readFile(path), "whole") << c.name;
+      EXPECT_EQ(folder.list(), std::vector<std::string>{"save.xml"}) << c.name;
+    }
+  }
+}
+
+// Saves given up by their caller are the caller's to report; a read is never a save.
+TEST(StreamTest, DiscardedSavesAndReadsTraceNothing) {
+  TestFolder folder;
+  const std::string path = folder.path("save.xml");
+  TestFolder::writeFile(path, "previous");
+  testing::internal::CaptureStderr();
+  {
+    BinaryFileStream stream(path.c_str(), 1);
+    stream.write("half", 4);
+    stream.discard();
+    EXPECT_FALSE(stream.close());
+  }
+  {
+    TextFileStream stream(path.c_str(), 0);
+    EXPECT_TRUE(stream.close());
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(TestFolder::readFile(path), "previous");
+  EXPECT_EQ(folder.list(), std::vector<std::string>{"save.xml"});
+}
+
+int deadProcessId() {
+  // Process ids stay below the system's limit, so the limit itself names no process.
+  int limit = 0;
+  std::ifstream("/proc/sys/kernel/pid_max") >> limit;
+  return limit > 0 ? limit : 0x7FFFFFFF;
+}
+
+// Interrupted saves leave their temporary files: by this program under an id it has again
+// (in a fresh container every start has the same one), by programs that ended, and from
+// before the temporary names carried the process id. None of them stops a save, and the
+// next good save of the same target removes them; those of other targets and of programs
+// still running stay.
+TEST(StreamTest, StaleTemporaryFilesNeverStopASaveAndGoAtTheNextOne) {
+  TestFolder folder;
+  const std::string path = folder.path("save.xml");
+  TestFolder::writeFile(path, "previous");
+  const std::string self = std::to_string(platform::currentProcessId());
+  const std::string dead = std::to_string(deadProcessId());
+  ASSERT_FALSE(platform::isProcessRunning(deadProcessId()));
+  ASSERT_TRUE(platform::isProcessRunning(1));
+  for (int i = 1; i <= 60; ++i) TestFolder::writeFile(path + "." + self + "." + std::to_string(i) + ".tmp", "x");
+  for (int i = 1; i <= 30; ++i) TestFolder::writeFile(path + "." + dead + "." + std::to_string(i) + ".tmp", "x");
+  for (int i = 1; i <= 10; ++i) TestFolder::writeFile(path + "." + std::to_string(i) + ".tmp", "x");
+  const std::vector<std::string> kept = {"other.xml." + dead + ".1.tmp", "save.xml.1.1.tmp", "save.xml.old.tmp"};
+  for (const std::string& name : kept) TestFolder::writeFile(folder.path(name.c_str()), "x");
+  ASSERT_EQ(folder.list().size(), 104u);
+
+  testing::internal::CaptureStderr();
+  {
+    TextFileStream stream(path.c_str(), 1);
+    stream.write("whole", 0);
+    EXPECT_TRUE(stream.close());
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(TestFolder::readFile(path), "whole");
+  std::vector<std::string> expected = kept;
+  expected.push_back("save.xml");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder.list(), expected);
+}
+
+// A save in progress keeps its temporary file while another save of the same target ends.
+TEST(StreamTest, OverlappingSavesOfOneTargetBothComplete) {
+  TestFolder folder;
+  const std::string path = folder.path("save.xml");
+  TextFileStream first(path.c_str(), 1);
+  first.write("first", 0);
+  {
+    TextFileStream second(path.c_str(), 1);
+    second.write("second", 0);
+    EXPECT_TRUE(second.close());
+  }
+  EXPECT_EQ(TestFolder::readFile(path), "second");
+  EXPECT_TRUE(first.close());
+  EXPECT_EQ(TestFolder::readFile(path), "first");
+  EXPECT_EQ(folder.list(), std::vector<std::string>{"save.xml"});
 }
 
 }  // namespace

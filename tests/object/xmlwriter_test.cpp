@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "object/objectbase.h"
 #include "object/stream.h"
+#include "platform/filesystem.h"
 #include "tests/support/filetesting.h"
 
 namespace {
@@ -171,6 +174,33 @@ TEST(XmlWriterTest, AnInterruptedSaveKeepsThePreviousFile) {
   // The document goes out in blocks of 64 KiB: the second one falls short, and nothing is
   // written after it.
   EXPECT_EQ(stream.getWrites(), 2u);
+  EXPECT_EQ(TestFolder::readFile(path), "previous settings");
+  EXPECT_EQ(folder.list(), std::vector<std::string>{"test.xml"});
+}
+
+// The settings and every document saved through the writer: a disk that fills up part-way is
+// reported to the caller and in the trace, and the previous file stays.
+TEST(XmlWriterTest, AFullDiskFailsTheSaveWithItsPath) {
+  TestFolder folder;
+  const std::string path = folder.path("test.xml");
+  TestFolder::writeFile(path, "previous settings");
+  XmlWriter writer("Quorvel");
+  for (int i = 0; i < 20000; ++i) {
+    writer.openTag("Item");
+    writer.addAttribute("value", "0123456789");
+    writer.closeTag();
+  }
+  platform::setSaveFailureForTesting(platform::eSaveWrite, ENOSPC, 1);
+  testing::internal::CaptureStderr();
+  bool written;
+  {
+    TextFileStream stream(path.c_str(), 1);
+    written = writer.write(&stream);
+  }
+  const std::string trace = testing::internal::GetCapturedStderr();
+  platform::clearSaveFailuresForTesting();
+  EXPECT_FALSE(written);
+  EXPECT_EQ(trace, "Save failed: " + path + "\n" + std::strerror(ENOSPC) + "\n");
   EXPECT_EQ(TestFolder::readFile(path), "previous settings");
   EXPECT_EQ(folder.list(), std::vector<std::string>{"test.xml"});
 }

@@ -148,6 +148,23 @@ TEST_F(EventLoop, InterruptAndTerminateSignalsEndTheLoopNormally) {
   EXPECT_EQ(previous, SIG_DFL);
 }
 
+// The program catches the signals from its start: one that came before the loop ends it as
+// soon as it starts, before any tick.
+TEST_F(EventLoop, ASignalBeforeTheLoopEndsItAtItsStart) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    platform::catchEndSignals();
+    std::raise(signal);
+    SignalTick tick;
+    tick.signal = 0;
+    platform::Timer* timer = platform::installTimer(0.0, 0.0001, raisingTick, &tick);
+    platform::runEventLoop();
+    platform::removeTimer(timer);
+    EXPECT_EQ(tick.ticks, 0) << signal;
+    // The tests that follow expect the default again.
+    std::signal(signal, SIG_DFL);
+  }
+}
+
 TEST_F(EventLoop, QuitFromTheHandlerEndsTheLoop) {
   struct Quitter {
     static void handle(const platform::sWindowEvent&, void*) { platform::quitEventLoop(); }
