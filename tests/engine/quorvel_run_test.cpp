@@ -104,12 +104,12 @@ std::vector<std::string> lifecycle(const std::string& trace) {
 // its own start ends), ends in the resolved destroy order; then the managers and the shell.
 const std::vector<std::string> kLifecycle = {
     "Application : start.", "MemoryManager : start.", "SystemManager : start.", "Quorvel start.",
-    "JobSystem : start.", "ResourceSystem : start.", "RenderSystem : start.", "MouseSystem : start.",
-    "KeyboardSystem : start.", "HIDSystem : start.", "ViewSystem : start.", "ToolSystem : start.",
-    "Application : execute.", "Quorvel end.", "JobSystem : end.", "ViewSystem : end.",
-    "ToolSystem : end.", "RenderSystem : end.", "KeyboardSystem : end.", "ResourceSystem : end.",
-    "MouseSystem : end.", "HIDSystem : end.", "SystemManager : end.", "MemoryManager : end.",
-    "Application : end."};
+    "JobSystem : start.", "ResourceSystem : start.", "RenderSystem : start.", "UnitSystem : start.",
+    "MouseSystem : start.", "KeyboardSystem : start.", "HIDSystem : start.", "ViewSystem : start.",
+    "ToolSystem : start.", "Application : execute.", "Quorvel end.", "JobSystem : end.",
+    "UnitSystem : end.", "ViewSystem : end.", "ToolSystem : end.", "RenderSystem : end.",
+    "KeyboardSystem : end.", "ResourceSystem : end.", "MouseSystem : end.", "HIDSystem : end.",
+    "SystemManager : end.", "MemoryManager : end.", "Application : end."};
 
 TEST_F(QuorvelRun, FirstRunWithoutSettingsEndsOnTerminateAndWritesThem) {
   const std::string committed = readFile(settingsPath());
@@ -144,7 +144,7 @@ TEST_F(QuorvelRun, FirstRunWithoutSettingsEndsOnTerminateAndWritesThem) {
 TEST_F(QuorvelRun, SettingsAreReadIntoTheSystemsAndRewrittenWhole) {
   const std::string committed = readFile(settingsPath());
   const std::string tool =
-      "\t<ToolSystem type=\"Object\" count=\"1\" index=\"0\" typeinfo=\"ToolSystem\" id=\"9\" stable=\"true\" />\n";
+      "\t<ToolSystem type=\"Object\" count=\"1\" index=\"0\" typeinfo=\"ToolSystem\" id=\"10\" stable=\"true\" />\n";
   std::string settings = committed;
   const std::size_t at = settings.find(tool);
   ASSERT_NE(at, std::string::npos) << settings;
