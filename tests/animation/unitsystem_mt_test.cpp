@@ -179,11 +179,11 @@ TEST_F(UnitSystemTest, ThreeThousandUnitsAreDrawnOnceEachIntoContextsOfTheView) 
   for (RecordingUnit* unit : units) {
     ASSERT_EQ(unit->mDrawn, 1u);
     EXPECT_EQ(unit->mDrawView, 1u);
+    EXPECT_EQ(unit->mDrawKey, context->getKey());
     contexts.insert(unit->mpDrawContext);
   }
   EXPECT_EQ(hidden->mDrawn, 0u);
   EXPECT_EQ(elsewhere->mDrawn, 0u);
-  EXPECT_TRUE(contexts.count(context) || contexts.size() <= kThreads);
   EXPECT_LE(contexts.size(), kThreads);
   JobSystem* jobs = JobSystem::getInstance();
   for (unsigned int i = 0; i < kThreads; ++i) EXPECT_EQ(jobs->getThreadUniqueData(i), nullptr) << i;

@@ -30,6 +30,7 @@ public:
     mDrawn.fetch_add(1);
     mpDrawContext = context;
     mDrawView = context->getView();
+    mDrawKey = context->getKey();
   }
 
   std::atomic<unsigned int> mUpdated{0};
@@ -38,6 +39,7 @@ public:
   mutable std::atomic<unsigned int> mDrawn{0};
   mutable DrawContext* mpDrawContext = nullptr;
   mutable unsigned int mDrawView = 0;
+  mutable unsigned int mDrawKey = 0;
 };
 
 }  // namespace testing_units
