@@ -287,8 +287,9 @@ void AnimGenerator::giveBirth(sParticle& particle) {
     default:
       break;
   }
-  const float speed = mSpeed - mSpeedRange + 2.0f * mSpeedRange * mRandom.randomF32();
-  particle.velocity = sVector(sFixed(dx), sFixed(dy)) * sVector(sFixed(speed), sFixed(speed));
+  // The speed is taken as sFixed, the product with the direction in float.
+  const float speed = sFixed(mSpeed - mSpeedRange + 2.0f * mSpeedRange * mRandom.randomF32());
+  particle.velocity = sVector(sFixed(dx * speed), sFixed(dy * speed));
   particle.acceleration = mGravity;
   particle.scale = sFixed(0.5f * (mScale - mScaleRange + 2.0f * mScaleRange * mRandom.randomF32()));
   u32 flags = eParticleAlive;
