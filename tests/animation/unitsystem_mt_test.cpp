@@ -8,6 +8,9 @@
 
 #include "animation/unitbase.h"
 #include "engine/jobsystem.h"
+#include "engine/memorymanager.h"
+#include "engine/viewsystem.h"
+#include "foundation/autostring.h"
 #include "foundation/functor.h"
 #include "foundation/utils.h"
 #include "tests/animation/unittesting.h"
@@ -198,6 +201,28 @@ TEST_F(UnitSystemTest, ThreeThousandUnitsAreDrawnOnceEachIntoContextsOfTheView) 
   EXPECT_EQ(elsewhere->mDrawn, 1u);
   EXPECT_EQ(units[0]->mDrawn, 1u);
   mpRender->pushContext(context);
+}
+
+// The game views draw the units through the units' drawer slot, each with its own view.
+TEST_F(UnitSystemTest, GameViewsDrawTheirUnits) {
+  // The views' names are strings; the allocator goes with the application's memory manager.
+  if (!AutoString::getAllocator())
+    AutoString::setAllocator(MemoryManager::getInstance()->createAllocator(2097152, "String"));
+  ViewSystem* views = ViewSystem::create();
+  views->setEnable(2, true);
+  RecordingUnit* first = add();
+  RecordingUnit* both = add();
+  both->setView((1u << 1) | (1u << 2));
+  mpUnits->preprocess();
+  views->update();
+  EXPECT_EQ(first->mDrawn, 1u);
+  EXPECT_EQ(first->mDrawView, 1u);
+  EXPECT_EQ(both->mDrawn, 2u);
+  EXPECT_EQ(both->mDrawView, 2u);
+  // Without the unit system the slot is empty again.
+  mpUnits->destroy();
+  views->update();
+  views->destroy();
 }
 
 TEST_F(UnitSystemTest, UpdateAndDrawBitsChooseWhatRuns) {
