@@ -233,6 +233,10 @@ private:
   static const u32 kBlendShift = 4;
   static const u32 kBlendMask = 0x3;
 
+  // The particle array is owned.
+  AnimGenerator(const AnimGenerator&) = delete;
+  AnimGenerator& operator=(const AnimGenerator&) = delete;
+
   void giveBirth(sParticle& particle);
   void freeParticles();
 

@@ -246,23 +246,57 @@ void UnitSystem::runPass(unsigned int index) {
       if (unit && (unit->getUpdatePass() & bit)) unit->update(mDelta);
     return;
   }
-  // One batch per level: a level starts only once the previous one is done. A level larger
-  // than the job queue runs in several batches, none of its units skipped.
-  for (UnitBase* unit : mOrderList) {
-    if (!unit) {
-      jobs->executeJob();
-      continue;
-    }
-    if (unit->getUpdatePass() & bit)
-      jobs->addJob(new JobSystem::Job<UnitSystem>(this, &UnitSystem::updateUnit, unit));
+  // One batch per level: a level starts only once the previous one is done.
+  const unsigned int count = mOrderList.size();
+  unsigned int begin = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    if (mOrderList[i]) continue;
+    addRangeJobs(jobs, begin, i, bit, false);
+    jobs->executeJob();
+    begin = i + 1;
   }
+  addRangeJobs(jobs, begin, count, bit, false);
   jobs->executeJob();
 }
 
-void UnitSystem::updateUnit(void* unit) { static_cast<UnitBase*>(unit)->update(mDelta); }
+// The units of a run are split evenly by count; each job walks its share in order, so with one
+// thread the units run in order-list order as they would one job each.
+void UnitSystem::addRangeJobs(JobSystem* jobs, unsigned int begin, unsigned int end, u32 bit,
+                              bool draw) {
+  if (begin >= end) return;
+  const unsigned int units = end - begin;
+  unsigned int jobNum = jobs->getJobThreadNum() * kJobsPerThread;
+  if (jobNum > kRangeNum) jobNum = kRangeNum;
+  if (jobNum > units) jobNum = units;
+  for (unsigned int j = 0; j < jobNum; ++j) {
+    sRange& range = mRanges[j];
+    range.begin = begin + static_cast<unsigned int>(static_cast<u64>(units) * j / jobNum);
+    range.end = begin + static_cast<unsigned int>(static_cast<u64>(units) * (j + 1) / jobNum);
+    range.bit = bit;
+    if (draw) {
+      jobs->addJob(new JobSystem::ThreadUniqueJob<UnitSystem>(this, &UnitSystem::drawRange, &range));
+    } else {
+      jobs->addJob(new JobSystem::Job<UnitSystem>(this, &UnitSystem::updateRange, &range));
+    }
+  }
+}
 
-void UnitSystem::drawUnit(void* unit, void* context) {
-  static_cast<const UnitBase*>(unit)->draw(static_cast<DrawContext*>(context));
+void UnitSystem::updateRange(void* data) {
+  const sRange& range = *static_cast<const sRange*>(data);
+  for (unsigned int i = range.begin; i < range.end; ++i) {
+    UnitBase* unit = mOrderList[i];
+    if (unit->getUpdatePass() & range.bit) unit->update(mDelta);
+  }
+}
+
+void UnitSystem::drawRange(void* data, void* context) {
+  const sRange& range = *static_cast<const sRange*>(data);
+  DrawContext* target = static_cast<DrawContext*>(context);
+  for (unsigned int i = range.begin; i < range.end; ++i) {
+    const UnitBase* unit = mOrderList[i];
+    if (unit && (unit->getStatus() & UnitBase::eStatusDraw) && (unit->getView() & range.bit))
+      unit->draw(target);
+  }
 }
 
 void UnitSystem::draw(DrawContext* context) {
@@ -275,7 +309,7 @@ void UnitSystem::draw(DrawContext* context) {
     return;
   }
   // The calling thread draws into the view's context, every other thread into a pool context
-  // with the same state. They stay set across the batches of a full queue.
+  // with the same state. Drawing has no level barriers: the whole order list is one batch.
   RenderSystem* render = RenderSystem::getInstance();
   const unsigned int threadNum = jobs->getJobThreadNum();
   jobs->setThreadUniqueData(0, context);
@@ -284,10 +318,7 @@ void UnitSystem::draw(DrawContext* context) {
     copy->duplicate(context);
     jobs->setThreadUniqueData(i, copy);
   }
-  for (UnitBase* unit : mOrderList) {
-    if (unit && (unit->getStatus() & UnitBase::eStatusDraw) && (unit->getView() & viewBit))
-      jobs->addJob(new JobSystem::ThreadUniqueJob<UnitSystem>(this, &UnitSystem::drawUnit, unit));
-  }
+  addRangeJobs(jobs, 0, mOrderList.size(), viewBit, true);
   jobs->executeJob();
   for (unsigned int i = 1; i < threadNum; ++i) {
     render->pushContext(static_cast<DrawContext*>(jobs->getThreadUniqueData(i)));

@@ -1,10 +1,11 @@
 // The engine system that owns every unit. Each frame it merges the units added since the last
 // frame, lays them out in an order derived from priority groups and their dependencies, runs up
-// to eight update passes over that order (a parallel pass runs one job per unit, one batch per
-// priority-group level), draws the units of each game view when the view system asks, and
+// to eight update passes over that order (a parallel pass runs the units of one priority-group
+// level concurrently as one batch of jobs, level after level), draws the units of each game view when the view system asks, and
 // deletes removed units one frame after their removal was seen, never in the middle of a frame.
 #pragma once
 
+#include "engine/jobsystem.h"
 #include "engine/system.h"
 #include "foundation/functor.h"
 #include "foundation/list.h"
@@ -116,12 +117,25 @@ private:
   UnitSystem(const UnitSystem&) = delete;
   UnitSystem& operator=(const UnitSystem&) = delete;
 
+  // A run of the order list that one job updates or draws: the units from begin up to end
+  // (no null among them) with the pass bit or the view bit.
+  struct sRange {
+    unsigned int begin;
+    unsigned int end;
+    u32 bit;
+  };
+  // Jobs per thread in one batch: enough to even out units of unequal cost.
+  static const unsigned int kJobsPerThread = 4;
+  static const unsigned int kRangeNum = JobSystem::kMaxThreadNum * kJobsPerThread;
+
   void buildPriorityGroupOrder();
   void buildOrderList();
   void runPass(unsigned int index);
+  // Queues the run [begin, end) of the order list as up to kJobsPerThread jobs per thread.
+  void addRangeJobs(JobSystem* jobs, unsigned int begin, unsigned int end, u32 bit, bool draw);
   // Job bodies.
-  void updateUnit(void* unit);
-  void drawUnit(void* unit, void* context);
+  void updateRange(void* range);
+  void drawRange(void* range, void* context);
 
   Pass mPasses[kPassNum];
   float mDelta;
@@ -133,6 +147,8 @@ private:
   sPriorityGroup mPriorityGroups[kPriorityGroupNum];
   Vector<sPriorityGroup> mPriorityGroupOrder;
   const char* mCategoryNames[kCategoryNum];
+  // The runs of the batch being run; a batch ends before the next one's are made.
+  sRange mRanges[kRangeNum];
 
   static UnitSystem* mpInstance;
 };
