@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "animation/unitbase.h"
+#include "animation/unitsystem.h"
 #include "engine/hidsystem.h"
 #include "engine/jobsystem.h"
 #include "engine/memorymanager.h"
@@ -94,14 +96,14 @@ void Quorvel::setup() {
       PropertyBase::AllocatorBlockSize, PropertyBase::AllocatorBlockCount, "Property"));
   System::setAllocator(memory->createAllocator(16777216, "System"));
   ResourceBase::setAllocator(memory->createAllocator(33554432, "Resource"));
-  // Listed with the others; no class of the program allocates units from it yet.
-  memory->createAllocator(16777216, "Unit");
+  UnitBase::setAllocator(memory->createAllocator(16777216, "Unit"));
 
   // The HID system registers the mouse and keyboard systems itself, before itself.
   SystemManager* systems = SystemManager::getInstance();
   systems->addSystem(JobSystem::create(kJobMemorySize, getProcessorNum()));
   systems->addSystem(ResourceSystem::create());
   systems->addSystem(RenderSystem::create());
+  systems->addSystem(UnitSystem::create());
   systems->addSystem(HIDSystem::create());
   systems->addSystem(ViewSystem::create());
   systems->addSystem(UISystem::create());

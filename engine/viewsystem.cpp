@@ -3,6 +3,7 @@
 #include "engine/application.h"
 #include "engine/drawcontext.h"
 #include "engine/rendersystem.h"
+#include "engine/systemmanager.h"
 #include "engine/upcalls.h"
 #include "foundation/debug.h"
 #include "foundation/singleton.h"
@@ -145,7 +146,16 @@ ViewSystem::~ViewSystem() {
   DEV_TRACE("ViewSystem : end.\n");
 }
 
-void ViewSystem::setup() {}
+// The unit system lives in a higher layer: it is found by its registered type.
+void ViewSystem::setup() {
+  SystemManager* systems = SystemManager::getInstance();
+  const TypeInfo* units = TypeInfo::find("UnitSystem");
+  if (!systems || !units) return;
+  for (unsigned int i = 0; i < systems->getSystemNum(); ++i) {
+    System* system = systems->getSystem(i);
+    if (system->getTypeInfo() == units) addUpdateDependency(system);
+  }
+}
 
 void ViewSystem::preprocess() {}
 

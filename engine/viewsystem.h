@@ -54,7 +54,7 @@ public:
   ViewSystem();
   ~ViewSystem() override;
 
-  // The views are drawn after the units have been updated.
+  // The views are drawn after the units have been updated (after the registered UnitSystem).
   void setup() override;
   void preprocess() override;
   // Draws the enabled game views, 1 to 4 in order.

@@ -114,10 +114,11 @@ std::vector<std::string> lifecycle(const std::string& trace) {
 // its own start ends), ends in the resolved destroy order; then the managers and the shell.
 const std::vector<std::string> kLifecycle = {
     "Application : start.", "MemoryManager : start.", "SystemManager : start.", "Quorvel start.",
-    "JobSystem : start.", "ResourceSystem : start.", "RenderSystem : start.", "MouseSystem : start.",
-    "KeyboardSystem : start.", "HIDSystem : start.", "ViewSystem : start.", "UISystem : start.",
-    "ToolSystem : start.", "Application : execute.", "Quorvel end.", "JobSystem : end.",
-    "ViewSystem : end.", "UISystem : end.", "ToolSystem : end.", "RenderSystem : end.", "KeyboardSystem : end.", "ResourceSystem : end.",
+    "JobSystem : start.", "ResourceSystem : start.", "RenderSystem : start.", "UnitSystem : start.",
+    "MouseSystem : start.", "KeyboardSystem : start.", "HIDSystem : start.", "ViewSystem : start.",
+    "UISystem : start.", "ToolSystem : start.", "Application : execute.", "Quorvel end.",
+    "JobSystem : end.", "UnitSystem : end.", "ViewSystem : end.", "UISystem : end.",
+    "ToolSystem : end.", "RenderSystem : end.", "KeyboardSystem : end.", "ResourceSystem : end.",
     "MouseSystem : end.", "HIDSystem : end.", "SystemManager : end.", "MemoryManager : end.",
     "Application : end."};
 
@@ -154,7 +155,7 @@ TEST_F(QuorvelRun, FirstRunWithoutSettingsEndsOnTerminateAndWritesThem) {
 TEST_F(QuorvelRun, SettingsAreReadIntoTheSystemsAndRewrittenWhole) {
   const std::string committed = TestFolder::readFile(settingsPath());
   const std::string tool =
-      "\t<ToolSystem type=\"Object\" count=\"1\" index=\"0\" typeinfo=\"ToolSystem\" id=\"10\" stable=\"true\" />\n";
+      "\t<ToolSystem type=\"Object\" count=\"1\" index=\"0\" typeinfo=\"ToolSystem\" id=\"11\" stable=\"true\" />\n";
   std::string settings = committed;
   const std::size_t at = settings.find(tool);
   ASSERT_NE(at, std::string::npos) << settings;
@@ -185,7 +186,7 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
   const std::string committed = TestFolder::readFile(settingsPath());
   const std::string declaration = "<?xml version=\"1.0\"?>\n";
   ASSERT_EQ(committed.compare(0, declaration.size(), declaration), 0) << committed;
-  const std::string tool = "typeinfo=\"ToolSystem\" id=\"10\" stable=\"true\"";
+  const std::string tool = "typeinfo=\"ToolSystem\" id=\"11\" stable=\"true\"";
   ASSERT_NE(committed.find(tool), std::string::npos) << committed;
 
   std::string commented = committed;
@@ -193,7 +194,7 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
   commented.insert(commented.find("\t<ToolSystem"), "\t<!-- the overlay -->\n");
   // Line ends of another system, also between the attributes of a tag.
   std::string crlf = withCRLF(committed);
-  crlf.replace(crlf.find(tool), tool.size(), "typeinfo=\"ToolSystem\"\r\n\t\tid=\"10\"\r\n\t\tstable=\"true\"");
+  crlf.replace(crlf.find(tool), tool.size(), "typeinfo=\"ToolSystem\"\r\n\t\tid=\"11\"\r\n\t\tstable=\"true\"");
   std::string doctype = committed;
   doctype.insert(declaration.size(), "<!DOCTYPE Quorvel>\n");
   const std::string truncated = committed.substr(0, committed.size() / 2);

@@ -105,7 +105,7 @@ std::map<int, sOverlayLine> overlayLines() {
 std::string startSettings() {
   std::string settings = committedSettings();
   const std::string view =
-      "\t<ViewSystem type=\"Object\" count=\"1\" index=\"0\" typeinfo=\"ViewSystem\" id=\"8\" stable=\"true\" />\n";
+      "\t<ViewSystem type=\"Object\" count=\"1\" index=\"0\" typeinfo=\"ViewSystem\" id=\"9\" stable=\"true\" />\n";
   const std::size_t at = settings.find(view);
   EXPECT_NE(at, std::string::npos) << settings;
   if (at != std::string::npos) settings.erase(at, view.size());
@@ -174,7 +174,7 @@ TEST_F(QuorvelLife, SetupCreatesTheNamedAllocatorsAndHandsThemToTheirUsers) {
   EXPECT_EQ(ResourceBase::getAllocator(), memory->getAllocator(5));
 }
 
-// Without the unit system, which is not part of the program yet.
+// The program's systems, all of them.
 TEST_F(QuorvelLife, SetupRegistersTheSystemsAndResolvesTheirPhaseOrders) {
   SystemManager* systems = SystemManager::getInstance();
   std::vector<std::string> registered;
@@ -182,18 +182,19 @@ TEST_F(QuorvelLife, SetupRegistersTheSystemsAndResolvesTheirPhaseOrders) {
     registered.push_back(systems->getSystem(i)->getTypeInfo()->getName());
   // The HID system registers the mouse and keyboard systems before itself.
   EXPECT_EQ(registered, (std::vector<std::string>{"JobSystem", "ResourceSystem", "RenderSystem",
-                                                  "MouseSystem", "KeyboardSystem", "HIDSystem",
-                                                  "ViewSystem", "UISystem", "ToolSystem"}));
+                                                  "UnitSystem", "MouseSystem", "KeyboardSystem",
+                                                  "HIDSystem", "ViewSystem", "UISystem", "ToolSystem"}));
   EXPECT_EQ(typeNames(systems->getPreprocessOrder()),
-            (std::vector<std::string>{"RenderSystem", "ViewSystem", "UISystem", "ToolSystem"}));
-  // The user interface waits for the input; nothing yet puts the views after it.
+            (std::vector<std::string>{"RenderSystem", "UnitSystem", "ViewSystem", "UISystem",
+                                      "ToolSystem"}));
   EXPECT_EQ(typeNames(systems->getUpdateOrder()),
             (std::vector<std::string>{"ResourceSystem", "RenderSystem", "MouseSystem",
-                                      "KeyboardSystem", "ViewSystem", "UISystem"}));
+                                      "KeyboardSystem", "UnitSystem", "UISystem", "ViewSystem"}));
   EXPECT_EQ(typeNames(systems->getPostprocessOrder()),
-            (std::vector<std::string>{"ViewSystem", "UISystem", "ToolSystem", "RenderSystem"}));
+            (std::vector<std::string>{"UnitSystem", "ViewSystem", "UISystem", "ToolSystem",
+                                      "RenderSystem"}));
   EXPECT_EQ(typeNames(systems->getDestroyOrder()),
-            (std::vector<std::string>{"JobSystem", "ViewSystem", "UISystem", "ToolSystem",
+            (std::vector<std::string>{"JobSystem", "UnitSystem", "ViewSystem", "UISystem", "ToolSystem",
                                       "RenderSystem", "KeyboardSystem", "ResourceSystem",
                                       "MouseSystem", "HIDSystem"}));
 }
@@ -202,7 +203,7 @@ TEST_F(QuorvelLife, SetupTracesTheStartsInOrderAndReadsOnlyTheRootNamedQuorvel) 
   const char* kInOrder[] = {"Application : start.\n", "MemoryManager : start.\n",
                             "SystemManager : start.\n", "Quorvel start.\n", "JobSystem : start.\n",
                             "ResourceSystem : start.\n", "RenderSystem : start.\n",
-                            "MouseSystem : start.\n", "KeyboardSystem : start.\n",
+                            "UnitSystem : start.\n", "MouseSystem : start.\n", "KeyboardSystem : start.\n",
                             "HIDSystem : start.\n", "ViewSystem : start.\n", "UISystem : start.\n",
                             "ToolSystem : start.\n"};
   std::size_t at = 0;
@@ -280,8 +281,9 @@ TEST_F(QuorvelLife, OverlayPercentageOfALargeHeapIsExact) {
 // Last: ends the life the suite shares.
 TEST_F(QuorvelLife, DestructionWritesTheSettingsBeforeTheSystemsEnd) {
   endLife();
-  const char* kInOrder[] = {"Quorvel end.\n", "JobSystem : end.\n", "ViewSystem : end.\n",
-                            "UISystem : end.\n", "ToolSystem : end.\n", "RenderSystem : end.\n",
+  const char* kInOrder[] = {"Quorvel end.\n", "JobSystem : end.\n", "UnitSystem : end.\n",
+                            "ViewSystem : end.\n", "UISystem : end.\n",
+                            "ToolSystem : end.\n", "RenderSystem : end.\n",
                             "KeyboardSystem : end.\n", "ResourceSystem : end.\n",
                             "MouseSystem : end.\n", "HIDSystem : end.\n", "SystemManager : end.\n",
                             "MemoryManager : end.\n", "Application : end.\n"};
