@@ -222,16 +222,17 @@ void JobSystem::runBatch() {
   mBatchRunning.store(false);
 }
 
-u32 JobSystem::takeJobs(u32 number, u32 most, u32* first) {
+u32 JobSystem::takeJobs(u32 number, u32 most, u32* first, u32* count) {
   u64 batch = mTake.load(std::memory_order_acquire);
   for (;;) {
-    const u32 count = batchCountOf(batch);
+    const u32 jobs = batchCountOf(batch);
     const u32 next = batchNextOf(batch);
-    if (batchNumberOf(batch) != number || next >= count) return 0;
-    const u32 taken = minimum(most, count - next);
+    if (batchNumberOf(batch) != number || next >= jobs) return 0;
+    const u32 taken = minimum(most, jobs - next);
     if (mTake.compare_exchange_weak(batch, batch + taken, std::memory_order_acq_rel,
-                                     std::memory_order_acquire)) {
+                                    std::memory_order_acquire)) {
       *first = next;
+      *count = jobs;
       return taken;
     }
   }
@@ -239,8 +240,9 @@ u32 JobSystem::takeJobs(u32 number, u32 most, u32* first) {
 
 void JobSystem::workOnBatch(u32 number, u32 most, void* threadData) {
   u32 first = 0;
+  u32 count = 0;
   u32 done = 0;
-  while (u32 taken = takeJobs(number, most, &first)) {
+  while (u32 taken = takeJobs(number, most, &first, &count)) {
     // The jobs were written on the calling thread: their lines are asked for all at once
     // rather than one miss after the other.
     if (taken > 1) {
@@ -250,7 +252,7 @@ void JobSystem::workOnBatch(u32 number, u32 most, void* threadData) {
     done += taken;
   }
   // Counted per job: the batch ends with its last job, whoever took part.
-  if (done && mFinishedCount.fetch_add(done, std::memory_order_acq_rel) + done == mQueueNum &&
+  if (done && mFinishedCount.fetch_add(done, std::memory_order_acq_rel) + done == count &&
       mCallerSleeping.load()) {
     mDone.set();
   }
@@ -348,7 +350,9 @@ void* JobSystem::allocateJobElsewhere(unsigned long size) {
 
 JobSystem::JobBase* JobSystem::getJob() {
   u32 first = 0;
-  return takeJobs(mBatchNumber, 1, &first) ? mpQueue[first] : nullptr;
+  u32 count = 0;
+  const u32 number = batchNumberOf(mBatch.load(std::memory_order_acquire));
+  return takeJobs(number, 1, &first, &count) ? mpQueue[first] : nullptr;
 }
 
 void JobSystem::endJob() {
@@ -369,11 +373,12 @@ void JobSystem::deleteQueuedJobs() {
   // Only a job of a class other than the plain ones has a destructor that does something.
   for (unsigned int i = 0; i < mQueueNum && mDeletedJobNum != 0; ++i) {
     JobBase* job = mpQueue[i];
-    if (job && !isPlain(job)) {
+    if (!isPlain(job)) {
       delete job;
       --mDeletedJobNum;
     }
   }
+  mDeletedJobNum = 0;
   mQueueNum = 0;
 }
 

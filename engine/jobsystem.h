@@ -201,17 +201,18 @@ private:
   static u32 batchCountOf(u64 batch) { return static_cast<u32>(batch >> 16) & 0xFFFFu; }
   static u32 batchNextOf(u64 batch) { return static_cast<u32>(batch) & 0xFFFFu; }
 
-  // True for a job of exactly one of the job classes here: deleting it does nothing.
+  // True for a job whose deletion does nothing: one of exactly the job classes here (or a
+  // null entry).
   static bool isPlain(const JobBase* job) {
-    return job && job->mpPlainType && *job->mpPlainType == typeid(*job);
+    return !job || (job->mpPlainType && *job->mpPlainType == typeid(*job));
   }
   void addJobToFullQueue(JobBase* job);
   void* allocateJobElsewhere(unsigned long size);
   void runBatch();
   void deleteQueuedJobs();
-  // Takes up to `most` jobs of batch `number` in queue order: the first index, the count
-  // taken (0 once none is left or the batch is over).
-  u32 takeJobs(u32 number, u32 most, u32* first);
+  // Takes up to `most` jobs of batch `number` in queue order: the count taken (0 once none is
+  // left or the batch is over), the first index and the batch's job count.
+  u32 takeJobs(u32 number, u32 most, u32* first, u32* count);
   // Runs what this thread can take of batch `number`, up to `most` jobs at a time, counting
   // each job done.
   void workOnBatch(u32 number, u32 most, void* threadData);
