@@ -25,8 +25,6 @@ const unsigned int kSpinsPerClockRead = 64;
 // gets through in less than the sharing is worth is left to it.
 const std::chrono::nanoseconds kJoinLook(1000);
 const std::chrono::nanoseconds kWorthSharing(10000);
-// Spins between two looks at the clock while deciding.
-const unsigned int kSpinsPerLook = 16;
 
 // A take gets at most this part of a thread's share of the jobs, so the load stays even.
 const u32 kTakeShare = 8;
@@ -260,29 +258,29 @@ void JobSystem::workOnBatch(u32 number, u32 most, void* threadData) {
 
 bool JobSystem::isWorthJoining(u32 number) const {
   typedef std::chrono::steady_clock Clock;
-  const Clock::duration joinLook = std::chrono::duration_cast<Clock::duration>(kJoinLook);
   const Clock::duration worthSharing = std::chrono::duration_cast<Clock::duration>(kWorthSharing);
   const Clock::duration start(mPublishTime.load(std::memory_order_relaxed));
-  Clock::duration look = Clock::now().time_since_epoch();
+  // Each look at the take word may cost the calling thread a miss on its next take, so the
+  // looks come at doubling ages of the batch: the first when it is kJoinLook old.
+  Clock::duration age = std::chrono::duration_cast<Clock::duration>(kJoinLook);
   for (;;) {
+    Clock::duration elapsed;
+    // Meanwhile the core is offered to whatever else may run: on a busy machine that can be
+    // the calling thread itself.
+    do {
+      Thread::yield();
+      elapsed = Clock::now().time_since_epoch() - start;
+    } while (elapsed < age);
     const u64 take = mTake.load(std::memory_order_relaxed);
     if (batchNumberOf(take) != number || batchNextOf(take) >= batchCountOf(take)) return false;
-    const Clock::duration elapsed = look - start;
-    if (elapsed >= joinLook) {
-      const u32 taken = batchNextOf(take);
-      const u32 left = batchCountOf(take) - taken;
-      // At the pace the calling thread took jobs so far, what is left lasts longer than
-      // sharing costs.
-      if (taken == 0 ||
-          static_cast<s64>(left) * elapsed.count() > static_cast<s64>(taken) * worthSharing.count())
-        return true;
-    }
-    // The next look a while later, without touching the take word in between.
-    const Clock::duration next = (elapsed < kJoinLook ? start : look) + joinLook;
-    do {
-      for (unsigned int i = 0; i < kSpinsPerLook; ++i) relax();
-      look = Clock::now().time_since_epoch();
-    } while (look < next);
+    const u32 taken = batchNextOf(take);
+    const u32 left = batchCountOf(take) - taken;
+    // At the pace the calling thread took jobs so far, what is left lasts longer than sharing
+    // costs.
+    if (taken == 0 ||
+        static_cast<s64>(left) * elapsed.count() > static_cast<s64>(taken) * worthSharing.count())
+      return true;
+    age = 2 * elapsed;
   }
 }
 
