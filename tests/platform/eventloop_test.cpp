@@ -58,6 +58,48 @@ TEST_F(EventLoop, TimerFiresFirstAfterTheDelayThenAtTheInterval) {
   EXPECT_LT(cpuSeconds, 0.05);
 }
 
+// A tick that defers the timer makes the loop wait for that moment instead of ticking; a
+// deferral shorter than the interval leaves the interval as it is.
+struct DeferringLog {
+  std::vector<Clock::time_point> times;
+  platform::Timer* timer = nullptr;
+  double deferral = 0;
+};
+
+void deferringTick(void* data) {
+  DeferringLog* log = static_cast<DeferringLog*>(data);
+  log->times.push_back(Clock::now());
+  if (log->times.size() == 6) {
+    platform::quitEventLoop();
+    return;
+  }
+  platform::deferTimer(log->timer, log->deferral);
+}
+
+TEST_F(EventLoop, DeferredTimerCallsComeNoSoonerThanTheDeferral) {
+  struct Case {
+    double interval;
+    double deferral;
+    std::chrono::microseconds least;  // between two calls
+  };
+  const Case kCases[] = {{0.0001, 0.005, std::chrono::microseconds(5000)},
+                         {0.004, 0.0005, std::chrono::microseconds(3900)}};
+  for (const Case& c : kCases) {
+    DeferringLog log;
+    log.deferral = c.deferral;
+    log.timer = platform::installTimer(0.0, c.interval, deferringTick, &log);
+    ASSERT_NE(log.timer, nullptr);
+    platform::runEventLoop();
+    platform::removeTimer(log.timer);
+    ASSERT_EQ(log.times.size(), 6u);
+    for (std::size_t i = 1; i < log.times.size(); ++i) {
+      EXPECT_GE(log.times[i] - log.times[i - 1], c.least) << c.deferral << " s, call " << i;
+      EXPECT_LT(log.times[i] - log.times[i - 1], std::chrono::milliseconds(500)) << c.deferral << " s, call " << i;
+    }
+  }
+  platform::deferTimer(nullptr, 1.0);
+}
+
 TEST_F(EventLoop, OnlyOneTimerAtATimeAndARemovedOneStops) {
   TickLog log;
   platform::Timer* timer = platform::installTimer(0.0, 0.001, logTick, &log);
