@@ -80,21 +80,25 @@ TEST_F(EventLoop, DeferredTimerCallsComeNoSoonerThanTheDeferral) {
   struct Case {
     double interval;
     double deferral;
-    std::chrono::microseconds least;  // between two calls
+    bool deferred;  // else the calls keep to the interval's schedule
   };
-  const Case kCases[] = {{0.0001, 0.005, std::chrono::microseconds(5000)},
-                         {0.004, 0.0005, std::chrono::microseconds(3900)}};
+  const Case kCases[] = {{0.0001, 0.005, true}, {0.004, 0.0005, false}};
   for (const Case& c : kCases) {
     DeferringLog log;
     log.deferral = c.deferral;
+    const Clock::time_point start = Clock::now();
     log.timer = platform::installTimer(0.0, c.interval, deferringTick, &log);
     ASSERT_NE(log.timer, nullptr);
     platform::runEventLoop();
     platform::removeTimer(log.timer);
     ASSERT_EQ(log.times.size(), 6u);
     for (std::size_t i = 1; i < log.times.size(); ++i) {
-      EXPECT_GE(log.times[i] - log.times[i - 1], c.least) << c.deferral << " s, call " << i;
-      EXPECT_LT(log.times[i] - log.times[i - 1], std::chrono::milliseconds(500)) << c.deferral << " s, call " << i;
+      if (c.deferred) {
+        EXPECT_GE(log.times[i] - log.times[i - 1], std::chrono::duration<double>(c.deferral)) << "call " << i;
+      } else {
+        EXPECT_GE(log.times[i] - start, std::chrono::duration<double>(i * c.interval)) << "call " << i;
+      }
+      EXPECT_LT(log.times[i] - log.times[i - 1], std::chrono::milliseconds(500)) << "call " << i;
     }
   }
   platform::deferTimer(nullptr, 1.0);
