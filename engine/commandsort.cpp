@@ -23,7 +23,7 @@ unsigned int blockNum(unsigned int count, unsigned int width) {
 // From this many entries on the radix sort is quicker than the merge passes.
 const unsigned int kRadixSortMinimum = 64;
 const unsigned int kDigitBits = 8;
-const unsigned int kDigitNum = 32 / kDigitBits;
+const unsigned int kDigitNum = 32 / kDigitBits;  // of a key
 const unsigned int kBucketNum = 1u << kDigitBits;
 
 // The array the merge passes leave their result in: the second after the first pass, then
@@ -45,22 +45,27 @@ void radixSort(CommandSort::sCommand** first, CommandSort::sCommand** second, un
   u64* source = sItems.data();
   u64* target = source + count;
 
-  u32 counts[kDigitNum][kBucketNum];
-  std::memset(counts, 0, sizeof(counts));
+  // Bits that differ between keys; a digit without any takes no pass.
+  u32 all = ~0u;
+  u32 any = 0;
   for (unsigned int i = 0; i < count; ++i) {
     const u32 key = first[i]->key;
     source[i] = static_cast<u64>(key) << 32 | i;
-    for (unsigned int d = 0; d < kDigitNum; ++d) ++counts[d][(key >> (d * kDigitBits)) & (kBucketNum - 1)];
+    all &= key;
+    any |= key;
   }
-  const u32 firstKey = static_cast<u32>(source[0] >> 32);
+  const u32 differing = all ^ any;
   for (unsigned int d = 0; d < kDigitNum; ++d) {
+    if (((differing >> (d * kDigitBits)) & (kBucketNum - 1)) == 0) continue;
     const unsigned int shift = 32 + d * kDigitBits;
-    if (counts[d][(firstKey >> (d * kDigitBits)) & (kBucketNum - 1)] == count) continue;
     u32 offsets[kBucketNum];
+    std::memset(offsets, 0, sizeof(offsets));
+    for (unsigned int i = 0; i < count; ++i) ++offsets[(source[i] >> shift) & (kBucketNum - 1)];
     u32 sum = 0;
     for (unsigned int b = 0; b < kBucketNum; ++b) {
+      const u32 bucket = offsets[b];
       offsets[b] = sum;
-      sum += counts[d][b];
+      sum += bucket;
     }
     for (unsigned int i = 0; i < count; ++i) {
       const u64 item = source[i];
