@@ -109,7 +109,7 @@ protected:
       // first participant, job threads 0 to k - 2 the others.
       if (mIndex + 1 < minimum(batchCountOf(batch), mpOwner->mThreadNum) &&
           mpOwner->isWorthJoining(seen)) {
-        mpOwner->workOnBatch(seen, mpOwner->takeSize(batchCountOf(batch), kTakeShare), mpUniqueData);
+        mpOwner->workOnBatch(seen, mpOwner->takeSize(batchCountOf(batch), kTakeShare), mpUniqueData, false);
       }
     }
   }
@@ -212,7 +212,7 @@ void JobSystem::runBatch() {
                        std::memory_order_relaxed);
     mBatch.store(packBatch(mBatchNumber, queued, 0));
     for (unsigned int i = 0; i + 1 < participants; ++i) mpJobThread[i]->wake();
-    workOnBatch(mBatchNumber, takeSize(queued, kTakeShare), mpUniqueData);
+    workOnBatch(mBatchNumber, takeSize(queued, kTakeShare), mpUniqueData, true);
     waitForBatchEnd(queued);
   } else {
     for (unsigned int i = 0; i < queued; ++i) mpQueue[i]->execute(mpUniqueData);
@@ -236,14 +236,14 @@ u32 JobSystem::takeJobs(u32 number, u32 most, u32* first, u32* count) {
   }
 }
 
-void JobSystem::workOnBatch(u32 number, u32 most, void* threadData) {
+void JobSystem::workOnBatch(u32 number, u32 most, void* threadData, bool callingThread) {
   u32 first = 0;
   u32 count = 0;
   u32 done = 0;
   while (u32 taken = takeJobs(number, most, &first, &count)) {
-    // The jobs were written on the calling thread: their lines are asked for all at once
-    // rather than one miss after the other.
-    if (taken > 1) {
+    // The jobs were written on the calling thread: elsewhere their lines are asked for all at
+    // once rather than one miss after the other.
+    if (!callingThread && taken > 1) {
       for (u32 i = first; i < first + taken; ++i) __builtin_prefetch(mpQueue[i]);
     }
     for (u32 i = first; i < first + taken; ++i) mpQueue[i]->execute(threadData);

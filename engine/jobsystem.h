@@ -215,7 +215,7 @@ private:
   u32 takeJobs(u32 number, u32 most, u32* first, u32* count);
   // Runs what this thread can take of batch `number`, up to `most` jobs at a time, counting
   // each job done.
-  void workOnBatch(u32 number, u32 most, void* threadData);
+  void workOnBatch(u32 number, u32 most, void* threadData, bool callingThread);
   void waitForBatchEnd(u32 count);
   // Watches the calling thread take the jobs of batch `number`: true when what is left is
   // worth sharing, false once nothing is left to take.
