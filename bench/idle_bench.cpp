@@ -2,8 +2,8 @@
 // frame pacing at its maximum rate) runs on a copy of the repository's resources for a few
 // seconds of wall time, and the process's processor time and the context switches of all its
 // threads are counted over that time. Printed: processor time per second of wall time, frames
-// per second, and wake-ups (context switches) per frame of the main thread and of all threads. There is no peer: the figures are
-// compared with those of earlier runs.
+// per second, and wake-ups (context switches) per frame of the main thread and of all threads.
+// There is no peer: the figures are compared with those of earlier runs.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

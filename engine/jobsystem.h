@@ -1,7 +1,9 @@
 // Runs batches of small jobs on all processors. The main thread queues the jobs of one batch with
 // addJob and calls executeJob, which runs them on as many threads as there are jobs (at most
 // all of them, the caller included) and returns when every job is done; the jobs are then
-// deleted and their memory reset in one step. Each thread has one pointer of unique data that
+// deleted and their memory reset in one step. The caller starts on the jobs at once; job
+// threads join when what is left is worth moving the jobs to another core, so a batch of tiny
+// jobs may end on the caller alone. Each thread has one pointer of unique data that
 // the jobs it runs receive: the drawing code keeps that thread's draw context there.
 #pragma once
 
