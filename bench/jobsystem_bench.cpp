@@ -1,7 +1,8 @@
 // The job system against a plain std::thread pool (one mutex, two condition variables) and
-// against OpenMP's parallel for, on 1, 4 and 16 threads: the round trip of a batch that wakes
-// every thread with one empty job each, 1024 tiny jobs, and a loop over 1,000,000 indices.
-// After the table the job system's time is printed as a ratio to each peer's.
+// against OpenMP's parallel for, on 1, 4, 15 (one per core here) and 16 threads: the round trip
+// of a batch that wakes every thread with one empty job each, 1024 tiny jobs, and a loop over
+// 1,000,000 indices. After the table the job system's time is printed as a ratio to each
+// peer's, then the ratios that have a goal beside it.
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
@@ -195,7 +196,7 @@ void BM_Loop_OpenMP(benchmark::State& state) {
 }
 #endif
 
-#define QUORVEL_THREADS ->Arg(1)->Arg(4)->Arg(16)->UseRealTime()
+#define QUORVEL_THREADS ->Arg(1)->Arg(4)->Arg(15)->Arg(16)->UseRealTime()
 BENCHMARK(BM_RoundTrip_JobSystem) QUORVEL_THREADS;
 BENCHMARK(BM_TinyJobs_JobSystem) QUORVEL_THREADS;
 BENCHMARK(BM_Loop_JobSystem) QUORVEL_THREADS;
@@ -223,6 +224,22 @@ void printRatios(const bench::Runs& runs) {
   }
 #ifndef _OPENMP
   std::printf("  (built without -fopenmp: no OpenMP peer)\n");
+#else
+  struct sGoal {
+    const char* what;
+    const char* threads;
+  };
+  static const sGoal kGoals[] = {{"RoundTrip", "4"}, {"RoundTrip", "15"}, {"TinyJobs", "4"}};
+  std::printf("\nGoals (job system time over OpenMP's, at most 2):\n");
+  for (const sGoal& goal : kGoals) {
+    const std::string arguments = std::string("/") + goal.threads + "/real_time";
+    const bench::sRun* ours = runs.find(std::string("BM_") + goal.what + "_JobSystem" + arguments);
+    const bench::sRun* peer = runs.find(std::string("BM_") + goal.what + "_OpenMP" + arguments);
+    if (ours == nullptr || peer == nullptr || peer->seconds <= 0) continue;
+    const double ratio = ours->seconds / peer->seconds;
+    std::printf("  %-10s %2s threads  %6.2f  goal <= 2  %s\n", goal.what, goal.threads, ratio,
+                ratio <= 2.0 ? "met" : "NOT MET");
+  }
 #endif
 }
 

@@ -149,6 +149,29 @@ void printRatios(const bench::Runs& runs) {
                   ratio > 1.0 ? "  (slower than std::stable_sort)" : "");
     }
   }
+
+  // 16,384 entries: the best thread count at least 4 times faster; 1,024 entries: never
+  // slower, at any thread count.
+  std::printf("\nGoals:\n");
+  const bench::sRun* peer16k = runs.find("BM_StableSort/entries:16384/real_time");
+  const bench::sRun* peer1k = runs.find("BM_StableSort/entries:1024/real_time");
+  double best = 0;
+  double worst = 0;
+  for (const char* threads : {"1", "4", "16"}) {
+    const bench::sRun* big = runs.find(std::string("BM_CommandSort/entries:16384/threads:") + threads + "/real_time");
+    const bench::sRun* small = runs.find(std::string("BM_CommandSort/entries:1024/threads:") + threads + "/real_time");
+    if (big && peer16k && peer16k->seconds > 0) {
+      const double ratio = big->seconds / peer16k->seconds;
+      if (best == 0 || ratio < best) best = ratio;
+    }
+    if (small && peer1k && peer1k->seconds > 0) worst = std::max(worst, small->seconds / peer1k->seconds);
+  }
+  if (best > 0)
+    std::printf("  16384 entries, best thread count  %6.2f  goal <= 0.25 (4x faster)  %s\n", best,
+                best <= 0.25 ? "met" : "NOT MET");
+  if (worst > 0)
+    std::printf("   1024 entries, worst thread count %6.2f  goal <= 1                %s\n", worst,
+                worst <= 1.0 ? "met" : "NOT MET");
 }
 
 }  // namespace

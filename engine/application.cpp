@@ -162,7 +162,23 @@ void Application::setTempAllocator(AllocatorBase* allocator) {
 }
 
 void Application::eventLoop(void* application) {
-  static_cast<Application*>(application)->checkInterval();
+  Application* app = static_cast<Application*>(application);
+  app->checkInterval();
+  app->deferTickToNextFrame();
+}
+
+void Application::deferTickToNextFrame() {
+  if (mFirstTick) return;
+  // Every tick before the next frame is due finds no frame due and, with less than a frame
+  // slot left, does not sleep either: the loop waits for that moment at once instead of
+  // waking every tick interval.
+  const u64 now = getAbsoluteCount();
+  const u64 due = mMinFrameRate == mMaxFrameRate
+                      ? mStartCount + (static_cast<u64>(mCurrentFrame) + 1) * mTicksPerFrame
+                      : mLastFrameCount + mTicksPerMaxFrame;
+  if (due <= now) return;
+  const u64 nanoseconds = ((due - now) * mTimeBaseNumerator) / mTimeBaseDenominator;
+  platform::deferTimer(mpTimer, static_cast<f64>(nanoseconds) / 1e9);
 }
 
 void Application::eventHandler(const platform::sWindowEvent& event, void* application) {

@@ -79,6 +79,9 @@ private:
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
+  // After a tick: the event-loop timer's next call when the next frame can be due.
+  void deferTickToNextFrame();
+
   void handleMouseEvent(const platform::sWindowEvent& event);
   void handleBoundsChanged(const platform::sWindowEvent& event);
   void makePaths();

@@ -1,6 +1,7 @@
 #include "engine/commandsort.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/jobsystem.h"
 
@@ -8,13 +9,9 @@ namespace {
 
 inline bool less(CommandSort::sCommand* a, CommandSort::sCommand* b) { return a->key < b->key; }
 
-// index 0 to count - 1 of one pass, spread over the job threads or run here.
-void runPass(JobSystem* jobs, CommandSort* sorter, void (CommandSort::*function)(unsigned int, void*),
+// The passes of the merge sort, run here one after the other.
+void runPass(CommandSort* sorter, void (CommandSort::*function)(unsigned int, void*),
              unsigned int count, CommandSort::sPass* pass) {
-  if (jobs) {
-    jobs->executeLoopJob(sorter, function, 0u, count, static_cast<void*>(pass));
-    return;
-  }
   for (unsigned int i = 0; i < count; ++i) (sorter->*function)(i, pass);
 }
 
@@ -23,24 +20,98 @@ unsigned int blockNum(unsigned int count, unsigned int width) {
   return count / width + (count % width != 0 ? 1u : 0u);
 }
 
+// From this many entries on the radix sort is quicker than the merge passes.
+const unsigned int kRadixSortMinimum = 64;
+const unsigned int kDigitBits = 8;
+const unsigned int kDigitNum = 32 / kDigitBits;  // of a key
+const unsigned int kBucketNum = 1u << kDigitBits;
+
+// The array the merge passes leave their result in: the second after the first pass, then
+// one exchange per merge pass.
+bool mergeResultInSecond(unsigned int count) {
+  bool second = true;
+  for (unsigned int width = 4; width < count; width *= 2) second = !second;
+  return second;
+}
+
+// A least-significant-digit radix sort of the keys, each entry carried as its key and its
+// place in the input; every pass keeps the order of equal digits, so equal keys keep the order
+// of the input. Digits that all entries share take no pass.
+void radixSort(CommandSort::sCommand** first, CommandSort::sCommand** second, unsigned int count,
+               bool intoSecond) {
+  // Working memory of the main thread's frame, kept from frame to frame.
+  static thread_local std::vector<u64> sItems;
+  sItems.resize(2 * static_cast<size_t>(count));
+  u64* source = sItems.data();
+  u64* target = source + count;
+
+  // Bits that differ between keys; a digit without any takes no pass.
+  u32 all = ~0u;
+  u32 any = 0;
+  for (unsigned int i = 0; i < count; ++i) {
+    const u32 key = first[i]->key;
+    source[i] = static_cast<u64>(key) << 32 | i;
+    all &= key;
+    any |= key;
+  }
+  const u32 differing = all ^ any;
+  for (unsigned int d = 0; d < kDigitNum; ++d) {
+    if (((differing >> (d * kDigitBits)) & (kBucketNum - 1)) == 0) continue;
+    const unsigned int shift = 32 + d * kDigitBits;
+    u32 offsets[kBucketNum];
+    std::memset(offsets, 0, sizeof(offsets));
+    for (unsigned int i = 0; i < count; ++i) ++offsets[(source[i] >> shift) & (kBucketNum - 1)];
+    u32 sum = 0;
+    for (unsigned int b = 0; b < kBucketNum; ++b) {
+      const u32 bucket = offsets[b];
+      offsets[b] = sum;
+      sum += bucket;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+      const u64 item = source[i];
+      target[offsets[(item >> shift) & (kBucketNum - 1)]++] = item;
+    }
+    u64* sorted = target;
+    target = source;
+    source = sorted;
+  }
+  // The entries in key order into the array the caller expects; the first array is read
+  // while it is written, so its entries are moved aside first.
+  CommandSort::sCommand** result = intoSecond ? second : first;
+  CommandSort::sCommand** entries = first;
+  if (!intoSecond) {
+    std::memcpy(second, first, count * sizeof(CommandSort::sCommand*));
+    entries = second;
+  }
+  for (unsigned int i = 0; i < count; ++i) result[i] = entries[static_cast<u32>(source[i])];
+}
+
 }  // namespace
 
 CommandSort::sCommand** CommandSort::sort(sCommand** first, sCommand** second, unsigned int count,
                                           JobSystem* jobs) {
+  // A frame holds at most 16,384 entries; the calling thread sorts them faster than a batch
+  // of job threads could be started and joined, so the job threads are not used.
+  (void)jobs;
   if (count <= 4) {
     sortCommandEach4(second, first, count);
     return second;
   }
+  // Callers find the result where the merge passes would have left it.
+  const bool intoSecond = mergeResultInSecond(count);
+  if (count >= kRadixSortMinimum) {
+    radixSort(first, second, count, intoSecond);
+    return intoSecond ? second : first;
+  }
   CommandSort sorter;
   sPass pass = {count, 4, first, second};
-  runPass(jobs, &sorter, &CommandSort::sortCommandJob4, blockNum(count, 4), &pass);
-  // The job system waits for each batch, so a pass reads only what the previous one finished.
+  runPass(&sorter, &CommandSort::sortCommandJob4, blockNum(count, 4), &pass);
   while (pass.width < count) {
     pass.width *= 2;
     sCommand** previousTarget = pass.target;
     pass.target = pass.source;
     pass.source = previousTarget;
-    runPass(jobs, &sorter, &CommandSort::sortCommandJob, blockNum(count, pass.width), &pass);
+    runPass(&sorter, &CommandSort::sortCommandJob, blockNum(count, pass.width), &pass);
   }
   return pass.target;
 }

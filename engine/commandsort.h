@@ -1,7 +1,8 @@
-// The stable sort of the frame's command entries by key: a bottom-up merge sort whose first
-// pass orders blocks of four with a fixed comparison network and whose later passes merge runs
-// of doubling width, each pass spread over the job threads, ping-ponging between two arrays.
-// Equal keys keep the order in which they were appended; keys compare as unsigned numbers.
+// The stable sort of the frame's command entries by key, on the calling thread: from 64 entries
+// on a radix sort of the 32-bit keys, below that a bottom-up merge sort whose first pass orders
+// blocks of four with a fixed comparison network and whose later passes merge runs of doubling
+// width, ping-ponging between two arrays. Equal keys keep the order in which they were
+// appended; keys compare as unsigned numbers.
 #pragma once
 
 #include "engine/rendersystem.h"
@@ -20,9 +21,10 @@ public:
     sCommand** target;
   };
 
-  // Sorts count entries (at least 1) of first, using second as the other array, on the job
-  // system's threads (on the calling thread alone when jobs is null). Returns the array that
-  // holds the result: second for 1 to 4 entries, else the target of the last merge pass.
+  // Sorts count entries (at least 1) of first, using second as the other array. The frame's
+  // entries sort faster on the calling thread than a batch of job threads starts, so jobs is
+  // not used. Returns the array that holds the result: second for 1 to 4 entries, else the
+  // target the last merge pass has (one exchange per pass, whichever way the entries sorted).
   static sCommand** sort(sCommand** first, sCommand** second, unsigned int count,
                          JobSystem* jobs);
 

@@ -1,12 +1,15 @@
 // Runs batches of small jobs on all processors. The main thread queues the jobs of one batch with
 // addJob and calls executeJob, which runs them on as many threads as there are jobs (at most
 // all of them, the caller included) and returns when every job is done; the jobs are then
-// deleted and their memory reset in one step. Each thread has one pointer of unique data that
+// deleted and their memory reset in one step. The caller starts on the jobs at once; job
+// threads join when what is left is worth moving the jobs to another core, so a batch of tiny
+// jobs may end on the caller alone. Each thread has one pointer of unique data that
 // the jobs it runs receive: the drawing code keeps that thread's draw context there.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <typeinfo>
 
 #include "engine/system.h"
 #include "foundation/allocator.h"
@@ -30,12 +33,21 @@ public:
   // job system after their batch, their memory reset with the batch.
   class JobBase {
   public:
-    JobBase() {}
+    JobBase() : mpPlainType(nullptr) {}
     virtual ~JobBase() {}
     virtual void execute(void* threadData) = 0;
 
-    static void* operator new(std::size_t size);
-    static void operator delete(void* pointer);
+    static void* operator new(std::size_t size) { return getInstance()->allocateJob(size); }
+    static void operator delete(void* pointer) {
+      if (JobSystem* jobSystem = getInstance()) jobSystem->deallocateJob(pointer);
+    }
+
+  protected:
+    // The job classes here do nothing when deleted; they name their own type, and a job whose
+    // type is exactly that one is not deleted one by one after its batch.
+    const std::type_info* mpPlainType;
+
+    friend class JobSystem;
   };
 
   template <class T>
@@ -45,6 +57,7 @@ public:
     Job(T* object, Function function, void* data)
         : mpObject(object), mFunction(function), mpData(data) {
       static_assert(sizeof(Job) <= kJobSize, "A job fits its share of the job memory");
+      mpPlainType = &typeid(Job);
     }
     void execute(void*) override { (mpObject->*mFunction)(mpData); }
 
@@ -62,6 +75,7 @@ public:
     ThreadUniqueJob(T* object, Function function, void* data)
         : mpObject(object), mFunction(function), mpData(data) {
       static_assert(sizeof(ThreadUniqueJob) <= kJobSize, "A job fits its share of the job memory");
+      mpPlainType = &typeid(ThreadUniqueJob);
     }
     void execute(void* threadData) override { (mpObject->*mFunction)(mpData, threadData); }
 
@@ -79,8 +93,10 @@ public:
     // False once the sequence is through.
     virtual bool execute() = 0;
 
-    static void* operator new(std::size_t size);
-    static void operator delete(void* pointer);
+    static void* operator new(std::size_t size) { return getInstance()->allocateJob(size); }
+    static void operator delete(void* pointer) {
+      if (JobSystem* jobSystem = getInstance()) jobSystem->deallocateJob(pointer);
+    }
   };
 
   template <class T, class U>
@@ -118,7 +134,15 @@ public:
 
   // Calling thread only, between batches. A job is never dropped: when the queue is full the
   // jobs queued so far run as a batch first, so every job still runs before executeJob returns.
-  void addJob(JobBase* job);
+  void addJob(JobBase* job) {
+    if (mUnqueuedJobNum) --mUnqueuedJobNum;
+    if (mQueueNum == kQueueSize) {
+      addJobToFullQueue(job);
+      return;
+    }
+    if (!isPlain(job)) ++mDeletedJobNum;
+    mpQueue[mQueueNum++] = job;
+  }
   // Runs the queued batch and returns when every job of it is done. An empty queue returns at
   // once.
   void executeJob();
@@ -139,12 +163,24 @@ public:
   void* getThreadUniqueData(unsigned int index) const;
 
   // Job memory; nothing is given back singly, the whole memory is reset after each batch.
-  void* allocateJob(unsigned long size);
-  void deallocateJob(void* pointer);
+  void* allocateJob(unsigned long size) {
+    const unsigned long rounded = (size + kJobAlignment - 1) & ~static_cast<unsigned long>(kJobAlignment - 1);
+    // A job made between batches, while the queue has room: carved from the calling thread's
+    // piece of the job memory.
+    if (!mBatchRunning.load(std::memory_order_relaxed) && mQueueNum != kQueueSize && !mStaleJobMemory &&
+        rounded <= static_cast<unsigned long>(mpCallerMemoryEnd - mpCallerMemory)) {
+      ++mUnqueuedJobNum;
+      void* job = mpCallerMemory;
+      mpCallerMemory += rounded;
+      return job;
+    }
+    return allocateJobElsewhere(size);
+  }
+  void deallocateJob(void*) {}
 
   // The next job of the running batch, in queue order, or null once all are taken.
   JobBase* getJob();
-  // Each participant of a batch calls it once; the last one sets the done signal.
+  // Counts one job of the running batch as done; the caller's wait ends with the last one.
   void endJob();
   // Deletes the queued jobs, empties the queue and resets the job memory.
   void clearJobQueue();
@@ -156,17 +192,68 @@ public:
 private:
   class JobThread;
 
+  // The running batch in one word: its number (high 32 bits), its job count and the next job
+  // to take (16 bits each). A batch is published by one store; a take is a compare-and-swap
+  // that also checks the number, so a thread still looking at an earlier batch can never take
+  // a job of a later one.
+  static u64 packBatch(u32 number, u32 count, u32 next) {
+    return static_cast<u64>(number) << 32 | count << 16 | next;
+  }
+  static u32 batchNumberOf(u64 batch) { return static_cast<u32>(batch >> 32); }
+  static u32 batchCountOf(u64 batch) { return static_cast<u32>(batch >> 16) & 0xFFFFu; }
+  static u32 batchNextOf(u64 batch) { return static_cast<u32>(batch) & 0xFFFFu; }
+
+  // True for a job whose deletion does nothing: one of exactly the job classes here (or a
+  // null entry).
+  static bool isPlain(const JobBase* job) {
+    return !job || (job->mpPlainType && *job->mpPlainType == typeid(*job));
+  }
+  void addJobToFullQueue(JobBase* job);
+  void* allocateJobElsewhere(unsigned long size);
   void runBatch();
   void deleteQueuedJobs();
+  // Takes up to `most` jobs of batch `number` in queue order: the count taken (0 once none is
+  // left or the batch is over), the first index and the batch's job count.
+  u32 takeJobs(u32 number, u32 most, u32* first, u32* count);
+  // Runs what this thread can take of batch `number`, up to `most` jobs at a time, counting
+  // each job done.
+  void workOnBatch(u32 number, u32 most, void* threadData, bool callingThread);
+  void waitForBatchEnd(u32 count);
+  // Watches the calling thread take the jobs of batch `number`: true when what is left is
+  // worth sharing, false once nothing is left to take.
+  bool isWorthJoining(u32 number) const;
+  // How many jobs one take gets of a batch of count jobs: a share-th of a thread's part.
+  u32 takeSize(u32 count, u32 share) const;
 
   JobBase* mpQueue[kQueueSize];
   unsigned int mQueueNum;  // the queue end: the next free slot
+  unsigned int mDeletedJobNum;  // queued jobs that are not plain
   JobThread* mpJobThread[kMaxThreadNum - 1];
   InstantAllocator* mpJobMemory;
   void* mpUniqueData;  // the calling thread's
   u32 mThreadNum;
-  Atomic mNextJob;
-  Atomic mFinishedCount;
+  // Threads waiting for a batch spin while they have a core of their own, else yield.
+  bool mOversubscribed;
+  // Jobs made on the calling thread between batches are carved from a piece of the job
+  // memory taken at once, so making a job costs no atomic operation.
+  char* mpCallerMemory;
+  char* mpCallerMemoryEnd;
+  u32 mBatchNumber;  // the last published, calling thread only
+  // The hot words on lines of their own: the batch word is read by every spinning thread,
+  // the finished count written by every thread that ends a job.
+  char mPadBatch[64];
+  std::atomic<u64> mBatch;
+  char mPadTake[64 - sizeof(u64)];
+  // The same word as taking goes on: kept apart so that taking does not disturb the threads
+  // that look for a new batch.
+  std::atomic<u64> mTake;
+  // When the running batch was published, in steady-clock ticks.
+  std::atomic<s64> mPublishTime;
+  char mPadFinished[64 - sizeof(u64) - sizeof(s64)];
+  std::atomic<u32> mFinishedCount;
+  // Set while the calling thread sleeps on mDone; the thread ending the last job sets mDone.
+  std::atomic<bool> mCallerSleeping;
+  char mPadEnd[64 - sizeof(u32) - sizeof(bool)];
   Event mDone;
   // Set while a batch runs; job threads may allocate job memory then.
   std::atomic<bool> mBatchRunning;

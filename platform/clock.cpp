@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <errno.h>
+#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -51,6 +52,15 @@ void sleepMilliseconds(std::uint32_t milliseconds) {
 std::uint32_t processorCount() {
   long n = sysconf(_SC_NPROCESSORS_ONLN);
   return n > 0 ? static_cast<std::uint32_t>(n) : 1u;
+}
+
+std::uint32_t usableProcessorCount() {
+  const std::uint32_t all = processorCount();
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) != 0) return all;
+  const int usable = CPU_COUNT(&set);
+  return usable > 0 && static_cast<std::uint32_t>(usable) < all ? static_cast<std::uint32_t>(usable) : all;
 }
 
 void setClockForTesting(ClockFunction clock) { gClock.store(clock); }

@@ -14,6 +14,8 @@ void clockTimeBase(std::uint64_t* numerator, std::uint64_t* denominator);
 void sleepMilliseconds(std::uint32_t milliseconds);
 
 std::uint32_t processorCount();
+// The processors this process may run on (its affinity), at least 1 and at most the count.
+std::uint32_t usableProcessorCount();
 
 // Test hooks; null restores the real function.
 typedef std::uint64_t (*ClockFunction)();

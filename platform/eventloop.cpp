@@ -182,6 +182,12 @@ void removeTimer(Timer* timer) {
   if (timer) timer->installed = false;
 }
 
+void deferTimer(Timer* timer, double seconds) {
+  if (!timer || !timer->installed) return;
+  const std::uint64_t at = nowNs() + secondsToNs(seconds);
+  if (at > timer->next) timer->next = at;
+}
+
 bool installWindowEventHandler(Window* window, WindowEventHandler handler, void* userData) {
   if (!window || !handler || gHandler.handler) return false;
   gHandler = {window, handler, userData};

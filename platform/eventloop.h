@@ -52,6 +52,9 @@ typedef void (*WindowEventHandler)(const sWindowEvent& event, void* userData);
 struct Timer;
 Timer* installTimer(double firstDelay, double interval, TimerCallback callback, void* userData);
 void removeTimer(Timer* timer);
+// The next call comes no sooner than the given seconds from now: for a callback that knows
+// the calls before then would find nothing to do. The loop waits for events meanwhile.
+void deferTimer(Timer* timer, double seconds);
 
 // One handler per window. False when the window has one already.
 bool installWindowEventHandler(Window* window, WindowEventHandler handler, void* userData);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -365,6 +368,27 @@ TEST_F(ApplicationTest, ExecuteRunsFramesFromTheTimerAndReturnsZeroWhenTheLoopEn
   // The injected event went through the installed handler (on a real display the pointer's
   // own events may move the cursor since).
   EXPECT_EQ(app.getMouseButton(), 2u);
+}
+
+// The loop waits for each frame instead of ticking up to it: frames still come at the maximum
+// rate, never faster, and the time between them is spent asleep.
+TEST_F(ApplicationTest, FramesFollowTheMaximumRateBetweenWaits) {
+  TestApplication app;
+  app.quitAfter = 60;
+  testing::internal::CaptureStderr();
+  const auto start = std::chrono::steady_clock::now();
+  const std::clock_t processor = std::clock();
+  app.execute();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double busy = static_cast<double>(std::clock() - processor) / CLOCKS_PER_SEC;
+  testing::internal::GetCapturedStderr();
+  ASSERT_EQ(app.deltas.size(), 60u);
+  // The first tick comes after 0.1 s and only starts the clocks; 60 frames of at least a
+  // 240th of a second follow.
+  EXPECT_GE(seconds, 0.1 + 60.0 / 240.0);
+  EXPECT_LT(seconds, 0.1 + 60.0 / 240.0 * 1.8);
+  for (float delta : app.deltas) EXPECT_GE(delta, 0.25f);
+  EXPECT_LT(busy, seconds * 0.5);
 }
 
 }  // namespace

@@ -73,6 +73,34 @@ TEST_F(CommandSortTest, MatchesStableSortForSmallAndFullSizesOnEveryThreadCount)
   }
 }
 
+// Keys that differ in every byte, keys that share some bytes, and all keys equal, at sizes
+// on both sides of where the sort changes its method.
+TEST_F(CommandSortTest, MatchesStableSortForAnyKeys) {
+  struct Case {
+    u32 mask;  // the key bits that vary
+    u32 base;
+  };
+  const Case kCases[] = {{0xFFFFFFFFu, 0}, {0xF0FF0000u, 0x00000007u}, {0x0000FF00u, 0x80000000u},
+                         {0x00000003u, 0xFFFFFF00u}, {0, 0x12345678u}};
+  const unsigned int kCounts[] = {63, 64, 65, 127, 128, 129, 1000, 4097};
+  for (const Case& c : kCases) {
+    for (unsigned int count : kCounts) {
+      Entries entries(count);
+      RandomLCG random(count ^ c.mask);
+      for (sCommand& record : entries.records)
+        record = {RenderSystem::eCommandDraw, c.base | (random.randomU32() & c.mask)};
+      std::vector<sCommand*> expected = entries.first;
+      std::stable_sort(expected.begin(), expected.end(),
+                       [](const sCommand* a, const sCommand* b) { return a->key < b->key; });
+      sCommand** result = CommandSort::sort(entries.first.data(), entries.second.data(), count, nullptr);
+      EXPECT_EQ(result, resultInSecond(count) ? entries.second.data() : entries.first.data())
+          << count << " entries, mask " << std::hex << c.mask;
+      EXPECT_EQ(std::vector<sCommand*>(result, result + count), expected)
+          << count << " entries, mask " << std::hex << c.mask;
+    }
+  }
+}
+
 TEST_F(CommandSortTest, ResultArrayAlternatesWithTheNumberOfMergePasses) {
   struct Case {
     unsigned int count;

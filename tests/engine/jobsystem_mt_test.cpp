@@ -360,6 +360,36 @@ TEST_F(JobSystemTest, JobsAreDeletedAfterTheirBatchAndTheirMemoryReset) {
   EXPECT_EQ(deleted.load(), 11);
 }
 
+// A job class derived from one of the job system's own is deleted after its batch like any
+// other; the plain ones among it need no deleting.
+template <class Base>
+struct CountedDerived : Base {
+  CountedDerived(Target* target, typename Base::Function function, std::atomic<int>* deleted)
+      : Base(target, function, nullptr), mpDeleted(deleted) {}
+  ~CountedDerived() override { mpDeleted->fetch_add(1); }
+  std::atomic<int>* mpDeleted;
+};
+
+TEST_F(JobSystemTest, DerivedJobsAmongPlainOnesAreDeleted) {
+  for (unsigned int threads : {1u, 4u}) {
+    JobSystem* jobs = make(threads);
+    Target target(1);
+    std::atomic<int> deleted(0);
+    for (int i = 0; i < 30; ++i) {
+      jobs->addJob(new JobSystem::Job<Target>(&target, &Target::count, nullptr));
+      if (i % 3 == 0)
+        jobs->addJob(new CountedDerived<JobSystem::Job<Target>>(&target, &Target::count, &deleted));
+      if (i % 5 == 0) {
+        jobs->addJob(new CountedDerived<JobSystem::ThreadUniqueJob<Target>>(&target, &Target::record,
+                                                                            &deleted));
+      }
+    }
+    jobs->executeJob();
+    EXPECT_EQ(target.calls[0].load(), 30 + 10 + 6) << threads << " threads";
+    EXPECT_EQ(deleted.load(), 16) << threads << " threads";
+  }
+}
+
 TEST_F(JobSystemTest, TracesAndSecondInstance) {
   testing::internal::CaptureStderr();
   JobSystem* jobs = make(2);

@@ -62,4 +62,10 @@ TEST(Clock, TestHooksReplaceClockAndSleepUntilRestored) {
   EXPECT_GT(platform::monotonicTicks(), 42u);
 }
 
+TEST(Clock, UsableProcessorsAreAtLeastOneAndAtMostAll) {
+  const std::uint32_t usable = platform::usableProcessorCount();
+  EXPECT_GE(usable, 1u);
+  EXPECT_LE(usable, platform::processorCount());
+}
+
 }  // namespace

@@ -58,6 +58,52 @@ TEST_F(EventLoop, TimerFiresFirstAfterTheDelayThenAtTheInterval) {
   EXPECT_LT(cpuSeconds, 0.05);
 }
 
+// A tick that defers the timer makes the loop wait for that moment instead of ticking; a
+// deferral shorter than the interval leaves the interval as it is.
+struct DeferringLog {
+  std::vector<Clock::time_point> times;
+  platform::Timer* timer = nullptr;
+  double deferral = 0;
+};
+
+void deferringTick(void* data) {
+  DeferringLog* log = static_cast<DeferringLog*>(data);
+  log->times.push_back(Clock::now());
+  if (log->times.size() == 6) {
+    platform::quitEventLoop();
+    return;
+  }
+  platform::deferTimer(log->timer, log->deferral);
+}
+
+TEST_F(EventLoop, DeferredTimerCallsComeNoSoonerThanTheDeferral) {
+  struct Case {
+    double interval;
+    double deferral;
+    bool deferred;  // else the calls keep to the interval's schedule
+  };
+  const Case kCases[] = {{0.0001, 0.005, true}, {0.004, 0.0005, false}};
+  for (const Case& c : kCases) {
+    DeferringLog log;
+    log.deferral = c.deferral;
+    const Clock::time_point start = Clock::now();
+    log.timer = platform::installTimer(0.0, c.interval, deferringTick, &log);
+    ASSERT_NE(log.timer, nullptr);
+    platform::runEventLoop();
+    platform::removeTimer(log.timer);
+    ASSERT_EQ(log.times.size(), 6u);
+    for (std::size_t i = 1; i < log.times.size(); ++i) {
+      if (c.deferred) {
+        EXPECT_GE(log.times[i] - log.times[i - 1], std::chrono::duration<double>(c.deferral)) << "call " << i;
+      } else {
+        EXPECT_GE(log.times[i] - start, std::chrono::duration<double>(i * c.interval)) << "call " << i;
+      }
+      EXPECT_LT(log.times[i] - log.times[i - 1], std::chrono::milliseconds(500)) << "call " << i;
+    }
+  }
+  platform::deferTimer(nullptr, 1.0);
+}
+
 TEST_F(EventLoop, OnlyOneTimerAtATimeAndARemovedOneStops) {
   TickLog log;
   platform::Timer* timer = platform::installTimer(0.0, 0.001, logTick, &log);

@@ -1,0 +1,145 @@
+// The program at rest: the whole Quorvel application (every system, the statistics overlay, the
+// frame pacing at its maximum rate) runs on a copy of the repository's resources for a few
+// seconds of wall time, and the process's processor time and the context switches of all its
+// threads are counted over that time. Printed: processor time per second of wall time, frames
+// per second, and wake-ups (context switches) per frame of the main thread and of all threads.
+// There is no peer: the figures are compared with those of earlier runs.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "bench/benchsupport.h"
+#include "engine/quorvel.h"
+#include "platform/eventloop.h"
+#include "platform/resources.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Frames before the counting starts: the first ones load and convert what the program shows.
+const unsigned int kWarmUpFrames = 120;
+const double kMeasuredSeconds = 3.0;
+
+// Voluntary and involuntary context switches of one thread, from the system's status file.
+unsigned long long contextSwitches(const fs::path& status) {
+  unsigned long long total = 0;
+  std::ifstream in(status);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 24, "voluntary_ctxt_switches:") == 0 ||
+        line.compare(0, 27, "nonvoluntary_ctxt_switches:") == 0)
+      total += std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 10);
+  }
+  return total;
+}
+
+// Of every thread of this process: the job threads, and those of the OpenGL driver too.
+unsigned long long allContextSwitches() {
+  unsigned long long total = 0;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) total += contextSwitches(task.path() / "status");
+  return total;
+}
+
+struct sSample {
+  std::chrono::steady_clock::time_point wall;
+  std::clock_t processor;
+  unsigned long long mainSwitches;  // the calling (main) thread's
+  unsigned long long switches;
+  unsigned int frame;
+};
+
+// Taken on the main thread.
+sSample sample(unsigned int frame) {
+  return {std::chrono::steady_clock::now(), std::clock(), contextSwitches("/proc/thread-self/status"),
+          allContextSwitches(), frame};
+}
+
+// The application as the program runs it, ending itself once the counting is over.
+class IdleQuorvel : public Quorvel {
+public:
+  explicit IdleQuorvel(const sInitializer* initializer) : Quorvel(initializer) {}
+
+  void update(float delta) override {
+    Quorvel::update(delta);
+    const unsigned int frame = getCurrentFrame();
+    if (frame == kWarmUpFrames) mStart = sample(frame);
+    if (frame <= kWarmUpFrames || mDone) return;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - mStart.wall).count();
+    if (seconds < kMeasuredSeconds) return;
+    mEnd = sample(frame);
+    mDone = true;
+    platform::quitEventLoop();
+  }
+
+  sSample mStart = {};
+  sSample mEnd = {};
+  bool mDone = false;
+};
+
+void BM_IdleProgram(benchmark::State& state) {
+  std::random_device random;
+  fs::path folder;
+  do {
+    folder = fs::temp_directory_path() / ("quorvel-idle-" + std::to_string(random()));
+  } while (!fs::create_directory(folder));
+  // A copy, so the settings the program writes at its end never touch the repository's.
+  fs::copy(fs::path(QUORVEL_SOURCE_DIR) / "resources", folder / "resources", fs::copy_options::recursive);
+  platform::setResourcesFolderForTesting((folder / "resources").c_str());
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+
+  for (auto _ : state) {
+    Application::sInitializer initializer;
+    initializer.title = "Quorvel";
+    initializer.width = 1024;
+    initializer.height = 768;
+    initializer.frameRate = 60;
+    initializer.minimumFrameRate = 20;
+    initializer.maximumFrameRate = 240;
+    IdleQuorvel application(&initializer);
+    application.setup();
+    application.execute();
+    if (!application.mDone) {
+      state.SkipWithError("the program ended before the counting was over");
+      break;
+    }
+    const sSample& a = application.mStart;
+    const sSample& b = application.mEnd;
+    const double seconds = std::chrono::duration<double>(b.wall - a.wall).count();
+    const double frames = b.frame - a.frame;
+    state.SetIterationTime(seconds);
+    state.counters["cpu_per_s"] = (static_cast<double>(b.processor - a.processor) / CLOCKS_PER_SEC) / seconds;
+    state.counters["frames_per_s"] = frames / seconds;
+    state.counters["wakeups_per_frame"] = static_cast<double>(b.mainSwitches - a.mainSwitches) / frames;
+    state.counters["all_threads_per_frame"] = static_cast<double>(b.switches - a.switches) / frames;
+  }
+
+  platform::setResourcesFolderForTesting(nullptr);
+  fs::remove_all(folder);
+}
+
+BENCHMARK(BM_IdleProgram)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void printFigures(const bench::Runs& runs) {
+  const bench::sRun* idle = runs.find("BM_IdleProgram/iterations:1/manual_time");
+  if (idle == nullptr) return;
+  std::printf("\nIdle program: %.1f ms of processor time per second of wall time (all threads, the\n"
+              "OpenGL driver's included), %.1f frames per second, %.2f wake-ups (context switches)\n"
+              "of the main thread per frame, %.2f of all threads\n",
+              idle->counter("cpu_per_s") * 1000.0, idle->counter("frames_per_s"),
+              idle->counter("wakeups_per_frame"), idle->counter("all_threads_per_frame"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!bench::initialize(&argc, argv)) return 1;
+  bench::runBenchmarks(printFigures);
+  benchmark::Shutdown();
+  return 0;
+}
