@@ -142,6 +142,12 @@ private:
 
 // Fixed-size blocks from a stack of free blocks; the first allocation returns the highest
 // block. Out of blocks: the trace "BlockAllocator : Stack underflow.\n" and null.
+//
+// Once two threads have met at its lock, a thread-safe one keeps a small stack of free blocks
+// per thread on top of the shared one, so a thread's requests touch no line another thread
+// writes: seen from one thread the two stacks are one, in the same last-in first-out order. A
+// thread that finds both empty takes a block from another thread's stack before it reports
+// the underflow, and a thread's stack goes back to the shared one when the thread ends.
 class BlockAllocator : public AllocatorBase {
 public:
   BlockAllocator(unsigned int blockSize, unsigned int count, const char* name,
@@ -159,12 +165,44 @@ public:
 
   static const unsigned int kBlockAlignment = 16;
 
+  struct sThreadCache;
+
 private:
+  friend struct BlockAllocatorThreadCaches;
+
   void fillStack();
+  bool useThreadCaches() const {
+    return mThreadSafe && mUseCaches.load(std::memory_order_relaxed);
+  }
+  void lockShared();
+  void unlockShared() {
+    if (mThreadSafe) mLock.unlock();
+  }
+  bool isBlockStart(std::uintptr_t offset) const;
+  unsigned int getSharedFreeCount() const {
+    return static_cast<unsigned int>(mppStackTop - mppStackBase);
+  }
+  // Every free block, the threads' stacks included; under the lock of the cache registry.
+  unsigned int countFreeBlocks() const;
+  sThreadCache* getThreadCache();
+  sThreadCache* attachThreadCache();
+  void refillCache(sThreadCache* cache);
+  void spillCache(sThreadCache* cache, unsigned int number);
+  void* takeFromAnyStack();
 
   unsigned int mBlockSize;  // as asked, rounded up to kBlockAlignment
   unsigned int mCount;
   void** mppStackBase;
   void** mppStackTop;  // next free slot; the free blocks are below it
   mutable SpinLock mLock;
+  // Block starts are tested without a division: the offset's low bits are zero and its odd
+  // part a multiple of the block size's odd factor.
+  unsigned int mBlockShift;
+  u64 mOddInverse;
+  u64 mOddLimit;
+  // Never reused, so a thread's table never mistakes a new allocator at an old address for
+  // the old one.
+  u64 mSerial;
+  sThreadCache* mpCaches;  // the threads' stacks, under the lock of the cache registry
+  std::atomic<bool> mUseCaches;  // set for good at the first contention
 };
