@@ -56,9 +56,14 @@ private:
 };
 
 // General-purpose allocator: an address-ordered sequence of blocks, each behind a 32-byte
-// header. Requests above the threshold take the first fit from the bottom of the heap, the
-// others (all negative sizes included) from the top. Free neighbours merge; a block is split
-// only when 64 bytes or more would remain.
+// header. Requests above the threshold are placed at the start of a free block, the others
+// (all negative sizes included) at its end, so the two kinds gather at the two ends of the
+// heap. Free neighbours merge; a block is split only when 64 bytes or more would remain.
+//
+// Free blocks are kept in lists by size with a bitmap of the lists that hold any, so a
+// request takes a block of the smallest list whose every block fits, and a freed block finds
+// its neighbours from the headers: the one above follows its area, the one below is named in
+// its header.
 class GPAllocator : public AllocatorBase {
 public:
   GPAllocator(unsigned int size, const char* name, AllocatorBase* parent, int threshold,
@@ -81,13 +86,13 @@ public:
   // Links and marks are 32-bit references, the header's offset from the heap start plus one
   // (0 is "none"), so the header keeps its 32 bytes with 64-bit pointers.
   struct sHeader {
-    u32 prev;  // free blocks only
-    u32 next;  // free blocks only
+    u32 prev;  // free blocks only: the previous block of its size list
+    u32 next;  // free blocks only: the next block of its size list
     u32 size;  // bytes from the end of this header to the end of the block
     u32 requestedSize;
     u32 callNumber;
     u32 side;  // 0 front, 1 back
-    u32 reserved;
+    u32 lower;  // the block that ends where this one starts, 0 for the first
     // The header's own reference while in use, 0 while free. It is the header's last word,
     // so for a pointer right behind the header it is also the word before that pointer.
     u32 usedMark;
@@ -96,22 +101,33 @@ public:
   static_assert(offsetof(sHeader, usedMark) == sizeof(sHeader) - 4,
                 "The used mark is the header's last word");
 
+  // Areas below 64 granules of 32 bytes have a list each; above, each power of two is split
+  // into 16 lists.
+  static const unsigned int kExactLists = 64;
+  static const unsigned int kListNum = kExactLists + 21 * 16;
+
 private:
   sHeader* headerAt(u32 reference) const;
   u32 referenceOf(const sHeader* header) const;
   char* blockEnd(sHeader* header) const;
+  // The block that starts where this one ends, null at the heap end.
+  sHeader* upperOf(sHeader* header) const;
+  void setLowerOfUpper(sHeader* header);
   void makeSingleFreeBlock();
-  void* searchFront(u32 roundedSize, unsigned int alignment, u32 requestedSize);
-  void* searchBack(u32 roundedSize, unsigned int alignment, u32 requestedSize);
-  void unlink(sHeader* block);
-  void linkBetween(sHeader* block, sHeader* prev, sHeader* next);
+  sHeader* findFit(u32 roundedSize, unsigned int alignment, bool back) const;
+  bool fits(sHeader* block, u32 roundedSize, unsigned int alignment, bool back) const;
+  void* takeFront(sHeader* block, u32 roundedSize, unsigned int alignment, u32 requestedSize);
+  void* takeBack(sHeader* block, u32 roundedSize, unsigned int alignment, u32 requestedSize);
+  void linkFree(sHeader* block);
+  void unlinkFree(sHeader* block);
   void* markUsed(sHeader* block, char* pointer, u32 requestedSize, u32 side);
 
-  sHeader* mpFreeHead;  // lowest free block
-  sHeader* mpFreeTail;  // highest free block
+  u32 mListHeads[kListNum];
+  u64 mListBits[(kListNum + 63) / 64];
+  unsigned int mFreeArea;
   int mThreshold;
   unsigned int mCallCount;
-  mutable CriticalSection mLock;
+  mutable SpinLock mLock;
 };
 
 // Two-ended bump allocator: the front grows up from the heap start, the back down from the

@@ -184,16 +184,18 @@ bool BlockAllocator::isBlockStart(std::uintptr_t offset) const {
 }
 
 unsigned int BlockAllocator::countFreeBlocks() const {
-  unsigned int freeBlocks;
-  {
-    ScopedSpin hold(mLock, mThreadSafe);
-    freeBlocks = getSharedFreeCount();
-  }
+  // Every stack held at once, so no block moving between two of them is counted twice or not
+  // at all. Owners take their own stack's lock before the shared one, and so does this.
+  unsigned int freeBlocks = 0;
   for (sThreadCache* cache = mpCaches; cache; cache = cache->next) {
     cache->lock.lock();
     freeBlocks += cache->count;
-    cache->lock.unlock();
   }
+  {
+    ScopedSpin hold(mLock, mThreadSafe);
+    freeBlocks += getSharedFreeCount();
+  }
+  for (sThreadCache* cache = mpCaches; cache; cache = cache->next) cache->lock.unlock();
   return freeBlocks;
 }
 
