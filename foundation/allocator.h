@@ -127,7 +127,9 @@ private:
   unsigned int mFreeArea;
   int mThreshold;
   unsigned int mCallCount;
-  mutable SpinLock mLock;
+  // On a line of its own (the last member, so the object's padding fills the line): threads
+  // waiting for it read it in a loop, which must not take the lines the holder writes away.
+  alignas(64) mutable SpinLock mLock;
 };
 
 // Two-ended bump allocator: the front grows up from the heap start, the back down from the
