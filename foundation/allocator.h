@@ -127,9 +127,15 @@ private:
   unsigned int mFreeArea;
   int mThreshold;
   unsigned int mCallCount;
-  // On a line of its own (the last member, so the object's padding fills the line): threads
-  // waiting for it read it in a loop, which must not take the lines the holder writes away.
-  alignas(64) mutable SpinLock mLock;
+  // Alone on its cache line: threads waiting for the lock read it in a loop, which must not
+  // take the lines the holder writes away from it. Padded rather than aligned, so the
+  // allocator keeps the ordinary alignment of new and delete.
+  struct sPaddedLock {
+    char before[64];
+    SpinLock lock;
+    char after[64 - sizeof(SpinLock)];
+  };
+  mutable sPaddedLock mLock;
 };
 
 // Two-ended bump allocator: the front grows up from the heap start, the back down from the

@@ -185,7 +185,7 @@ void* GPAllocator::allocate(int size, unsigned int align) {
 
   void* result = nullptr;
   {
-    ScopedLock hold(mLock, mThreadSafe);
+    ScopedLock hold(mLock.lock, mThreadSafe);
     ++mCallCount;
     const bool back = !(size > mThreshold);
     if (sHeader* block = findFit(rounded, alignment, back)) {
@@ -255,7 +255,7 @@ void GPAllocator::deallocate(void* pointer) {
   std::memcpy(&reference, static_cast<char*>(pointer) - 4, sizeof(reference));
   sHeader* block = headerAt(reference);
 
-  ScopedLock hold(mLock, mThreadSafe);
+  ScopedLock hold(mLock.lock, mThreadSafe);
   sHeader* merged = block;
   sHeader* lower = headerAt(block->lower);
   if (lower && lower->usedMark == 0) {
@@ -274,7 +274,7 @@ void GPAllocator::deallocate(void* pointer) {
 
 unsigned int GPAllocator::getUsedSize() const {
   // Taken under the lock: the statistics overlay reads it while job threads allocate.
-  ScopedLock hold(mLock, mThreadSafe);
+  ScopedLock hold(mLock.lock, mThreadSafe);
   return mHeapSize - mFreeArea;
 }
 
