@@ -42,17 +42,40 @@ unsigned int firstListAbove(u64 need) {
   return list;
 }
 
-// Holds an allocator's lock for a scope when the allocator is thread-safe.
+// A short wait in a spin loop, which leaves the core's resources to its other work.
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Holds an allocator's lock for a scope when the allocator is thread-safe. A thread that
+// finds it held waits longer and longer between attempts, so the waiters leave the lock's
+// line to the holder, and gives its processor away after a while, as the holder may need it.
 class ScopedLock {
 public:
   ScopedLock(SpinLock& lock, bool enabled) : mLock(lock), mEnabled(enabled) {
-    if (mEnabled) mLock.lock();
+    if (!mEnabled) return;
+    unsigned int wait = 1;
+    for (unsigned int attempt = 0; !mLock.tryLock(); ++attempt) {
+      if (attempt == kAttemptsBeforeYield) {
+        Thread::yield();
+        attempt = 0;
+        wait = 1;
+        continue;
+      }
+      for (unsigned int i = 0; i < wait; ++i) spinPause();
+      if (wait < kLongestWait) wait *= 2;
+    }
   }
   ~ScopedLock() {
     if (mEnabled) mLock.unlock();
   }
 
 private:
+  static const unsigned int kAttemptsBeforeYield = 16;
+  static const unsigned int kLongestWait = 1024;
+
   SpinLock& mLock;
   bool mEnabled;
 };
