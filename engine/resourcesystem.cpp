@@ -79,7 +79,7 @@ QUORVEL_SINGLETON_CREATE(ResourceSystem)
 QUORVEL_SINGLETON_DESTROY_FINDABLE(ResourceSystem)
 
 ResourceSystem::ResourceSystem()
-    : mTypes(0), mpLoadThread(nullptr), mpRequestAllocator(nullptr) {
+    : mTypes(0), mClassFilesNum(0), mpLoadThread(nullptr), mpRequestAllocator(nullptr) {
   QUORVEL_SINGLETON_CLAIM(ResourceSystem);
 
   const TypeInfo* base = ResourceBase::getStaticTypeInfo();
@@ -134,7 +134,66 @@ ResourceBase* ResourceSystem::createResource(const char* name, const TypeInfo* t
   // Held for the whole creation, reading and conversion included; releasing an intermediate
   // inside takes it again on this thread.
   LockGuard<ResourceSystem> hold(*this);
-  return name != nullptr ? createResourceInternal(name, type) : createNewResource(type);
+  if (name == nullptr) return createNewResource(type);
+  ResourceBase* resource = nullptr;
+  if (findLoaded(name, type, resource)) return resource;
+  return createResourceInternal(name, type);
+}
+
+bool ResourceSystem::findLoaded(const char* name, const TypeInfo* type, ResourceBase*& resource) {
+  const sClassFiles* files = nullptr;
+  for (unsigned int i = 0; i < mClassFilesNum && files == nullptr; ++i) {
+    if (mClassFiles[i].type == type) files = &mClassFiles[i];
+  }
+  if (files == nullptr) return false;
+
+  // The relative path as makePaths spells it; a longer one takes the full steps.
+  char path[512];
+  const char* folder = files->intermediate ? kIntermediateFolder : kNativeFolder;
+  const std::size_t folderLength = std::strlen(folder);
+  const std::size_t nameLength = std::strlen(name);
+  const std::size_t extensionLength = std::strlen(files->extension);
+  if (folderLength + nameLength + 1 + extensionLength >= sizeof(path)) return false;
+  char* at = path;
+  std::memcpy(at, folder, folderLength);
+  at += folderLength;
+  std::memcpy(at, name, nameLength);
+  at += nameLength;
+  if (files->extension[0] != '\0') {
+    *at++ = '.';
+    std::memcpy(at, files->extension, extensionLength);
+    at += extensionLength;
+  }
+  *at = '\0';
+  const u32 key = Utils::hash(path);
+  if (key == 0) return false;
+
+  ResourceBase* found = mResources.find(key);
+  // A dying resource is taken out of the map by the full steps.
+  if (found == nullptr || found->getRef() == 0) return false;
+  // Two classes with one folder and extension: never hand out one as the other.
+  if (!found->getTypeInfo()->isDerivedFrom(type)) {
+    resource = nullptr;
+    return true;
+  }
+  found->addRef();
+  resource = found;
+  return true;
+}
+
+void ResourceSystem::noteClassFiles(const ResourceBase* resource) {
+  const TypeInfo* type = resource->getTypeInfo();
+  for (unsigned int i = 0; i < mClassFilesNum; ++i) {
+    if (mClassFiles[i].type == type) return;
+  }
+  const char* extension = resource->getExtension();
+  if (extension == nullptr) extension = "";
+  if (mClassFilesNum == kClassFilesNum || std::strlen(extension) >= sizeof(sClassFiles::extension))
+    return;
+  sClassFiles& files = mClassFiles[mClassFilesNum++];
+  files.type = type;
+  files.intermediate = (resource->getAttribute() & ResourceBase::eAttributeIntermediate) != 0;
+  std::strcpy(files.extension, extension);
 }
 
 ResourceBase* ResourceSystem::createNewResource(const TypeInfo* type) {
@@ -160,6 +219,7 @@ ResourceBase* ResourceSystem::createNewResource(const TypeInfo* type) {
 ResourceBase* ResourceSystem::createResourceInternal(const char* name, const TypeInfo* type) {
   ResourceBase* resource = newResource(type);
   if (resource == nullptr) return nullptr;
+  noteClassFiles(resource);
   if (resource->getAttribute() & ResourceBase::eAttributeIntermediate)
     return loadIntermediate(resource, name);
   return loadNative(resource, name);

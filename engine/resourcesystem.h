@@ -76,6 +76,8 @@ class ResourceSystem : public System {
   static constexpr unsigned int kResourceReserve = 1024;
   static constexpr unsigned int kLoadThreadStack = 4096;
   static constexpr unsigned int kLoadThreadSleep = 10;
+  // Classes whose files are kept for the lookup of loaded resources; others take the full steps.
+  static constexpr unsigned int kClassFilesNum = 32;
 
  private:
   class LoadThread : public Thread {
@@ -93,7 +95,20 @@ class ResourceSystem : public System {
   ResourceSystem();
   ~ResourceSystem() override;
 
+  // What a class's instances say of their files, kept from the first instance so a lookup of
+  // a loaded resource needs no instance: the extension (empty for none) and the tree.
+  struct sClassFiles {
+    const TypeInfo* type;
+    bool intermediate;
+    char extension[16];
+  };
+
   // The steps of createResource, all under the lock.
+  // The live resource filed under the name's path, when the class's files are known already:
+  // true with resource set to it (one more reference) or to null for another class. False
+  // when the full steps must decide (nothing filed, a dying resource, an unknown class).
+  bool findLoaded(const char* name, const TypeInfo* type, ResourceBase*& resource);
+  void noteClassFiles(const ResourceBase* resource);
   ResourceBase* createNewResource(const TypeInfo* type);
   ResourceBase* createResourceInternal(const char* name, const TypeInfo* type);
   ResourceBase* loadIntermediate(ResourceBase* resource, const char* name);
@@ -112,6 +127,8 @@ class ResourceSystem : public System {
                    bool binary);
 
   Vector<const TypeInfo> mTypes;
+  sClassFiles mClassFiles[kClassFilesNum];
+  unsigned int mClassFilesNum;
   Map<ResourceBase> mResources;
   LoadThread* mpLoadThread;
   Queue<sLoadRequest> mRequests;

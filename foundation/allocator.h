@@ -58,9 +58,14 @@ private:
 };
 
 // General-purpose allocator: an address-ordered sequence of blocks, each behind a 32-byte
-// header. Requests above the threshold take the first fit from the bottom of the heap, the
-// others (all negative sizes included) from the top. Free neighbours merge; a block is split
-// only when 64 bytes or more would remain.
+// header. Requests above the threshold are placed at the start of a free block, the others
+// (all negative sizes included) at its end, so the two kinds gather at the two ends of the
+// heap. Free neighbours merge; a block is split only when 64 bytes or more would remain.
+//
+// Free blocks are kept in lists by size with a bitmap of the lists that hold any, so a
+// request takes a block of the smallest list whose every block fits, and a freed block finds
+// its neighbours from the headers: the one above follows its area, the one below is named in
+// its header.
 class GPAllocator : public AllocatorBase {
 public:
   GPAllocator(unsigned int size, const char* name, AllocatorBase* parent, int threshold,
@@ -83,13 +88,13 @@ public:
   // Links and marks are 32-bit references, the header's offset from the heap start plus one
   // (0 is "none"), so the header keeps its 32 bytes with 64-bit pointers.
   struct sHeader {
-    u32 prev;  // free blocks only
-    u32 next;  // free blocks only
+    u32 prev;  // free blocks only: the previous block of its size list
+    u32 next;  // free blocks only: the next block of its size list
     u32 size;  // bytes from the end of this header to the end of the block
     u32 requestedSize;
     u32 callNumber;
     u32 side;  // 0 front, 1 back
-    u32 reserved;
+    u32 lower;  // the block that ends where this one starts, 0 for the first
     // The header's own reference while in use, 0 while free. It is the header's last word,
     // so for a pointer right behind the header it is also the word before that pointer.
     u32 usedMark;
@@ -98,6 +103,11 @@ public:
   static_assert(offsetof(sHeader, usedMark) == sizeof(sHeader) - 4,
                 "The used mark is the header's last word");
 
+  // Areas below 64 granules of 32 bytes have a list each; above, each power of two is split
+  // into 16 lists.
+  static const unsigned int kExactLists = 64;
+  static const unsigned int kListNum = kExactLists + 21 * 16;
+
 protected:
   bool mCheckLeakAtEnd;  // the destructor runs checkLeak
 
@@ -105,18 +115,32 @@ private:
   sHeader* headerAt(u32 reference) const;
   u32 referenceOf(const sHeader* header) const;
   char* blockEnd(sHeader* header) const;
+  // The block that starts where this one ends, null at the heap end.
+  sHeader* upperOf(sHeader* header) const;
+  void setLowerOfUpper(sHeader* header);
   void makeSingleFreeBlock();
-  void* searchFront(u32 roundedSize, unsigned int alignment, u32 requestedSize);
-  void* searchBack(u32 roundedSize, unsigned int alignment, u32 requestedSize);
-  void unlink(sHeader* block);
-  void linkBetween(sHeader* block, sHeader* prev, sHeader* next);
+  sHeader* findFit(u32 roundedSize, unsigned int alignment, bool back) const;
+  bool fits(sHeader* block, u32 roundedSize, unsigned int alignment, bool back) const;
+  void* takeFront(sHeader* block, u32 roundedSize, unsigned int alignment, u32 requestedSize);
+  void* takeBack(sHeader* block, u32 roundedSize, unsigned int alignment, u32 requestedSize);
+  void linkFree(sHeader* block);
+  void unlinkFree(sHeader* block);
   void* markUsed(sHeader* block, char* pointer, u32 requestedSize, u32 side);
 
-  sHeader* mpFreeHead;  // lowest free block
-  sHeader* mpFreeTail;  // highest free block
+  u32 mListHeads[kListNum];
+  u64 mListBits[(kListNum + 63) / 64];
+  unsigned int mFreeArea;
   int mThreshold;
   unsigned int mCallCount;
-  mutable CriticalSection mLock;
+  // Alone on its cache line: threads waiting for the lock read it in a loop, which must not
+  // take the lines the holder writes away from it. Padded rather than aligned, so the
+  // allocator keeps the ordinary alignment of new and delete.
+  struct sPaddedLock {
+    char before[64];
+    SpinLock lock;
+    char after[64 - sizeof(SpinLock)];
+  };
+  mutable sPaddedLock mLock;
 };
 
 // Two-ended bump allocator: the front grows up from the heap start, the back down from the
@@ -147,6 +171,12 @@ private:
 
 // Fixed-size blocks from a stack of free blocks; the first allocation returns the highest
 // block. Out of blocks: the trace "BlockAllocator : Stack underflow.\n" and null.
+//
+// Once two threads have met at its lock, a thread-safe one keeps a small stack of free blocks
+// per thread on top of the shared one, so a thread's requests touch no line another thread
+// writes: seen from one thread the two stacks are one, in the same last-in first-out order. A
+// thread that finds both empty takes a block from another thread's stack before it reports
+// the underflow, and a thread's stack goes back to the shared one when the thread ends.
 class BlockAllocator : public AllocatorBase {
 public:
   BlockAllocator(unsigned int blockSize, unsigned int count, const char* name,
@@ -164,12 +194,44 @@ public:
 
   static const unsigned int kBlockAlignment = 16;
 
+  struct sThreadCache;
+
 private:
+  friend struct BlockAllocatorThreadCaches;
+
   void fillStack();
+  bool useThreadCaches() const {
+    return mThreadSafe && mUseCaches.load(std::memory_order_relaxed);
+  }
+  void lockShared();
+  void unlockShared() {
+    if (mThreadSafe) mLock.unlock();
+  }
+  bool isBlockStart(std::uintptr_t offset) const;
+  unsigned int getSharedFreeCount() const {
+    return static_cast<unsigned int>(mppStackTop - mppStackBase);
+  }
+  // Every free block, the threads' stacks included; under the lock of the cache registry.
+  unsigned int countFreeBlocks() const;
+  sThreadCache* getThreadCache();
+  sThreadCache* attachThreadCache();
+  void refillCache(sThreadCache* cache);
+  void spillCache(sThreadCache* cache, unsigned int number);
+  void* takeFromAnyStack();
 
   unsigned int mBlockSize;  // as asked, rounded up to kBlockAlignment
   unsigned int mCount;
   void** mppStackBase;
   void** mppStackTop;  // next free slot; the free blocks are below it
   mutable SpinLock mLock;
+  // Block starts are tested without a division: the offset's low bits are zero and its odd
+  // part a multiple of the block size's odd factor.
+  unsigned int mBlockShift;
+  u64 mOddInverse;
+  u64 mOddLimit;
+  // Never reused, so a thread's table never mistakes a new allocator at an old address for
+  // the old one.
+  u64 mSerial;
+  sThreadCache* mpCaches;  // the threads' stacks, under the lock of the cache registry
+  std::atomic<bool> mUseCaches;  // set for good at the first contention
 };

@@ -1,4 +1,7 @@
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 #include "foundation/allocator.h"
 #include "foundation/debug.h"
@@ -10,6 +13,13 @@ static_assert(BlockAllocator::kBlockAlignment % alignof(std::max_align_t) == 0,
               "Blocks hold objects of any fundamental alignment");
 
 namespace {
+
+// A thread's stack holds this many blocks; it takes and gives back half of them at a time, so
+// a thread that allocates and frees around one level reaches the shared stack rarely.
+const unsigned int kCacheBlocks = 64;
+const unsigned int kCacheMove = kCacheBlocks / 2;
+// Allocators one thread keeps a stack for; beyond them its requests use the shared stack.
+const unsigned int kThreadCaches = 8;
 
 // The block size as asked rounded up to the block alignment; 0 still makes a real block.
 u64 roundedBlockSize(unsigned int blockSize) {
@@ -39,7 +49,59 @@ private:
   bool mEnabled;
 };
 
+// Guards every allocator's list of thread stacks and each stack's link to its allocator, so a
+// thread that ends and an allocator that is destroyed never miss each other. Never destroyed:
+// allocators and threads may end after every static object.
+std::mutex& registryLock() {
+  static std::mutex* sLock = new std::mutex();
+  return *sLock;
+}
+
+std::atomic<u64> gNextSerial(1);
+
 }  // namespace
+
+// One thread's stack of free blocks of one allocator. Only its thread pushes and pops, but
+// under its own lock, which others take only to count it, empty it or take a block from it.
+struct alignas(64) BlockAllocator::sThreadCache {
+  SpinLock lock;
+  unsigned int count = 0;
+  BlockAllocator* allocator = nullptr;  // null once the allocator is gone (registry lock)
+  sThreadCache* next = nullptr;         // in the allocator's list (registry lock)
+  void* blocks[kCacheBlocks];
+};
+
+// A thread's table of its stacks, by allocator serial (0: free slot). Plain data, so reaching
+// it costs no initialisation check; the guard below gives the stacks back when the thread ends.
+struct sCacheEntry {
+  u64 serial;
+  BlockAllocator::sThreadCache* cache;
+};
+thread_local sCacheEntry tCacheEntries[kThreadCaches];
+thread_local bool tCachesClosed = false;
+
+struct BlockAllocatorThreadCaches {
+  bool armed = false;
+  ~BlockAllocatorThreadCaches() {
+    tCachesClosed = true;
+    std::lock_guard<std::mutex> hold(registryLock());
+    for (sCacheEntry& entry : tCacheEntries) {
+      if (entry.serial == 0) continue;
+      BlockAllocator::sThreadCache* cache = entry.cache;
+      if (BlockAllocator* allocator = cache->allocator) {
+        cache->lock.lock();
+        allocator->spillCache(cache, cache->count);
+        cache->lock.unlock();
+        BlockAllocator::sThreadCache** link = &allocator->mpCaches;
+        while (*link != cache) link = &(*link)->next;
+        *link = cache->next;
+      }
+      delete cache;
+      entry = sCacheEntry{0, nullptr};
+    }
+  }
+};
+thread_local BlockAllocatorThreadCaches tCacheGuard;
 
 BlockAllocator::BlockAllocator(unsigned int blockSize, unsigned int count, const char* name,
                                AllocatorBase* parent, bool threadSafe)
@@ -47,7 +109,24 @@ BlockAllocator::BlockAllocator(unsigned int blockSize, unsigned int count, const
       mBlockSize(static_cast<unsigned int>(roundedBlockSize(blockSize))),
       mCount(count),
       mppStackBase(nullptr),
-      mppStackTop(nullptr) {
+      mppStackTop(nullptr),
+      mBlockShift(0),
+      mOddInverse(1),
+      mOddLimit(0),
+      mSerial(gNextSerial.fetch_add(1, std::memory_order_relaxed)),
+      mpCaches(nullptr),
+      mUseCaches(false) {
+  u64 odd = mBlockSize;
+  while ((odd & 1) == 0) {
+    odd >>= 1;
+    ++mBlockShift;
+  }
+  // Newton's iteration doubles the correct low bits of the inverse modulo 2^64 each step.
+  u64 inverse = odd;
+  for (int i = 0; i < 5; ++i) inverse *= 2 - odd * inverse;
+  mOddInverse = inverse;
+  mOddLimit = ~u64(0) / odd;
+
   u64 stackSize = static_cast<u64>(count) * sizeof(void*);
   void* storage = nullptr;
   if (mpParent) {
@@ -63,7 +142,15 @@ BlockAllocator::BlockAllocator(unsigned int blockSize, unsigned int count, const
 }
 
 BlockAllocator::~BlockAllocator() {
-  if (static_cast<unsigned int>(mppStackTop - mppStackBase) != mCount) {
+  unsigned int freeBlocks;
+  {
+    std::lock_guard<std::mutex> hold(registryLock());
+    freeBlocks = countFreeBlocks();
+    // The threads' stacks stay with their threads, which free them when they end.
+    for (sThreadCache* cache = mpCaches; cache; cache = cache->next) cache->allocator = nullptr;
+    mpCaches = nullptr;
+  }
+  if (freeBlocks != mCount) {
     DEV_TRACE("%s : leak detected.\n", mpName);
     dev_assert("Memory leak detected.", __FILE__, __LINE__);
   }
@@ -83,15 +170,125 @@ void BlockAllocator::fillStack() {
   }
 }
 
+// A thread that finds the shared stack's lock held turns the threads' stacks on.
+void BlockAllocator::lockShared() {
+  if (!mThreadSafe || mLock.tryLock()) return;
+  mUseCaches.store(true, std::memory_order_relaxed);
+  mLock.lock();
+}
+
+bool BlockAllocator::isBlockStart(std::uintptr_t offset) const {
+  const u64 low = (u64(1) << mBlockShift) - 1;
+  if ((offset & low) != 0) return false;
+  return (static_cast<u64>(offset) >> mBlockShift) * mOddInverse <= mOddLimit;
+}
+
+unsigned int BlockAllocator::countFreeBlocks() const {
+  // Every stack held at once, so no block moving between two of them is counted twice or not
+  // at all. Owners take their own stack's lock before the shared one, and so does this.
+  unsigned int freeBlocks = 0;
+  for (sThreadCache* cache = mpCaches; cache; cache = cache->next) {
+    cache->lock.lock();
+    freeBlocks += cache->count;
+  }
+  {
+    ScopedSpin hold(mLock, mThreadSafe);
+    freeBlocks += getSharedFreeCount();
+  }
+  for (sThreadCache* cache = mpCaches; cache; cache = cache->next) cache->lock.unlock();
+  return freeBlocks;
+}
+
+BlockAllocator::sThreadCache* BlockAllocator::getThreadCache() {
+  for (sCacheEntry& entry : tCacheEntries) {
+    if (entry.serial == mSerial) return entry.cache;
+  }
+  return attachThreadCache();
+}
+
+BlockAllocator::sThreadCache* BlockAllocator::attachThreadCache() {
+  // A thread that is ending gives its stacks back and keeps to the shared stack from then on.
+  if (tCachesClosed) return nullptr;
+  // Reached first here, so the guard is made (and will run) before any stack exists.
+  tCacheGuard.armed = true;
+  std::lock_guard<std::mutex> hold(registryLock());
+  sCacheEntry* slot = nullptr;
+  for (sCacheEntry& entry : tCacheEntries) {
+    if (entry.serial != 0 && entry.cache->allocator == nullptr) {
+      // Its allocator is gone.
+      delete entry.cache;
+      entry = sCacheEntry{0, nullptr};
+    }
+    if (entry.serial == 0 && slot == nullptr) slot = &entry;
+  }
+  if (slot == nullptr) return nullptr;
+  sThreadCache* cache = new sThreadCache();
+  cache->allocator = this;
+  cache->next = mpCaches;
+  mpCaches = cache;
+  *slot = sCacheEntry{mSerial, cache};
+  return cache;
+}
+
+// The top blocks of the shared stack, in their order, under the cache's lock.
+void BlockAllocator::refillCache(sThreadCache* cache) {
+  mLock.lock();
+  unsigned int number = getSharedFreeCount();
+  if (number > kCacheMove) number = kCacheMove;
+  mppStackTop -= number;
+  std::memcpy(cache->blocks, mppStackTop, number * sizeof(void*));
+  cache->count = number;
+  mLock.unlock();
+}
+
+// The cache's lowest blocks onto the shared stack, in their order, under the cache's lock.
+void BlockAllocator::spillCache(sThreadCache* cache, unsigned int number) {
+  mLock.lock();
+  // More free blocks than blocks: one was given back twice, and the push would write past
+  // the stack.
+  if (getSharedFreeCount() + number > mCount) {
+    dev_assert("Deallocation block does not exist.", __FILE__, __LINE__);
+  }
+  std::memcpy(mppStackTop, cache->blocks, number * sizeof(void*));
+  mppStackTop += number;
+  mLock.unlock();
+  cache->count -= number;
+  std::memmove(cache->blocks, cache->blocks + number, cache->count * sizeof(void*));
+}
+
+// Any free block left: the shared stack's top (another thread may have given some back
+// since), else the top of some thread's stack.
+void* BlockAllocator::takeFromAnyStack() {
+  std::lock_guard<std::mutex> hold(registryLock());
+  void* block = nullptr;
+  mLock.lock();
+  if (mppStackTop != mppStackBase) block = *--mppStackTop;
+  mLock.unlock();
+  for (sThreadCache* cache = mpCaches; cache && !block; cache = cache->next) {
+    cache->lock.lock();
+    if (cache->count != 0) block = cache->blocks[--cache->count];
+    cache->lock.unlock();
+  }
+  return block;
+}
+
 void* BlockAllocator::allocate(int size, unsigned int) {
   u64 magnitude = size < 0 ? 0 - static_cast<s64>(size) : static_cast<u64>(size);
   if (magnitude > mBlockSize) {
     dev_assert("Requested size is larger than block size.", __FILE__, __LINE__);
   }
   void* block = nullptr;
-  {
-    ScopedSpin hold(mLock, mThreadSafe);
+  sThreadCache* cache = useThreadCaches() ? getThreadCache() : nullptr;
+  if (cache) {
+    cache->lock.lock();
+    if (cache->count == 0) refillCache(cache);
+    if (cache->count != 0) block = cache->blocks[--cache->count];
+    cache->lock.unlock();
+    if (!block) block = takeFromAnyStack();
+  } else {
+    lockShared();
     if (mppStackTop != mppStackBase) block = *--mppStackTop;
+    unlockShared();
   }
   if (!block) DEV_TRACE("BlockAllocator : Stack underflow.\n");
   return block;
@@ -101,27 +298,41 @@ void BlockAllocator::deallocate(void* block) {
   if (!block) return;
   std::uintptr_t heap = reinterpret_cast<std::uintptr_t>(mpHeap);
   std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block);
-  if (at < heap || at >= heap + mHeapSize || (at - heap) % mBlockSize != 0) {
+  if (at < heap || at >= heap + mHeapSize || !isBlockStart(at - heap)) {
     dev_assert("Deallocation block does not exist.", __FILE__, __LINE__);
   }
-  ScopedSpin hold(mLock, mThreadSafe);
+  sThreadCache* cache = useThreadCaches() ? getThreadCache() : nullptr;
+  if (cache) {
+    cache->lock.lock();
+    if (cache->count == kCacheBlocks) spillCache(cache, kCacheMove);
+    cache->blocks[cache->count++] = block;
+    cache->lock.unlock();
+    return;
+  }
+  lockShared();
   // With every block already free, this one was given back twice: a push would write past
   // the stack.
-  if (static_cast<unsigned int>(mppStackTop - mppStackBase) == mCount) {
+  if (getSharedFreeCount() == mCount) {
     dev_assert("Deallocation block does not exist.", __FILE__, __LINE__);
   }
   *mppStackTop++ = block;
+  unlockShared();
 }
 
 void BlockAllocator::clear() {
-  if (static_cast<unsigned int>(mppStackTop - mppStackBase) != mCount) {
-    dev_assert("Memory leak detected.", __FILE__, __LINE__);
+  std::lock_guard<std::mutex> hold(registryLock());
+  if (countFreeBlocks() != mCount) dev_assert("Memory leak detected.", __FILE__, __LINE__);
+  for (sThreadCache* cache = mpCaches; cache; cache = cache->next) {
+    cache->lock.lock();
+    cache->count = 0;
+    cache->lock.unlock();
   }
+  ScopedSpin holdStack(mLock, mThreadSafe);
   fillStack();
 }
 
 unsigned int BlockAllocator::getUsedSize() const {
-  // Taken under the lock: the statistics overlay reads it while job threads allocate.
-  ScopedSpin hold(mLock, mThreadSafe);
-  return mBlockSize * (mCount - static_cast<unsigned int>(mppStackTop - mppStackBase));
+  // Taken under the locks: the statistics overlay reads it while job threads allocate.
+  std::lock_guard<std::mutex> hold(registryLock());
+  return mBlockSize * (mCount - countFreeBlocks());
 }

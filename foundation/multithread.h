@@ -105,7 +105,16 @@ public:
   SpinLock() : mWord(0) {}
 
   void lock();
-  void unlock() { mWord.fetch_and(0u, std::memory_order_release); }
+  // One attempt: true when it took the lock.
+  bool tryLock() {
+    u32 expected = 0;
+    return mWord.load(std::memory_order_relaxed) == 0 &&
+           mWord.compare_exchange_strong(expected, 4u, std::memory_order_acquire,
+                                         std::memory_order_relaxed);
+  }
+  // A plain release store clears the word as an atomic AND of 0 would, without the locked
+  // instruction; only the holder writes it.
+  void unlock() { mWord.store(0u, std::memory_order_release); }
 
 private:
   SpinLock(const SpinLock&) = delete;

@@ -13,6 +13,7 @@ AllocatorBase* PropertyBase::mpAllocator = nullptr;
 
 PropertyBase::PropertyBase(unsigned int type, const char* name, unsigned int count)
     : mPacked((type & 0xFFu) | ((count & 0xFFFu) << 8)),
+      mReferenceCode(0),
       mpName(name),
       mNameHash(Utils::hash(name)),
       mReferenceCount(0) {}

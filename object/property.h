@@ -25,6 +25,8 @@ class ObjectPropertyIntermediate;
 class ResourcePropertyIntermediate;
 template <typename T>
 class PropertyIntermediate;
+template <typename T>
+class ReferenceProperty;
 
 // Type codes. They are stored data: sequence files record them, and the editors and the
 // sequencer dispatch on them.
@@ -230,9 +232,18 @@ class PropertyBase {
   template <typename T>
   void setNumericTemplate(long long value, unsigned int index);
 
+ protected:
+  // setByType writes a reference property's storage without the virtual set when the property
+  // marked itself so: only one whose storage type is its type code's own value type, so that
+  // the cast in setByType names the object's class.
+  void markReferenceKind() { mReferenceCode = static_cast<unsigned char>(getType()); }
+  unsigned int getPackedIndex() const { return mPacked >> 20; }
+
  private:
   // Bits 0-7 type code, 8-19 element count, 20-31 current index.
   unsigned int mPacked;
+  // The type code when marked, else 0 (no type has code 0).
+  unsigned char mReferenceCode;
   const char* mpName;
   unsigned int mNameHash;
   unsigned int mReferenceCount;
@@ -285,9 +296,18 @@ void PropertyBase::setByType(T value, unsigned int index) {
   static_assert(Traits::Supported, "no property type for this C++ type");
   // A "const string" cannot be written through the typed interface: no check, no call.
   if constexpr (!std::is_same<T, const char*>::value) {
+    typedef typename Traits::Value Value;
+    constexpr bool kValueKind =
+        std::is_same<typename Traits::Intermediate, PropertyIntermediate<Value>>::value;
+    // A matching code names both the type and the kind's class, so no call is needed to tell.
+    if constexpr (kValueKind) {
+      if (mReferenceCode == Traits::TypeCode) {
+        static_cast<ReferenceProperty<Value>*>(this)->store(static_cast<Value>(value), index);
+        return;
+      }
+    }
     if (getType() != Traits::TypeCode) dev_assert("Type missmatch.", __FILE__, __LINE__);
-    static_cast<typename Traits::Intermediate*>(this)->set(
-        static_cast<typename Traits::Value>(value), index);
+    static_cast<typename Traits::Intermediate*>(this)->set(static_cast<Value>(value), index);
   }
 }
 
@@ -373,20 +393,27 @@ class ReferenceProperty : public PropertyIntermediate<typename PropertyTypeTrait
   typedef typename PropertyTypeTraits<T>::Value Value;
 
   ReferenceProperty(const char* name, T* value, unsigned int count)
-      : PropertyIntermediate<Value>(name, count), mpValue(value) {}
+      : PropertyIntermediate<Value>(name, count), mpValue(value) {
+    if (std::is_same<T, Value>::value) this->markReferenceKind();
+  }
   // Without a name: dialogs bind their own editing controls to one of their members.
   ReferenceProperty(T* value, unsigned int count) : ReferenceProperty(nullptr, value, count) {}
   using PropertyBase::operator=;
 
   // No range check and no notice to the owner: the caller keeps an explicit index in bounds.
-  Value get(unsigned int index) const override {
-    return static_cast<Value>(mpValue[index == ~0u ? this->getIndex() : index]);
+  // Final, as setByType writes the storage without calling them.
+  Value get(unsigned int index) const final {
+    return static_cast<Value>(mpValue[index == ~0u ? getIndex() : index]);
   }
-  void set(Value value, unsigned int index) override {
-    mpValue[index == ~0u ? this->getIndex() : index] = static_cast<T>(value);
-  }
+  void set(Value value, unsigned int index) final { store(value, index); }
+  unsigned int getIndex() const final { return this->getPackedIndex(); }
 
  private:
+  friend class PropertyBase;
+  void store(Value value, unsigned int index) {
+    mpValue[index == ~0u ? this->getPackedIndex() : index] = static_cast<T>(value);
+  }
+
   T* mpValue;
 };
 

@@ -264,6 +264,8 @@ TEST_F(ResourceSystemTest, AnotherClassUnderTheSamePathIsNotHandedOut) {
   NoteResource* resource = note("same");
   ASSERT_NE(resource, nullptr);
   SketchResource::sExtension = "note";
+  // Twice: the second lookup knows the class's files from the first.
+  EXPECT_EQ(mpSystem->createResource("same", SketchResource::getStaticTypeInfo()), nullptr);
   EXPECT_EQ(mpSystem->createResource("same", SketchResource::getStaticTypeInfo()), nullptr);
   SketchResource::sExtension = "sketch";
   EXPECT_EQ(resource->getRef(), 1);

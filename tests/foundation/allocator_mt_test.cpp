@@ -124,6 +124,49 @@ TEST(BlockAllocatorThreads, NoBlockIsHandedToTwoThreadsAtOnce) {
   EXPECT_EQ(allocator.getUsedSize(), 0u);
 }
 
+TEST(BlockAllocatorThreads, BlocksFreedOnAnotherThreadAreAllStillHandedOut) {
+  const unsigned int kCount = 300;
+  BlockAllocator allocator(48, kCount, "Property", nullptr, true);
+  // Contention first, so the allocator keeps blocks on the threads as well.
+  runThreads([&](int) {
+    for (int step = 0; step < 20000; ++step) allocator.deallocate(allocator.allocate(48, 4));
+  });
+  // A thread that takes and gives back every block, and stays alive holding what it cached.
+  std::atomic<bool> freed(false);
+  std::atomic<bool> finish(false);
+  std::thread holder([&] {
+    std::vector<void*> blocks;
+    for (unsigned int i = 0; i < kCount; ++i) blocks.push_back(allocator.allocate(48, 4));
+    for (void* block : blocks) allocator.deallocate(block);
+    freed.store(true);
+    while (!finish.load()) std::this_thread::yield();
+  });
+  while (!freed.load()) std::this_thread::yield();
+  EXPECT_EQ(allocator.getUsedSize(), 0u);
+  testing::internal::CaptureStderr();
+  std::vector<void*> mine;
+  for (unsigned int i = 0; i < kCount; ++i) mine.push_back(allocator.allocate(48, 4));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::sort(mine.begin(), mine.end());
+  EXPECT_EQ(std::unique(mine.begin(), mine.end()), mine.end());
+  EXPECT_EQ(std::count(mine.begin(), mine.end(), nullptr), 0);
+  EXPECT_EQ(allocator.getUsedSize(), 48u * kCount);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(allocator.allocate(48, 4), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "BlockAllocator : Stack underflow.\n");
+  for (void* block : mine) allocator.deallocate(block);
+  finish.store(true);
+  holder.join();
+
+  // Everything is back, whichever thread holds it: clear restores the hand-out order.
+  EXPECT_EQ(allocator.getUsedSize(), 0u);
+  allocator.clear();
+  char* heap = static_cast<char*>(allocator.getHeap());
+  void* top = allocator.allocate(48, 4);
+  EXPECT_EQ(top, heap + 48 * (kCount - 1));
+  allocator.deallocate(top);
+}
+
 TEST(InstantAllocatorThreads, BothEndsGiveDisjointRangesUnderConcurrency) {
   struct Case { unsigned int heapSize; bool mixedAlignments; };
   const Case kCases[] = {{4 * 1024 * 1024, false}, {4 * 1024 * 1024, true}};

@@ -233,6 +233,36 @@ TEST(GPAllocator, RandomSequenceMatchesTheModel) {
   EXPECT_EQ(allocator.getUsedSize(), 32u);
 }
 
+TEST(GPAllocator, TheOnlyFreeBlockThatFitsIsFound) {
+  // One hole below a guard block and the rest of the heap in use: the request must find the
+  // hole, also when the hole is barely larger or its alignment costs it most of its slack.
+  struct Case { int hole; int request; unsigned int align; };
+  const Case kCases[] = {
+      {2100, 2080, 16}, {2100, 2112, 16}, {96, 70, 16},   {5000, 4900, 16},
+      {600, 500, 128},  {700, 64, 256},   {-90, -70, 16}, {-3000, -2990, 16},
+  };
+  for (const Case& c : kCases) {
+    GPAllocator allocator(64 * 1024, "Test", nullptr, 32, false);
+    void* hole = allocator.allocate(c.hole, 16);
+    void* guard = allocator.allocate(c.hole < 0 ? -64 : 64, 16);
+    // Everything else, whole.
+    void* rest = allocator.allocate(-static_cast<int>(allocator.getHeapSize() -
+                                                      allocator.getUsedSize()), 16);
+    ASSERT_NE(rest, nullptr) << c.hole;
+    const GPAllocator::sHeader* holeHeader = headerOf(allocator, hole);
+    allocator.deallocate(hole);
+    char* pointer = static_cast<char*>(allocator.allocate(c.request, c.align));
+    ASSERT_NE(pointer, nullptr) << c.hole << " " << c.request;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pointer) % c.align, 0u);
+    const GPAllocator::sHeader* header = headerOf(allocator, pointer);
+    EXPECT_EQ(header, holeHeader) << c.hole << " " << c.request;
+    allocator.deallocate(pointer);
+    allocator.deallocate(guard);
+    allocator.deallocate(rest);
+    EXPECT_EQ(allocator.getUsedSize(), 32u);
+  }
+}
+
 TEST(GPAllocator, ClearMakesOneFreeBlockAndKeepsCounting) {
   GPAllocator allocator(kHeapSize, "Test", nullptr, 32, false);
   allocator.deallocate(allocator.allocate(100, 4));

@@ -184,6 +184,30 @@ TEST(PropertyTypedAccess, ReadsAndWritesTheAddressedElement) {
   EXPECT_EQ(wide, 7);
 }
 
+TEST(PropertyTypedAccess, WritesReachStorageOfEitherSpellingOfTheType) {
+  // long and long long share the s64 classes; either storage takes either spelling.
+  long long longLong = 0;
+  long plainLong = 0;
+  ReferenceProperty<long long> longLongProperty("A", &longLong, 0);
+  ReferenceProperty<long> plainLongProperty("B", &plainLong, 0);
+  PropertyBase* properties[] = {&longLongProperty, &plainLongProperty};
+  for (PropertyBase* property : properties) {
+    property->setByType<long>(-3, ~0u);
+    EXPECT_EQ(property->getByType<long long>(~0u), -3) << property->getName();
+    property->setByType<long long>(1ll << 40, 0);
+    EXPECT_EQ(property->getByType<long>(0), 1l << 40) << property->getName();
+  }
+  EXPECT_EQ(longLong, 1ll << 40);
+  EXPECT_EQ(plainLong, 1l << 40);
+
+  AutoString label("old");
+  ReferenceProperty<AutoString> labelProperty("Label", &label, 0);
+  AutoString given("new");
+  static_cast<PropertyBase&>(labelProperty).setByType<AutoString>(given, ~0u);
+  EXPECT_EQ(label, "new");
+  EXPECT_EQ(label.c_str(), given.c_str());  // one shared buffer
+}
+
 TEST(PropertyTypedAccess, ConstStringIsNotWritableThroughTheTypedInterface) {
   const char* text = "kept";
   ReferenceProperty<const char*> constString("Text", &text, 0);
