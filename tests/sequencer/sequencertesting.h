@@ -151,10 +151,10 @@ class SequenceFixture : public testing::Test {
 
   std::string path(const char* name) const { return mFolder.path(name); }
 
-  // The native file of a sequence.
+  // The native file of a sequence's records (an editable one saves its XML form instead).
   static std::string nativeBytes(SequencerResource* sequence, const std::string& file) {
     BinaryFileStream stream(file.c_str(), FileStream::eModeWrite);
-    EXPECT_TRUE(sequence->save(stream));
+    EXPECT_TRUE(sequence->SequencerResource::save(stream));
     return TestFolder::readFile(file);
   }
   // A playable sequence read from bytes; null when refused.
