@@ -159,12 +159,12 @@ class SequencerUniqueKey<ResourceBase> : public SequencerKey {
   X(sTexcoord, "SequencerUniqueKey<sTexcoord>")      \
   X(sVector, "SequencerUniqueKey<sVector>")
 
-#define QUORVEL_SEQUENCER_KEY_EXTERN_(T, Name) extern template class SequencerUniqueKey<T>;
-QUORVEL_SEQUENCER_KEY_TYPES(QUORVEL_SEQUENCER_KEY_EXTERN_)
-#undef QUORVEL_SEQUENCER_KEY_EXTERN_
-
+// Each key class's record is defined once, in the key source file, under its stored name.
 #define QUORVEL_SEQUENCER_KEY_RECORD_(T, Name) \
   template <>                                  \
   UniqueTypeInfo<SequencerUniqueKey<T>> SequencerUniqueKey<T>::mTypeInfo;
 QUORVEL_SEQUENCER_KEY_TYPES(QUORVEL_SEQUENCER_KEY_RECORD_)
 #undef QUORVEL_SEQUENCER_KEY_RECORD_
+#define QUORVEL_SEQUENCER_KEY_EXTERN_(T, Name) extern template class SequencerUniqueKey<T>;
+QUORVEL_SEQUENCER_KEY_TYPES(QUORVEL_SEQUENCER_KEY_EXTERN_)
+#undef QUORVEL_SEQUENCER_KEY_EXTERN_
