@@ -387,7 +387,7 @@ void Sequencer::build() {
     track.object->makeControlList(controls);
     for (u32 l = 0; l < record.laneCount; ++l) {
       sLaneData& lane = track.lanes[l];
-      lane = sLaneData{nullptr, nullptr, 0, 0, nullptr, 0, 0.0f, nullptr, nullptr};
+      lane = sLaneData{nullptr, nullptr, 0, 0, nullptr, 0, 0.0f, nullptr, nullptr, false};
       const SR::sLaneRecord& laneRecord = record.lanes[l];
       const u32 controlType = laneRecord.control & 0xFu;
       ControlBase* found = nullptr;
@@ -409,6 +409,14 @@ void Sequencer::build() {
       lane.keys = laneRecord.keys;
       lane.keyCount = laneRecord.keys != nullptr ? laneRecord.keyCount : 0;
       lane.keyStride = laneRecord.keyStride;
+      lane.ordered = true;
+      for (u32 k = 1; k < lane.keyCount; ++k) {
+        if (SR::getKeyFrame(lane.keys + k * lane.keyStride) <
+            SR::getKeyFrame(lane.keys + (k - 1) * lane.keyStride)) {
+          lane.ordered = false;
+          break;
+        }
+      }
       if (parts != 0) lane.parameters = static_cast<f32*>(allocate(parts * 6 * sizeof(f32)));
     }
     for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) delete *it;
@@ -648,6 +656,20 @@ u8* Sequencer::getCurrentKey(sLaneData const* lane) const {
   if (lane->currentKey != nullptr && static_cast<int>(SR::getKeyFrame(lane->currentKey)) < f) {
     index = keyIndex(lane, lane->currentKey) + 1;
     if (index >= lane->keyCount) index = lane->keyCount - 1;
+  } else if (lane->ordered && lane->keyCount > 8) {
+    // With frames in order the keys at or before f are a prefix: its last key is what the walk
+    // from the first key reaches.
+    u32 low = 0;
+    u32 high = lane->keyCount;
+    while (low < high) {
+      const u32 middle = (low + high) / 2;
+      if (static_cast<int>(SR::getKeyFrame(lane->keys + middle * lane->keyStride)) <= f) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    return lane->keys + (low > 0 ? low - 1 : 0) * lane->keyStride;
   }
   while (index + 1 < lane->keyCount &&
          static_cast<int>(SR::getKeyFrame(lane->keys + (index + 1) * lane->keyStride)) <= f) {

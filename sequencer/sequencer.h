@@ -36,6 +36,8 @@ class Sequencer : public ObjectBase {
     // The resource key whose request gave nothing or was refused: not asked again until the
     // lane is in another key.
     u8* refusedKey;
+    // The key frames never decrease, so a search from the first key may bisect.
+    bool ordered;
   };
   struct sTrackData {
     ObjectBase* object;

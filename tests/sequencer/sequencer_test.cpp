@@ -273,6 +273,32 @@ TEST_F(Player, EveryFramesEditIsPlayedSafely) {
   EXPECT_EQ(Puppet::log().size(), 59u);
 }
 
+TEST_F(Player, SeeksFindTheLastKeyAtOrBeforeTheFrame) {
+  addPuppetLanes({"s32", "u16"});
+  mpSequence->setEndFrame(400);
+  for (u32 frame = 3; frame < 300; frame += 3) {
+    addKey<int>("s32", frame, static_cast<int>(frame), SR::eInterpolateConstant);
+    addKey<unsigned short>("u16", frame, static_cast<u16>(frame), SR::eInterpolateConstant);
+  }
+  // A native file may hold keys out of order: the walk from the first key stops at the first
+  // later one, and the search must give what the walk gives.
+  SR::sLaneRecord* lane = mpSequence->findNativeLane("T", "u16");
+  SR::writeWord(lane->keys + 10 * lane->keyStride, 0x10000 * 33 + 290);  // frame 290, value 33
+  bind();
+  struct Case {
+    u32 frame;
+    int s32;
+    unsigned short u16;
+  };
+  const Case kCases[] = {{0, 3, 3}, {3, 3, 3}, {4, 3, 3},     {32, 30, 30}, {33, 33, 30},
+                         {34, 33, 30}, {298, 297, 297}, {400, 297, 297}, {150, 150, 30}};
+  for (const Case& c : kCases) {
+    mPlayer.seek(c.frame);
+    EXPECT_EQ(puppet()->mS32, c.s32) << c.frame;
+    EXPECT_EQ(puppet()->mU16, c.u16) << c.frame;
+  }
+}
+
 TEST_F(Player, TracksOfUnknownOrRefusedClassesStayEmpty) {
   mpSequence->addTrack(Puppet::getStaticTypeInfo(), "A");
   mpSequence->addTrack(TypeInfo::find("ResourceSystem"), "B");  // a system is never made
