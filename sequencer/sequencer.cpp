@@ -375,19 +375,28 @@ void Sequencer::build() {
   }
   for (u32 t = 0; t < mTrackNum; ++t) {
     sTrackData& track = mpTrackArray[t];
-    track = sTrackData{nullptr, nullptr, 0};
+    track = sTrackData{nullptr, nullptr, 0, false};
     const SR::sTrackRecord& record = records[t];
     const TypeInfo* type = TypeInfo::find(record.typeId);
     if (type == nullptr || isRefusedTrackClass(type)) continue;
     track.object = type->newInstance();
+    track.nested = track.object != nullptr &&
+                   track.object->getTypeInfo()->isDerivedFrom(Sequencer::getStaticTypeInfo());
     if (track.object == nullptr || record.laneCount == 0 || record.lanes == nullptr) continue;
-    track.lanes = static_cast<sLaneData*>(allocate(record.laneCount * sizeof(sLaneData)));
+    // The parameter blocks of every lane follow the lane array in the same block: a step reads
+    // a lane and its parameters from neighbouring memory.
+    u32 parameterFloats = 0;
+    for (u32 l = 0; l < record.laneCount; ++l) parameterFloats += (record.lanes[l].interpolateNum & 0xFu) * 6;
+    const u32 laneBytes = record.laneCount * static_cast<u32>(sizeof(sLaneData));
+    u8* block = static_cast<u8*>(allocate(laneBytes + parameterFloats * static_cast<u32>(sizeof(f32))));
+    track.lanes = reinterpret_cast<sLaneData*>(block);
     track.laneCount = record.laneCount;
+    f32* nextParameters = reinterpret_cast<f32*>(block + laneBytes);
     List<ControlBase> controls;
     track.object->makeControlList(controls);
     for (u32 l = 0; l < record.laneCount; ++l) {
       sLaneData& lane = track.lanes[l];
-      lane = sLaneData{nullptr, nullptr, 0, 0, nullptr, 0, 0.0f, nullptr, nullptr, false};
+      lane = sLaneData{nullptr, nullptr, 0, 0, 0, false, nullptr, 0, 0.0f, nullptr, nullptr, nullptr};
       const SR::sLaneRecord& laneRecord = record.lanes[l];
       const u32 controlType = laneRecord.control & 0xFu;
       ControlBase* found = nullptr;
@@ -406,6 +415,10 @@ void Sequencer::build() {
       if (row == nullptr || row->keyStride != laneRecord.keyStride || row->interpolateNum != parts)
         continue;
       lane.control = found->duplicate();
+      lane.controlType = static_cast<u8>(controlType);
+      if (controlType == ControlBase::eControlProperty) {
+        lane.property = static_cast<PropertyControl*>(lane.control)->getProperty();
+      }
       lane.keys = laneRecord.keys;
       lane.keyCount = laneRecord.keys != nullptr ? laneRecord.keyCount : 0;
       lane.keyStride = laneRecord.keyStride;
@@ -417,7 +430,8 @@ void Sequencer::build() {
           break;
         }
       }
-      if (parts != 0) lane.parameters = static_cast<f32*>(allocate(parts * 6 * sizeof(f32)));
+      if (parts != 0) lane.parameters = nextParameters;
+      nextParameters += parts * 6;
     }
     for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) delete *it;
   }
@@ -438,7 +452,6 @@ void Sequencer::deleteAllTrack() {
     sTrackData& track = mpTrackArray[t];
     for (u32 l = 0; l < track.laneCount; ++l) {
       delete track.lanes[l].control;
-      deallocate(track.lanes[l].parameters);
     }
     deallocate(track.lanes);
     if (track.object != nullptr) {
@@ -623,7 +636,7 @@ void Sequencer::applyTrackSequence(sFixed delta) {
     for (u32 l = 0; l < track->laneCount; ++l) {
       sLaneData* lane = &track->lanes[l];
       if (lane->control == nullptr) continue;
-      if (lane->control->getType() != ControlBase::eControlProperty) {
+      if (lane->controlType != ControlBase::eControlProperty) {
         applyTriggerControl(lane);
       } else {
         applyPropertyControl(lane);
@@ -634,10 +647,7 @@ void Sequencer::applyTrackSequence(sFixed delta) {
 }
 
 void Sequencer::applyObjectDependedTask(sTrackData* track, sFixed delta) {
-  if (track->object == nullptr) return;
-  if (track->object->getTypeInfo()->isDerivedFrom(Sequencer::getStaticTypeInfo())) {
-    static_cast<Sequencer*>(track->object)->update(delta);
-  }
+  if (track->nested) static_cast<Sequencer*>(track->object)->update(delta);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -702,8 +712,7 @@ void Sequencer::updateLaneInterpolateData(sLaneData* lane) {
   if (type != SR::eInterpolateLinear && type != SR::eInterpolateHermite) return;
   lane->inverseSpan = 1.0f / static_cast<float>(nextFrame - frame);
   if (lane->parameters == nullptr) return;
-  const PropertyBase* property = static_cast<PropertyControl*>(lane->control)->getProperty();
-  fillParameters(property->getType(), lane, key, next, index);
+  fillParameters(lane->property->getType(), lane, key, next, index);
 }
 
 void Sequencer::applyPropertyControl(sLaneData* lane) {
@@ -716,7 +725,7 @@ void Sequencer::applyPropertyControl(sLaneData* lane) {
     if (!passed && mPreviousFrame != mCurrentFrame) return;
     lane->state |= kStateDone;
   }
-  PropertyBase* property = static_cast<PropertyControl*>(lane->control)->getProperty();
+  PropertyBase* property = lane->property;
   if (property->getType() != ePropertyResource) {
     applyValue(property, lane, mCurrentFrame);
     return;

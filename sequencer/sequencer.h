@@ -15,6 +15,7 @@
 #include "sequencer/sequencerresource.h"
 
 class ControlBase;
+class PropertyBase;
 class Sequencer;
 template <>
 inline ObjectBase* makeTypeInstance<Sequencer>();
@@ -28,6 +29,11 @@ class Sequencer : public ObjectBase {
     u8* keys;              // in the resource's key block, read in place
     u32 keyCount;
     u8 keyStride;
+    // The control's type and, for a property, its property: a step reads them here, in the
+    // lane's own cache line, rather than from the control.
+    u8 controlType;
+    // The key frames never decrease, so a search from the first key may bisect.
+    bool ordered;
     u8* currentKey;        // null = to be found at the next application
     // Bits 0-15 next key frame (kNoFrame for none), 16-19 segment type, 20 done.
     u32 state;
@@ -36,13 +42,14 @@ class Sequencer : public ObjectBase {
     // The resource key whose request gave nothing or was refused: not asked again until the
     // lane is in another key.
     u8* refusedKey;
-    // The key frames never decrease, so a search from the first key may bisect.
-    bool ordered;
+    PropertyBase* property;
   };
   struct sTrackData {
     ObjectBase* object;
     sLaneData* lanes;
     u32 laneCount;
+    // The object is a player, which steps with this one.
+    bool nested;
   };
 
   static constexpr u32 kStateNextFrameMask = 0xFFFFu;
