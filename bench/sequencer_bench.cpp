@@ -418,6 +418,13 @@ void printRatios(const bench::Runs& runs) {
     std::printf("  %-48s %12.0f /s  %6.3f\n", (parts.what + parts.arguments).c_str(), ours,
                 ours / peer->counter("items_per_second"));
   }
+  // The seek has no arguments, so its name has no '/' to split at.
+  const bench::sRun* seek = runs.find("BM_Seek_Sequencer");
+  const bench::sRun* bound = runs.find("BM_Seek_upperbound");
+  if (seek != nullptr && bound != nullptr && bound->counter("items_per_second") > 0) {
+    std::printf("  %-48s %12.0f /s  %6.3f\n", "Seek", seek->counter("items_per_second"),
+                seek->counter("items_per_second") / bound->counter("items_per_second"));
+  }
 }
 
 }  // namespace

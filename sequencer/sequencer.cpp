@@ -575,7 +575,9 @@ void Sequencer::applySequence(sFixed delta) {
   mPreviousFrame = mCurrentFrame;
   sFixed target = mPreviousFrame + delta;
   if (mMarkerNum != 0) {
-    while (mNextMarkerFrame <= target) {
+    // The "no next marker" frame is never reached, also by a step long enough to pass it.
+    const sFixed none = frameToFixed(SR::kNoFrame);
+    while (mNextMarkerFrame <= target && mNextMarkerFrame < none) {
       mCurrentFrame = mNextMarkerFrame;
       updateCurrentMarker();
       applyTrackSequence(mCurrentFrame - mPreviousFrame);

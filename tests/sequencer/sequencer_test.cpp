@@ -79,6 +79,18 @@ TEST_F(Player, JumpFrameCarriesTheRestOfTheStep) {
   EXPECT_LT(mPlayer.getCurrentFrame(), frames(60));
 }
 
+TEST_F(Player, AStepPastEveryFrameLeavesTheMarkersBehind) {
+  mpSequence->setEndFrame(4095);
+  mpSequence->addMarker("A", 10);
+  mpSequence->addMarker("B", 20);
+  bind();
+  mPlayer.play();
+  mPlayer.update(sFixed(10000, 16));
+  EXPECT_FALSE(mPlayer.isPlaying());
+  EXPECT_EQ(mPlayer.getCurrentFrame(), frames(4095));
+  EXPECT_EQ(SR::getMarkerFrame(*mPlayer.getCurrentMarker()), 20u);
+}
+
 TEST_F(Player, CountLimitsJumpsWithAndWithoutReset) {
   struct Case {
     bool reset;
