@@ -163,6 +163,22 @@ TEST_F(Player, LinearAndHermiteSegments) {
   EXPECT_EQ(puppet()->mU8, 10);
 }
 
+TEST_F(Player, BeforeTheFirstKeyItsValueHolds) {
+  addPuppetLanes({"s16", "u32"});
+  addKey<short>("s16", 10, 5, SR::eInterpolateLinear);
+  addKey<short>("s16", 20, 15, SR::eInterpolateLinear);
+  addKey<unsigned int>("u32", 10, 9, SR::eInterpolateTrigger);
+  bind();
+  puppet()->mU32 = 0;
+  mPlayer.play();
+  for (int i = 0; i < 3; ++i) mPlayer.update(frames(1));
+  EXPECT_EQ(puppet()->mS16, 5);
+  EXPECT_EQ(puppet()->mU32, 0u);  // a TRIGGER first key waits to be passed
+  for (int i = 0; i < 12; ++i) mPlayer.update(frames(1));
+  EXPECT_EQ(puppet()->mS16, 10);
+  EXPECT_EQ(puppet()->mU32, 9u);
+}
+
 TEST_F(Player, CompoundValuesInterpolatePerPart) {
   addPuppetLanes({"color", "point", "f64", "s64"});
   addKey<sColor>("color", 0, sColor(0, 100, 200, 255));
