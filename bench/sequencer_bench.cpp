@@ -127,15 +127,14 @@ JobSystem* jobSystem(unsigned int threads) {
   return jobs;
 }
 
-// Runs step(first, last) over the players in kJobs jobs.
+// One step of every player, as kJobs jobs of an equal share each.
 template <class Work>
-void runJobs(JobSystem* jobs, Work* work, unsigned int players) {
+void runJobs(JobSystem* jobs, Work* work) {
   for (unsigned int j = 0; j < kJobs; ++j) {
     jobs->addJob(new JobSystem::Job<Work>(work, &Work::step,
                                           reinterpret_cast<void*>(static_cast<uintptr_t>(j))));
   }
   jobs->executeJob();
-  (void)players;
 }
 
 struct PlayerWork {
@@ -168,7 +167,7 @@ void benchPlayer(benchmark::State& state, eValue value) {
     player->play();
     work.players.push_back(player);
   }
-  for (auto _ : state) runJobs(jobs, &work, count);
+  for (auto _ : state) runJobs(jobs, &work);
   state.SetItemsProcessed(state.iterations() * count * kTracks * kLanes);
   for (Sequencer* player : work.players) delete player;
   sequence->release();
@@ -319,7 +318,7 @@ void benchPlain(benchmark::State& state, eValue value) {
       }
     }
   }
-  for (auto _ : state) runJobs(jobs, &work, count);
+  for (auto _ : state) runJobs(jobs, &work);
   state.SetItemsProcessed(state.iterations() * count * kTracks * kLanes);
 }
 
