@@ -63,12 +63,19 @@ class ResourceBase : public ObjectBase, public ReferenceObject {
   void setPath(AutoString const& path);
 
   // An edit sets both marks; a save clears modified; the ResourceSystem clears updated once
-  // per frame.
-  void setModify() { mFlags |= eFlagModified | eFlagUpdated; }
+  // per frame. Every edit also advances the edit generation.
+  void setModify() {
+    mFlags |= eFlagModified | eFlagUpdated;
+    advanceEditGeneration();
+  }
   void clearModify() { mFlags &= static_cast<u16>(~eFlagModified); }
   bool isModified() const { return (mFlags & eFlagModified) != 0; }
   void clearUpdate() { mFlags &= static_cast<u16>(~eFlagUpdated); }
   bool isUpdated() const { return (mFlags & eFlagUpdated) != 0; }
+  // Changes with every edit and never comes back to an earlier value soon: a user of the
+  // resource's data that remembers it knows whether what it read is still there, also when
+  // it missed the one frame of the updated mark.
+  u32 getEditGeneration() const { return mEditGeneration; }
 
   // Releases under the ResourceSystem's lock, so a lookup in its map and the last release of
   // the resource found there never overlap: a resource is never handed out as it is freed.
@@ -87,6 +94,10 @@ class ResourceBase : public ObjectBase, public ReferenceObject {
   // Blocks hold any member, SSE values and long doubles included.
   static constexpr unsigned int kAllocationAlignment = alignof(std::max_align_t);
 
+ protected:
+  // For changes of the data that are not edits (emptied before a read).
+  void advanceEditGeneration() { ++mEditGeneration; }
+
  private:
   friend class ResourceSystem;
 
@@ -99,6 +110,7 @@ class ResourceBase : public ObjectBase, public ReferenceObject {
   bool mSystemLoad;
   AutoString mPath;
   u32 mHash;
+  u32 mEditGeneration;
 
   static AllocatorBase* mpAllocator;
 };

@@ -19,7 +19,7 @@ const unsigned int kElementNameSize = 24;
 
 }  // namespace
 
-ObjectList::ObjectList() : mList(0), mIndex(0), mStableContents(true) {}
+ObjectList::ObjectList() : mList(0), mIndex(0), mStableContents(true), mpMemberType(nullptr) {}
 
 ObjectList::~ObjectList() {
   if (!mStableContents) deleteMembers();
@@ -173,6 +173,7 @@ ObjectBase* ObjectList::readOwnedMember(XmlReader* reader, unsigned int position
   // An abstract class is never asked for an instance; a class that gives none reads as unknown.
   ObjectBase* member = nullptr;
   if (type != nullptr && type->isDerivedFrom(&ObjectBase::mUniqueTypeInfo) &&
+      (mpMemberType == nullptr || type->isDerivedFrom(mpMemberType)) &&
       !(type->getAttribute() & TypeInfo::eAttributeAbstract)) {
     member = type->newInstance();
   }

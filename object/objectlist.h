@@ -20,6 +20,10 @@ class ObjectList : public ObjectBase {
   // is empty (else fatal "List is not empty.").
   void setContentStability(bool stable);
   bool isStableContents() const { return mStableContents; }
+  // The class that members read from a document must be or derive from; null (the default)
+  // takes any class. A member of another class reads as a null entry.
+  void setMemberType(const TypeInfo* type) { mpMemberType = type; }
+  const TypeInfo* getMemberType() const { return mpMemberType; }
 
   // The List operations on the members. None of them deletes a member, also not in an owning
   // list: remove and clear only unlink, and the caller deletes what it took out.
@@ -89,4 +93,5 @@ class ObjectList : public ObjectBase {
   List<ObjectBase> mList;
   unsigned int mIndex;
   bool mStableContents;
+  const TypeInfo* mpMemberType;
 };

@@ -36,6 +36,19 @@ TEST(ResourceBaseTest, ModifiedAndUpdatedMarksAreSeparate) {
   EXPECT_TRUE(resource.isUpdated());
 }
 
+TEST(ResourceBaseTest, EveryEditAdvancesTheGenerationWhateverTheMarks) {
+  SketchResource resource;
+  const u32 first = resource.getEditGeneration();
+  resource.setModify();
+  const u32 second = resource.getEditGeneration();
+  EXPECT_NE(second, first);
+  resource.clearModify();
+  resource.clearUpdate();
+  EXPECT_EQ(resource.getEditGeneration(), second);
+  resource.setModify();
+  EXPECT_NE(resource.getEditGeneration(), second);
+}
+
 TEST(ResourceBaseTest, PathIsSetOnceWithItsHash) {
   struct Case {
     const char* path;

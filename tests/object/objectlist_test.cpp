@@ -315,6 +315,25 @@ TEST(ObjectListTest, OwningListTracesWhatItCannotRead) {
   }
 }
 
+TEST(ObjectListTest, MembersOfAnotherClassThanTheListTakesAreNeverMade) {
+  struct Case {
+    const char* typeName;
+    const char* traces;
+    bool made;
+  };
+  const Case kCases[] = {{"ListKey", "", true}, {"ListMarker", "typeinfo not found.\n", false}};
+  for (const Case& c : kCases) {
+    ListTrack loaded;
+    loaded.mKeys.setMemberType(ListKey::getStaticTypeInfo());
+    XmlDocument document;
+    const std::string traces = document.readTraces(
+        &loaded, trackDocument("list_count=\"1\"", keyElement(0, c.typeName, 4, 8)));
+    EXPECT_EQ(traces, c.traces) << c.typeName;
+    ASSERT_EQ(loaded.mKeys.size(), 1u) << c.typeName;
+    EXPECT_EQ(loaded.mKeys[0] != nullptr, c.made) << c.typeName;
+  }
+}
+
 TEST(ObjectListTest, TheListsOfADocumentShareOneBoundOnTheirCounts) {
   // Each of three tracks states a count far beyond the document: between them all, the lists
   // get no more entries than the document allows (3 of them taken by the outer list).
