@@ -241,19 +241,19 @@ private:
   u32 mBatchNumber;  // the last published, calling thread only
   // The hot words on lines of their own: the batch word is read by every spinning thread,
   // the finished count written by every thread that ends a job.
-  char mPadBatch[64];
+  [[maybe_unused]] char mPadBatch[64];
   std::atomic<u64> mBatch;
-  char mPadTake[64 - sizeof(u64)];
+  [[maybe_unused]] char mPadTake[64 - sizeof(u64)];
   // The same word as taking goes on: kept apart so that taking does not disturb the threads
   // that look for a new batch.
   std::atomic<u64> mTake;
   // When the running batch was published, in steady-clock ticks.
   std::atomic<s64> mPublishTime;
-  char mPadFinished[64 - sizeof(u64) - sizeof(s64)];
+  [[maybe_unused]] char mPadFinished[64 - sizeof(u64) - sizeof(s64)];
   std::atomic<u32> mFinishedCount;
   // Set while the calling thread sleeps on mDone; the thread ending the last job sets mDone.
   std::atomic<bool> mCallerSleeping;
-  char mPadEnd[64 - sizeof(u32) - sizeof(bool)];
+  [[maybe_unused]] char mPadEnd[64 - sizeof(u32) - sizeof(bool)];
   Event mDone;
   // Set while a batch runs; job threads may allocate job memory then.
   std::atomic<bool> mBatchRunning;

@@ -1,6 +1,6 @@
-// The XML sequence reader on arbitrary text. The XML reader's fatal texts for malformed markup
-// are its refusal; anything else it reads is cleaned, played, and written again: from the
-// second writing on neither the text nor the records built from it may change.
+// The XML sequence reader on arbitrary text. Malformed markup is refused by the load's result;
+// anything else it reads is cleaned, played, and written again: from the second writing on
+// neither the text nor the records built from it may change.
 #include <cstdint>
 #include <string>
 
@@ -9,9 +9,6 @@
 #include "sequencer/sequencerresourceintermediate.h"
 
 namespace {
-
-const char* const kRefusals[] = {"Invalid tag.", "Invalid end tag.", "Unclosed tag exists.",
-                                 "Invalid attribute format.", "Invalid attribute value."};
 
 std::string writeXml(SequencerResourceIntermediate* sequence) {
   std::string text;
@@ -42,13 +39,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SequencerResourceIntermediate* sequence = new SequencerResourceIntermediate;
-  try {
-    fuzzing::AcceptedRefusals refusals(kRefusals, sizeof(kRefusals) / sizeof(kRefusals[0]));
+  {
     fuzzing::TextMemoryStream stream(data, size);
-    sequence->load(stream);
-  } catch (const fuzzing::sRefusal&) {
-    sequence->release();
-    return 0;
+    if (!sequence->load(stream)) {
+      sequence->release();
+      return 0;
+    }
   }
   fuzzing::play(sequence);
   const std::string first = writeXml(sequence);

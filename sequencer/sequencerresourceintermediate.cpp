@@ -166,11 +166,20 @@ bool SequencerResourceIntermediate::load(Stream& stream) {
   removeAll();
   clearModify();
   clearUpdate();
+  bool parsed;
   {
     XmlReader reader;
-    reader.parse(&stream);
-    reader.read(this, getTypeInfo()->getName());
-    readMarkers(reader);
+    parsed = reader.parse(&stream);
+    if (parsed) {
+      reader.read(this, getTypeInfo()->getName());
+      readMarkers(reader);
+    }
+  }
+  if (!parsed) {
+    // A refused file loads nothing, as a missing one: the sequence stays empty.
+    build();
+    buildMarkers();
+    return false;
   }
   if (const char* path = stream.getPath()) setPath(AutoString(path));
   cleanUp();

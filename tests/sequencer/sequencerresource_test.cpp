@@ -386,4 +386,25 @@ TEST_F(SequenceFiles, XmlOfAnotherRootReadsNothing) {
   back->release();
 }
 
+// Malformed markup loads nothing, as a missing file: the load answers false, the sequence stays
+// empty and the trace names the place where reading stopped.
+TEST_F(SequenceFiles, MalformedXmlIsRefusedWhole) {
+  addPuppetLanes({"u8"});
+  addKey<unsigned char>("u8", 4, 200, SR::eInterpolateLinear);
+  const std::string text = xmlText(mpSequence);
+  const std::string file = path("broken.seq.xml");
+  TestFolder::writeFile(file, text.substr(0, text.size() / 2));
+  SequencerResourceIntermediate* back = new SequencerResourceIntermediate;
+  testing::internal::CaptureStderr();
+  {
+    TextFileStream stream(file.c_str(), FileStream::eModeRead);
+    EXPECT_FALSE(back->load(stream));
+  }
+  const std::string traces = testing::internal::GetCapturedStderr();
+  EXPECT_NE(traces.find(file + "("), std::string::npos) << traces;
+  EXPECT_EQ(back->getTrackList().size(), 0u);
+  EXPECT_EQ(back->getEndFrame(), 0u);
+  back->release();
+}
+
 }  // namespace
