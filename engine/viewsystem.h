@@ -1,7 +1,8 @@
 // The seven views of the window. A view is a viewport on the window, the rectangle of drawing
 // coordinates it shows, an enable flag and an optional 32-pixel grid. Views 1 to 4 are the
 // game views ("GAME0" to "GAME3"), centred on the game's origin; the update draws each enabled
-// one with the tool overlay's deferred records for it. Views 0, 5 and 6 cover the window in
+// one: its units, its game-view controls, its grid and the tool overlay's deferred records for
+// it, each through the view drawers of engine/upcalls.h. Views 0, 5 and 6 cover the window in
 // window pixels and follow its size: the user interface paints in 5, the overlay's text in 6.
 #pragma once
 
@@ -24,7 +25,8 @@ public:
 
     // "Name", "Enable", "Grid", "Viewport", "Projection", each bound to the view's own field.
     void makePropertyList(PropertyList& list) override;
-    // Sets the context to this view and draws the grid and the overlay's records for it.
+    // Sets the context to this view and draws, in this order, its units, its game-view
+    // controls, its grid and the overlay's records for it.
     void draw(DrawContext* context);
 
     AutoString mName;  // "GAME%d" for the game views, empty for the others
