@@ -18,7 +18,7 @@ class TypeInfo;
 //   UISystem      leaves no window active and clears the focus and the mouse capture
 //                 (resetLayout).
 class WindowSizeListeners {
-public:
+ public:
   typedef void (*Listener)(void* target, sSize const& size);
 
   static const unsigned int kListenerNum = 8;
@@ -40,7 +40,7 @@ public:
 // A system sets its slot when it is constructed and clears it when it is destroyed; an empty
 // slot draws nothing.
 class ViewDrawers {
-public:
+ public:
   enum eSlot { eSlotUnits = 0, eSlotGameViewControls = 1, eSlotOverlay = 2, eSlotNum = 3 };
 
   typedef void (*Drawer)(void* target, DrawContext* context);
@@ -56,7 +56,7 @@ public:
 // "ToolBase") through the type registry; what it cannot know of them comes from here. editors/
 // sets both from a static initialiser; unset, no tool matches and there is no viewer.
 class ToolWindows {
-public:
+ public:
   // The resource type that a new instance of a tool class edits (ToolBase::getResourceTypeInfo).
   typedef const TypeInfo* (*ResourceTypeOf)(ObjectBase* tool);
   // A new generic viewer (ResourceViewerWindow), for a resource type no tool edits.

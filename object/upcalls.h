@@ -18,7 +18,7 @@ class ControlBase;
 class UIBase;
 
 class EditorFactory {
-public:
+ public:
   // A new widget for the descriptor (owned by the caller), or null. It keeps no pointer to the
   // descriptor, which the caller may delete right after.
   typedef UIBase* (*Maker)(ControlBase* control);

@@ -23,7 +23,7 @@ UIBase* makeProperty(ControlBase* control) {
 }
 
 class CodedProperty : public PropertyBase {
-public:
+ public:
   explicit CodedProperty(unsigned int code) : PropertyBase(code, "Coded", 0) {}
 };
 
