@@ -3,6 +3,7 @@
 #include "engine/application.h"
 #include "engine/drawcontext.h"
 #include "engine/rendersystem.h"
+#include "engine/systemmanager.h"
 #include "engine/upcalls.h"
 #include "foundation/debug.h"
 #include "foundation/singleton.h"
@@ -145,7 +146,21 @@ ViewSystem::~ViewSystem() {
   DEV_TRACE("ViewSystem : end.\n");
 }
 
-void ViewSystem::setup() {}
+void ViewSystem::setup() {
+  // The views are drawn after the units have been updated. The unit system belongs to a higher
+  // layer, so it is found among the registered systems by its type; without one there is no
+  // dependency and the orders stay those of the systems present.
+  const TypeInfo* unitType = TypeInfo::find("UnitSystem");
+  SystemManager* systems = SystemManager::getInstance();
+  if (!unitType || !systems) return;
+  for (unsigned int i = 0; i < systems->getSystemNum(); ++i) {
+    System* system = systems->getSystem(i);
+    if (system->getTypeInfo() == unitType) {
+      addUpdateDependency(system);
+      return;
+    }
+  }
+}
 
 void ViewSystem::preprocess() {}
 

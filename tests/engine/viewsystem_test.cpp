@@ -8,9 +8,18 @@
 
 #include "engine/application.h"
 #include "engine/memorymanager.h"
+#include "engine/systemmanager.h"
 #include "foundation/autostring.h"
 #include "object/property.h"
 #include "object/propertylist.h"
+
+// Stands in for the unit system, which the view system finds by its type name.
+class FakeUnitSystem : public System {
+  QUORVEL_TYPEINFO_NAMED(FakeUnitSystem, "UnitSystem", "System", TypeInfo::eAttributeSingleton)
+
+public:
+  void destroy() override { delete this; }
+};
 
 namespace {
 
@@ -85,6 +94,25 @@ TEST(ViewSystem, GameProjectionsKeepTheWindowSizeWithTheCornerAtMinusHalf) {
     EXPECT_EQ(rectText(views->getViewport(3)), "0,0," + std::to_string(c.width) + "," + std::to_string(c.height));
     views->destroy();
   }
+}
+
+TEST(ViewSystem, SetupPutsTheUpdateAfterTheUnitSystemWhenOneIsRegistered) {
+  ViewWorld world(1024, 768);
+  ViewSystem* views = ViewSystem::create();
+  // Without a unit system there is nothing to wait for.
+  views->setup();
+  EXPECT_TRUE(views->getUpdateDependency().empty());
+  FakeUnitSystem* units = new FakeUnitSystem;
+  SystemManager::getInstance()->addSystem(units);
+  views->setup();
+  ASSERT_EQ(views->getUpdateDependency().size(), 1u);
+  EXPECT_EQ(*views->getUpdateDependency().begin(), units);
+  EXPECT_TRUE(views->getPreprocessDependency().empty());
+  EXPECT_TRUE(views->getPostprocessDependency().empty());
+  EXPECT_TRUE(views->getDestroyDependency().empty());
+  // The manager resolved no destroy order, so it would not destroy it.
+  units->destroy();
+  views->destroy();
 }
 
 TEST(ViewSystem, ASecondInstanceIsFatal) {
