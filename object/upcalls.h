@@ -14,9 +14,10 @@
 // no widget.
 //
 // The inspector editors. The classes below the editors that build their own inspector list
-// (makeUIList of the render, mouse and keyboard systems, the tool overlay, the resources) name
-// the editor they want and hand it a property made for it; editors/ registers one maker per
-// editor. Without a maker the property is deleted and no widget is added.
+// (makeUIList of the render, mouse and keyboard systems, the tool overlay and the resources; the
+// ranged parameter is the job system's thread count, the texture thumbnail also the texture
+// resources') name the editor they want and hand it a property made for it; editors/ registers
+// one maker per editor. Without a maker the property is deleted and no widget is added.
 #pragma once
 
 #include "foundation/list.h"
