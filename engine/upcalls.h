@@ -8,6 +8,10 @@
 class DrawContext;
 class ObjectBase;
 class TypeInfo;
+class UIBase;
+class ViewSystem;
+template <typename T>
+class List;
 
 // The window's content size changed. The application's window handler calls every listener,
 // in the order they joined, after it stored the new size (a move without a change of size
@@ -65,4 +69,22 @@ class ToolWindows {
   static void set(ResourceTypeOf resourceTypeOf, ViewerMaker viewerMaker);
   static const TypeInfo* getResourceType(ObjectBase* tool);
   static ObjectBase* makeViewer();
+};
+
+// The view system's inspector: the list of the game views and the dialog that edits one view,
+// both made of UI classes. The UI layer sets both from a static initialiser; unset, the
+// inspector shows no list and choosing a row opens nothing.
+class ViewEditors {
+ public:
+  // Appends to the inspector list one UIList over views 1 to 4 (ViewSystem::getView), bound to
+  // the system's eventSelectList and eventDecideList, with the columns "Name", "Enable",
+  // "Grid", "Viewport" and "Projection".
+  typedef void (*ListMaker)(ViewSystem* views, List<UIBase>& list);
+  // Opens the dialog of one view with the title, bound to the system's eventViewEditEnd, and
+  // hands it to the UI system (UISystem::addWindow).
+  typedef void (*DialogOpener)(ViewSystem* views, unsigned int view, const char* title);
+
+  static void set(ListMaker listMaker, DialogOpener dialogOpener);
+  static void makeList(ViewSystem* views, List<UIBase>& list);
+  static void openDialog(ViewSystem* views, unsigned int view, const char* title);
 };

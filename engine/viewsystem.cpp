@@ -176,6 +176,18 @@ void ViewSystem::postprocess() {}
 
 void ViewSystem::makePropertyList(PropertyList&) {}
 
+void ViewSystem::makeUIList(List<UIBase>& list) { ViewEditors::makeList(this, list); }
+
+void ViewSystem::eventSelectList(unsigned int) {}
+
+void ViewSystem::eventDecideList(unsigned int row) {
+  AutoString title;
+  title.format("GAME%d", static_cast<int>(row));
+  ViewEditors::openDialog(this, row + kFirstGameView, title.c_str());
+}
+
+void ViewSystem::eventViewEditEnd(UIDialog*) {}
+
 unsigned int ViewSystem::getGridColumnNum(sRect const& projection) {
   return gridLines(projection.left, projection.right).count;
 }

@@ -12,6 +12,7 @@
 
 class DrawContext;
 class PropertyList;
+class UIDialog;
 
 class ViewSystem : public System {
   QUORVEL_TYPEINFO_SINGLETON(ViewSystem, "System")
@@ -65,6 +66,14 @@ public:
 
   // The views are not saved with the settings.
   void makePropertyList(PropertyList& list) override;
+  // The list of the game views, one row each; choosing a row opens the dialog of that view.
+  // Both are UI classes, made through the view editors of engine/upcalls.h.
+  void makeUIList(List<UIBase>& list) override;
+  // The list's callbacks: a selection does nothing; choosing row r opens the dialog of view
+  // r + 1, titled "GAME<r>". Closing the dialog calls eventViewEditEnd, which does nothing.
+  void eventSelectList(unsigned int row);
+  void eventDecideList(unsigned int row);
+  void eventViewEditEnd(UIDialog* dialog);
 
   // view is 0 to 6; callers keep it in range.
   bool getEnable(unsigned int view) const { return mViews[view].mEnable; }
