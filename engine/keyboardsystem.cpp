@@ -4,6 +4,8 @@
 #include "engine/toolsystem.h"
 #include "foundation/debug.h"
 #include "foundation/singleton.h"
+#include "object/property.h"
+#include "object/upcalls.h"
 
 KeyboardSystem* KeyboardSystem::mpInstance = nullptr;
 
@@ -37,6 +39,16 @@ KeyboardSystem::KeyboardSystem(HIDSystem* hidSystem) : mDevices(0) {
 KeyboardSystem::~KeyboardSystem() { DEV_TRACE("KeyboardSystem : end.\n"); }
 
 void KeyboardSystem::setup() { addDestroyDependency(ToolSystem::getInstance()); }
+
+void KeyboardSystem::makeUIList(List<UIBase>& list) {
+  const InspectorWidgets::sOptions readOnly = {true, 0, ~0u, 0, 0, 0};
+  InspectorWidgets::add(list, InspectorWidgets::eEditorArray,
+                        new ReferenceProperty<u32>("KeyOn", mKeyOn, kWordNum), readOnly);
+  InspectorWidgets::add(list, InspectorWidgets::eEditorArray,
+                        new ReferenceProperty<u32>("KeyTrgOn", mKeyTrgOn, kWordNum), readOnly);
+  InspectorWidgets::add(list, InspectorWidgets::eEditorArray,
+                        new ReferenceProperty<u32>("KeyTrgOff", mKeyTrgOff, kWordNum), readOnly);
+}
 
 void KeyboardSystem::update() {
   for (unsigned int w = 0; w < kWordNum; ++w) {

@@ -26,6 +26,8 @@ public:
 
   // Destroyed after the tool overlay.
   void setup() override;
+  // The inspector, read-only: the key sets "KeyOn", "KeyTrgOn" and "KeyTrgOff", 8 words each.
+  void makeUIList(List<UIBase>& list) override;
   void update() override;
 
   // The code must be below 256.

@@ -4,6 +4,8 @@
 #include "engine/toolsystem.h"
 #include "foundation/debug.h"
 #include "foundation/singleton.h"
+#include "object/property.h"
+#include "object/upcalls.h"
 
 MouseSystem* MouseSystem::mpInstance = nullptr;
 
@@ -30,6 +32,18 @@ MouseSystem::MouseSystem()
 MouseSystem::~MouseSystem() { DEV_TRACE("MouseSystem : end.\n"); }
 
 void MouseSystem::setup() { addDestroyDependency(ToolSystem::getInstance()); }
+
+void MouseSystem::makeUIList(List<UIBase>& list) {
+  const InspectorWidgets::sOptions readOnly = {true, 0, ~0u, 0, 0, 0};
+  InspectorWidgets::add(list, InspectorWidgets::eEditorPoint,
+                        new ReferenceProperty<sPoint>("Position", &mPosition, 0), readOnly);
+  InspectorWidgets::add(list, InspectorWidgets::eEditorParameter,
+                        new ReferenceProperty<u32>("ButtonOn", &mButtonOn, 0), readOnly);
+  InspectorWidgets::add(list, InspectorWidgets::eEditorParameter,
+                        new ReferenceProperty<u32>("ButtonTrgOn", &mButtonTrgOn, 0), readOnly);
+  InspectorWidgets::add(list, InspectorWidgets::eEditorPoint,
+                        new ReferenceProperty<sPoint>("WheelAmount", &mWheel, 0), readOnly);
+}
 
 void MouseSystem::update() {
   Application* application = Application::getInstance();

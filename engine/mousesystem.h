@@ -20,6 +20,9 @@ public:
 
   // Destroyed after the tool overlay.
   void setup() override;
+  // The inspector, read-only: "Position", "ButtonOn", "ButtonTrgOn" and "WheelAmount" (the
+  // wheel total, not the difference).
+  void makeUIList(List<UIBase>& list) override;
   // Samples the application's cursor, buttons and wheel.
   void update() override;
 

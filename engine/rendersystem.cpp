@@ -11,6 +11,8 @@
 #include "engine/upcalls.h"
 #include "foundation/debug.h"
 #include "foundation/singleton.h"
+#include "object/property.h"
+#include "object/upcalls.h"
 #include "platform/gl.h"
 #include "platform/window.h"
 
@@ -83,6 +85,13 @@ RenderSystem::~RenderSystem() {
   cleanUp();
   DEV_TRACE("RenderSystem : end.\n");
   if (mpInstance == this) mpInstance = nullptr;
+}
+
+void RenderSystem::makeUIList(List<UIBase>& list) {
+  const InspectorWidgets::sOptions readOnly = {true, 0, ~0u, 0, 0, 0};
+  InspectorWidgets::add(list, InspectorWidgets::eEditorParameter,
+                        new ReferenceProperty<u32>("DrawCommandNum", &mDrawCommandNum, 0),
+                        readOnly);
 }
 
 void RenderSystem::setup() {

@@ -112,6 +112,8 @@ public:
   unsigned int getExecuteFrame() const { return mExecuteFrame; }
   // Draw records replayed by the last executeCommand.
   unsigned int getDrawCommandNum() const { return mDrawCommandNum; }
+  // The inspector: the draw command count, read-only. The system publishes no properties.
+  void makeUIList(List<UIBase>& list) override;
   unsigned int getCommandNum() const { return static_cast<unsigned int>(mEntryNum.get()); }
   // The array holding the sorted entries after postprocess.
   sCommand** getSortedCommand() const { return mppSorted; }

@@ -5,6 +5,8 @@
 #include "engine/resourcesystem.h"
 #include "foundation/debug.h"
 #include "foundation/utils.h"
+#include "object/property.h"
+#include "object/upcalls.h"
 
 AllocatorBase* ResourceBase::mpAllocator = nullptr;
 
@@ -15,6 +17,12 @@ ResourceBase::~ResourceBase() {
   if (mPath) {
     if (ResourceSystem* system = ResourceSystem::getInstance()) system->removeResource(this);
   }
+}
+
+void ResourceBase::makeUIList(List<UIBase>& list) {
+  const InspectorWidgets::sOptions readOnly = {true, 0, ~0u, 1, 0, 0};
+  InspectorWidgets::add(list, InspectorWidgets::eEditorParameter,
+                        new ReferenceProperty<AutoString>("Path", &mPath, 0), readOnly);
 }
 
 bool ResourceBase::load(Stream&) { return false; }

@@ -33,6 +33,9 @@ class ResourceBase : public ObjectBase, public ReferenceObject {
   // Takes the resource out of the ResourceSystem's map, then frees the path.
   ~ResourceBase() override;
 
+  // The inspector: the path, read-only.
+  void makeUIList(List<UIBase>& list) override;
+
   // After the operations of ReferenceObject, in this order.
   // Reads the resource from an open stream and sets the path from it.
   virtual bool load(Stream& stream);

@@ -9,6 +9,8 @@
 #include "engine/viewsystem.h"
 #include "foundation/debug.h"
 #include "foundation/singleton.h"
+#include "object/objectproperty.h"
+#include "object/upcalls.h"
 #include "object/typeinfo.h"
 
 ToolSystem* ToolSystem::mpInstance = nullptr;
@@ -97,6 +99,13 @@ ToolSystem::~ToolSystem() {
 }
 
 void ToolSystem::setup() { addPreprocessDependency(RenderSystem::getInstance()); }
+
+void ToolSystem::makeUIList(List<UIBase>& list) {
+  // Stable: a write copies into the texture instead of replacing the pointer.
+  const InspectorWidgets::sOptions current = {false, 0, ~0u, 0, 0, 0};
+  InspectorWidgets::add(list, InspectorWidgets::eEditorTexture,
+                        new ObjectProperty("FontTexture", &mpFontTexture, true, 0), current);
+}
 
 void ToolSystem::preprocess() {
   mpContext = RenderSystem::getInstance()->popContext();

@@ -131,6 +131,8 @@ public:
 
   // The overlay takes its frame context after the render system has reset its pool.
   void setup() override;
+  // The inspector: a thumbnail of the font texture ("FontTexture").
+  void makeUIList(List<UIBase>& list) override;
   // Takes the frame context and drops the previous frame's records.
   void preprocess() override;
   // Gives the frame context back.

@@ -21,6 +21,9 @@ sDrawer gDrawers[ViewDrawers::eSlotNum];
 ToolWindows::ResourceTypeOf gResourceTypeOf;
 ToolWindows::ViewerMaker gViewerMaker;
 
+ViewEditors::ListMaker gViewListMaker;
+ViewEditors::DialogOpener gViewDialogOpener;
+
 }  // namespace
 
 void WindowSizeListeners::join(Listener listener, void* target) {
@@ -72,3 +75,16 @@ const TypeInfo* ToolWindows::getResourceType(ObjectBase* tool) {
 }
 
 ObjectBase* ToolWindows::makeViewer() { return gViewerMaker ? gViewerMaker() : nullptr; }
+
+void ViewEditors::set(ListMaker listMaker, DialogOpener dialogOpener) {
+  gViewListMaker = listMaker;
+  gViewDialogOpener = dialogOpener;
+}
+
+void ViewEditors::makeList(ViewSystem* views, List<UIBase>& list) {
+  if (gViewListMaker) gViewListMaker(views, list);
+}
+
+void ViewEditors::openDialog(ViewSystem* views, unsigned int view, const char* title) {
+  if (gViewDialogOpener) gViewDialogOpener(views, view, title);
+}

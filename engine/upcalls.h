@@ -8,6 +8,10 @@
 class DrawContext;
 class ObjectBase;
 class TypeInfo;
+class UIBase;
+class ViewSystem;
+template <typename T>
+class List;
 
 // The window's content size changed. The application's window handler calls every listener,
 // in the order they joined, after it stored the new size (a move without a change of size
@@ -18,7 +22,7 @@ class TypeInfo;
 //   UISystem      leaves no window active and clears the focus and the mouse capture
 //                 (resetLayout).
 class WindowSizeListeners {
-public:
+ public:
   typedef void (*Listener)(void* target, sSize const& size);
 
   static const unsigned int kListenerNum = 8;
@@ -40,7 +44,7 @@ public:
 // A system sets its slot when it is constructed and clears it when it is destroyed; an empty
 // slot draws nothing.
 class ViewDrawers {
-public:
+ public:
   enum eSlot { eSlotUnits = 0, eSlotGameViewControls = 1, eSlotOverlay = 2, eSlotNum = 3 };
 
   typedef void (*Drawer)(void* target, DrawContext* context);
@@ -56,7 +60,7 @@ public:
 // "ToolBase") through the type registry; what it cannot know of them comes from here. editors/
 // sets both from a static initialiser; unset, no tool matches and there is no viewer.
 class ToolWindows {
-public:
+ public:
   // The resource type that a new instance of a tool class edits (ToolBase::getResourceTypeInfo).
   typedef const TypeInfo* (*ResourceTypeOf)(ObjectBase* tool);
   // A new generic viewer (ResourceViewerWindow), for a resource type no tool edits.
@@ -65,4 +69,22 @@ public:
   static void set(ResourceTypeOf resourceTypeOf, ViewerMaker viewerMaker);
   static const TypeInfo* getResourceType(ObjectBase* tool);
   static ObjectBase* makeViewer();
+};
+
+// The view system's inspector: the list of the game views and the dialog that edits one view,
+// both made of UI classes. The UI layer sets both from a static initialiser; unset, the
+// inspector shows no list and choosing a row opens nothing.
+class ViewEditors {
+ public:
+  // Appends to the inspector list one UIList over views 1 to 4 (ViewSystem::getView), bound to
+  // the system's eventSelectList and eventDecideList, with the columns "Name", "Enable",
+  // "Grid", "Viewport" and "Projection".
+  typedef void (*ListMaker)(ViewSystem* views, List<UIBase>& list);
+  // Opens the dialog of one view with the title, bound to the system's eventViewEditEnd, and
+  // hands it to the UI system (UISystem::addWindow).
+  typedef void (*DialogOpener)(ViewSystem* views, unsigned int view, const char* title);
+
+  static void set(ListMaker listMaker, DialogOpener dialogOpener);
+  static void makeList(ViewSystem* views, List<UIBase>& list);
+  static void openDialog(ViewSystem* views, unsigned int view, const char* title);
 };

@@ -146,14 +146,19 @@ ViewSystem::~ViewSystem() {
   DEV_TRACE("ViewSystem : end.\n");
 }
 
-// The unit system lives in a higher layer: it is found by its registered type.
 void ViewSystem::setup() {
+  // The views are drawn after the units have been updated. The unit system belongs to a higher
+  // layer, so it is found among the registered systems by its type; without one there is no
+  // dependency and the orders stay those of the systems present.
+  const TypeInfo* unitType = TypeInfo::find("UnitSystem");
   SystemManager* systems = SystemManager::getInstance();
-  const TypeInfo* units = TypeInfo::find("UnitSystem");
-  if (!systems || !units) return;
+  if (!unitType || !systems) return;
   for (unsigned int i = 0; i < systems->getSystemNum(); ++i) {
     System* system = systems->getSystem(i);
-    if (system->getTypeInfo() == units) addUpdateDependency(system);
+    if (system->getTypeInfo() == unitType) {
+      addUpdateDependency(system);
+      return;
+    }
   }
 }
 
@@ -170,6 +175,18 @@ void ViewSystem::update() {
 void ViewSystem::postprocess() {}
 
 void ViewSystem::makePropertyList(PropertyList&) {}
+
+void ViewSystem::makeUIList(List<UIBase>& list) { ViewEditors::makeList(this, list); }
+
+void ViewSystem::eventSelectList(unsigned int) {}
+
+void ViewSystem::eventDecideList(unsigned int row) {
+  AutoString title;
+  title.format("GAME%d", static_cast<int>(row));
+  ViewEditors::openDialog(this, row + kFirstGameView, title.c_str());
+}
+
+void ViewSystem::eventViewEditEnd(UIDialog*) {}
 
 unsigned int ViewSystem::getGridColumnNum(sRect const& projection) {
   return gridLines(projection.left, projection.right).count;

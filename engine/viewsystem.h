@@ -1,7 +1,8 @@
 // The seven views of the window. A view is a viewport on the window, the rectangle of drawing
 // coordinates it shows, an enable flag and an optional 32-pixel grid. Views 1 to 4 are the
 // game views ("GAME0" to "GAME3"), centred on the game's origin; the update draws each enabled
-// one with the tool overlay's deferred records for it. Views 0, 5 and 6 cover the window in
+// one: its units, its game-view controls, its grid and the tool overlay's deferred records for
+// it, each through the view drawers of engine/upcalls.h. Views 0, 5 and 6 cover the window in
 // window pixels and follow its size: the user interface paints in 5, the overlay's text in 6.
 #pragma once
 
@@ -11,6 +12,7 @@
 
 class DrawContext;
 class PropertyList;
+class UIDialog;
 
 class ViewSystem : public System {
   QUORVEL_TYPEINFO_SINGLETON(ViewSystem, "System")
@@ -24,7 +26,8 @@ public:
 
     // "Name", "Enable", "Grid", "Viewport", "Projection", each bound to the view's own field.
     void makePropertyList(PropertyList& list) override;
-    // Sets the context to this view and draws the grid and the overlay's records for it.
+    // Sets the context to this view and draws, in this order, its units, its game-view
+    // controls, its grid and the overlay's records for it.
     void draw(DrawContext* context);
 
     AutoString mName;  // "GAME%d" for the game views, empty for the others
@@ -63,6 +66,14 @@ public:
 
   // The views are not saved with the settings.
   void makePropertyList(PropertyList& list) override;
+  // The list of the game views, one row each; choosing a row opens the dialog of that view.
+  // Both are UI classes, made through the view editors of engine/upcalls.h.
+  void makeUIList(List<UIBase>& list) override;
+  // The list's callbacks: a selection does nothing; choosing row r opens the dialog of view
+  // r + 1, titled "GAME<r>". Closing the dialog calls eventViewEditEnd, which does nothing.
+  void eventSelectList(unsigned int row);
+  void eventDecideList(unsigned int row);
+  void eventViewEditEnd(UIDialog* dialog);
 
   // view is 0 to 6; callers keep it in range.
   bool getEnable(unsigned int view) const { return mViews[view].mEnable; }

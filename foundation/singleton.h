@@ -8,10 +8,10 @@
 
 // First thing in the constructor: a second instance while one exists is the fatal
 // "<Class> already instanced.", reported at the constructor's line.
-#define QUORVEL_SINGLETON_CLAIM(Class)                               \
-  do {                                                               \
+#define QUORVEL_SINGLETON_CLAIM(Class)                              \
+  do {                                                              \
     DEV_CHECK(mpInstance == nullptr, #Class " already instanced."); \
-    mpInstance = this;                                               \
+    mpInstance = this;                                              \
   } while (0)
 
 // Class::create() for a constructor without arguments that claims the pointer.

@@ -3,6 +3,7 @@
 #include "foundation/debug.h"
 #include "foundation/utils.h"
 #include "object/control.h"
+#include "object/property.h"
 
 namespace {
 
@@ -14,6 +15,8 @@ struct sMakers {
   EditorFactory::Maker property[EditorFactory::kTypeCodeNum];
 };
 sMakers gMakers;
+
+InspectorWidgets::Maker gInspectorMakers[InspectorWidgets::eEditorNum];
 
 }  // namespace
 
@@ -43,4 +46,18 @@ UIBase* Utils::makeUIFromControl(ControlBase* control) {
       maker = gMakers.property[typeCode];
   }
   return maker ? maker(control) : nullptr;
+}
+
+void InspectorWidgets::setMaker(eEditor editor, Maker maker) { gInspectorMakers[editor] = maker; }
+
+void InspectorWidgets::add(List<UIBase>& list, eEditor editor, PropertyBase* property,
+                           const sOptions& options) {
+  Maker maker = gInspectorMakers[editor];
+  // Held across the making, so a widget that takes and drops its reference cannot free it early;
+  // the release deletes it when no widget kept one.
+  property->addRef();
+  if (maker) {
+    if (UIBase* widget = maker(property, options)) list.addLast(widget);
+  }
+  property->release();
 }

@@ -8,6 +8,7 @@
 #include "engine/hidsystem.h"
 #include "engine/mousesystem.h"
 #include "engine/systemmanager.h"
+#include "tests/support/inspectortesting.h"
 #include "tests/support/systemtesting.h"
 
 namespace {
@@ -163,6 +164,18 @@ TEST_F(KeyboardSystemTest, KeyboardsAreTakenAtConstruction) {
   mpKeyboard->update();
   EXPECT_EQ(mpKeyboard->getKeyOn(), -1);
   EXPECT_EQ(mpKeyboard->getKeyTrgOff(), kB);
+}
+
+TEST_F(KeyboardSystemTest, TheInspectorShowsTheThreeKeySetsReadOnly) {
+  testing_inspector::InspectorRecorder recorder;
+  List<UIBase> widgets;
+  mpKeyboard->makeUIList(widgets);
+  EXPECT_EQ(widgets.size(), 3u);
+  const std::vector<std::string> kLines = {
+      "array KeyOn code 8 count 8 value 0 read-only mode 0 index current attribute 0",
+      "array KeyTrgOn code 8 count 8 value 0 read-only mode 0 index current attribute 0",
+      "array KeyTrgOff code 8 count 8 value 0 read-only mode 0 index current attribute 0"};
+  EXPECT_EQ(recorder.lines(), kLines);
 }
 
 TEST_F(KeyboardSystemTest, FreshSetsAreEmpty) {

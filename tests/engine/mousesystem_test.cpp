@@ -6,6 +6,7 @@
 
 #include "engine/application.h"
 #include "platform/eventloop.h"
+#include "tests/support/inspectortesting.h"
 #include "tests/support/systemtesting.h"
 
 namespace {
@@ -119,6 +120,20 @@ TEST_F(MouseSystemTest, UpdateSamplesTheApplicationsMouseState) {
   EXPECT_EQ(mpMouse->getButtonOn(), 0u);
   EXPECT_EQ(mpMouse->getButtonTrgOff(), 1u);
   EXPECT_EQ(mpMouse->getWheelAmount().y, 0);
+}
+
+TEST_F(MouseSystemTest, TheInspectorShowsPositionButtonsAndWheelTotalReadOnly) {
+  testing_inspector::InspectorRecorder recorder;
+  mpMouse->takeSnapshot(sPoint(3, 4), 5, sPoint(6, 7));
+  List<UIBase> widgets;
+  mpMouse->makeUIList(widgets);
+  EXPECT_EQ(widgets.size(), 4u);
+  const std::vector<std::string> kLines = {
+      "point Position code 13 count 0 value (3,4) read-only mode 0 index current attribute 0",
+      "parameter ButtonOn code 8 count 0 value 5 read-only mode 0 index current attribute 0",
+      "parameter ButtonTrgOn code 8 count 0 value 5 read-only mode 0 index current attribute 0",
+      "point WheelAmount code 13 count 0 value (6,7) read-only mode 0 index current attribute 0"};
+  EXPECT_EQ(recorder.lines(), kLines);
 }
 
 TEST_F(MouseSystemTest, TracesItsStartAndEnd) {

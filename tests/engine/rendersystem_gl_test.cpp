@@ -10,6 +10,7 @@
 #include "engine/toolsystem.h"
 #include "object/typeinfo.h"
 #include "platform/eventloop.h"
+#include "tests/support/inspectortesting.h"
 #include "tests/support/rendertesting.h"
 
 namespace {
@@ -342,6 +343,16 @@ TEST_F(RenderSystemTest, AfterAResizeTheNextFrameReplaysIntoTheNewSize) {
   expectGrey(10, 19);
   expectGrey(29, 40);
   expectGrey(700, 500);
+}
+
+TEST_F(RenderSystemTest, TheInspectorShowsTheDrawCommandCountReadOnly) {
+  testing_inspector::InspectorRecorder recorder;
+  List<UIBase> widgets;
+  mpRender->makeUIList(widgets);
+  EXPECT_EQ(widgets.size(), 1u);
+  EXPECT_EQ(recorder.lines(),
+            std::vector<std::string>{"parameter DrawCommandNum code 8 count 0 value 0 read-only "
+                                     "mode 0 index current attribute 0"});
 }
 
 TEST_F(RenderSystemTest, IsARegisteredSingletonSystemAfterTheToolOverlay) {

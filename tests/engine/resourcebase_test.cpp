@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/resourcetesting.h"
+#include "tests/support/inspectortesting.h"
 
 namespace {
 
@@ -20,6 +21,18 @@ TEST(ResourceBaseTest, NewResourceHasNoPathFlagsOrAttribute) {
   EXPECT_EQ(resource.cast<ResourceBase>(), &resource);
   resource.setAttribute(0x10009);  // kept in 16 bits
   EXPECT_EQ(resource.getAttribute(), 9u);
+}
+
+TEST(ResourceBaseTest, TheInspectorShowsThePathReadOnly) {
+  testing_inspector::InspectorRecorder recorder;
+  SketchResource resource;
+  resource.setPath(AutoString("native/a.sketch"));
+  List<UIBase> widgets;
+  resource.makeUIList(widgets);
+  EXPECT_EQ(widgets.size(), 1u);
+  EXPECT_EQ(recorder.lines(),
+            std::vector<std::string>{"parameter Path code 20 count 0 value native/a.sketch "
+                                     "read-only mode 0 index current attribute 1"});
 }
 
 TEST(ResourceBaseTest, ModifiedAndUpdatedMarksAreSeparate) {

@@ -14,6 +14,7 @@
 #include "engine/viewsystem.h"
 #include "object/typeinfo.h"
 #include "platform/gl.h"
+#include "tests/support/inspectortesting.h"
 #include "tests/support/rendertesting.h"
 
 // A stand-in tool hierarchy: the registry collects every class derived from "ToolBase".
@@ -135,6 +136,15 @@ TEST_F(ToolSystemTest, CreateToolGivesTheMatchingToolElseTheViewer) {
   EXPECT_EQ(FakeEditorTool::mDeleted, 1);
   delete viewer;
   ToolWindows::set(nullptr, nullptr);
+}
+
+TEST_F(ToolSystemTest, TheInspectorShowsTheFontTexture) {
+  testing_inspector::InspectorRecorder recorder;
+  List<UIBase> widgets;
+  mpTools->makeUIList(widgets);
+  EXPECT_EQ(widgets.size(), 1u);
+  EXPECT_EQ(recorder.lines(), std::vector<std::string>{"texture FontTexture code 22 count 0 value "
+                                                       "Texture mode 0 index current attribute 0"});
 }
 
 TEST_F(ToolSystemTest, SetupPutsThePreprocessAfterTheRenderSystem) {

@@ -55,7 +55,7 @@ TEST(WindowSizeListeners, OneTooManyIsFatal) {
 }
 
 class TestApplication : public Application {
-public:
+ public:
   explicit TestApplication(const sInitializer* initializer) : Application(initializer) {}
   void setup() override {}
   void update(float) override {}

@@ -8,9 +8,19 @@
 
 #include "engine/application.h"
 #include "engine/memorymanager.h"
+#include "engine/systemmanager.h"
+#include "engine/upcalls.h"
 #include "foundation/autostring.h"
 #include "object/property.h"
 #include "object/propertylist.h"
+
+// Stands in for the unit system, which the view system finds by its type name.
+class FakeUnitSystem : public System {
+  QUORVEL_TYPEINFO_NAMED(FakeUnitSystem, "UnitSystem", "System", TypeInfo::eAttributeSingleton)
+
+public:
+  void destroy() override { delete this; }
+};
 
 namespace {
 
@@ -85,6 +95,59 @@ TEST(ViewSystem, GameProjectionsKeepTheWindowSizeWithTheCornerAtMinusHalf) {
     EXPECT_EQ(rectText(views->getViewport(3)), "0,0," + std::to_string(c.width) + "," + std::to_string(c.height));
     views->destroy();
   }
+}
+
+TEST(ViewSystem, SetupPutsTheUpdateAfterTheUnitSystemWhenOneIsRegistered) {
+  ViewWorld world(1024, 768);
+  ViewSystem* views = ViewSystem::create();
+  // Without a unit system there is nothing to wait for.
+  views->setup();
+  EXPECT_TRUE(views->getUpdateDependency().empty());
+  FakeUnitSystem* units = new FakeUnitSystem;
+  SystemManager::getInstance()->addSystem(units);
+  views->setup();
+  ASSERT_EQ(views->getUpdateDependency().size(), 1u);
+  EXPECT_EQ(*views->getUpdateDependency().begin(), units);
+  EXPECT_TRUE(views->getPreprocessDependency().empty());
+  EXPECT_TRUE(views->getPostprocessDependency().empty());
+  EXPECT_TRUE(views->getDestroyDependency().empty());
+  // The manager resolved no destroy order, so it would not destroy it.
+  units->destroy();
+  views->destroy();
+}
+
+// Stand-ins for the UI layer's list and dialog: a line per call, a token for the list.
+std::string gViewEditorCalls;
+char gListToken;
+void makeViewList(ViewSystem* views, List<UIBase>& list) {
+  gViewEditorCalls += std::string("list ") + views->getView(1).mName.c_str() + ";";
+  list.addLast(reinterpret_cast<UIBase*>(&gListToken));
+}
+void openViewDialog(ViewSystem* views, unsigned int view, const char* title) {
+  gViewEditorCalls += "dialog " + std::to_string(view) + " " + title + " " +
+                      (views == ViewSystem::getInstance() ? "of the system;" : "of another;");
+}
+
+TEST(ViewSystem, TheInspectorListAndTheViewDialogComeFromTheViewEditors) {
+  ViewWorld world(1024, 768);
+  ViewSystem* views = ViewSystem::create();
+  List<UIBase> widgets;
+  // Without the UI layer there is no list and a chosen row opens nothing.
+  views->makeUIList(widgets);
+  views->eventDecideList(1);
+  EXPECT_TRUE(widgets.empty());
+  ViewEditors::set(makeViewList, openViewDialog);
+  gViewEditorCalls.clear();
+  views->makeUIList(widgets);
+  views->eventSelectList(0);
+  views->eventDecideList(1);
+  views->eventDecideList(3);
+  views->eventViewEditEnd(nullptr);
+  EXPECT_EQ(widgets.size(), 1u);
+  EXPECT_EQ(gViewEditorCalls,
+            "list GAME0;dialog 2 GAME1 of the system;dialog 4 GAME3 of the system;");
+  ViewEditors::set(nullptr, nullptr);
+  views->destroy();
 }
 
 TEST(ViewSystem, ASecondInstanceIsFatal) {

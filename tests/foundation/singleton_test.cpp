@@ -6,7 +6,7 @@ namespace {
 
 // Each records whether it could find itself while its destructor ran.
 class Hidden {
-public:
+ public:
   static Hidden* create();
   static Hidden* getInstance() { return mpInstance; }
   static void destroy();
@@ -21,7 +21,7 @@ QUORVEL_SINGLETON_CREATE(Hidden)
 QUORVEL_SINGLETON_DESTROY(Hidden)
 
 class Findable {
-public:
+ public:
   static Findable* create();
   static void destroy();
   Findable() { QUORVEL_SINGLETON_CLAIM(Findable); }

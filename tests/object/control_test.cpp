@@ -9,33 +9,12 @@
 #include "foundation/utils.h"
 #include "object/objectbase.h"
 #include "tests/object/propertytesting.h"
+#include "tests/support/everytype.h"
 
 namespace {
 
 // Properties of every type code over one shared store; the descriptors take the references.
-struct Store {
-  bool flag = false;
-  signed char s8 = 0;
-  short s16 = 0;
-  int s32 = 0;
-  long long s64 = 0;
-  unsigned char u8 = 0;
-  unsigned short u16 = 0;
-  unsigned int u32 = 0;
-  unsigned long long u64 = 0;
-  float f32 = 0;
-  double f64 = 0;
-  sSize size = sSize::Zero;
-  sPoint point = sPoint::Zero;
-  sRect rect = sRect::Zero;
-  sColor color = sColor::Black;
-  sColorF colorf = sColorF::Black;
-  sTexcoord texcoord = sTexcoord::Zero;
-  sFixed fixed = sFixed::Zero;
-  sVector vector = sVector::Zero;
-  AutoString string;
-  const char* constString = nullptr;
-};
+typedef sEveryTypeValues Store;
 
 // Stands in for the object and resource kinds, which only the type code tells apart here.
 class CodedProperty : public PropertyBase {
@@ -77,12 +56,12 @@ TEST(PropertyControl, DefaultRangeByType) {
     long long maximum;
   };
   const Case kIntegers[] = {
-      {"s8", new ReferenceProperty<signed char>("S8", &store.s8, 0), -128, 127},
-      {"s16", new ReferenceProperty<short>("S16", &store.s16, 0), -32768, 32767},
-      {"s32", new ReferenceProperty<int>("S32", &store.s32, 0), -2147483648ll, 2147483647},
-      {"u8", new ReferenceProperty<unsigned char>("U8", &store.u8, 0), 0, 255},
-      {"u16", new ReferenceProperty<unsigned short>("U16", &store.u16, 0), 0, 65535},
-      {"u32", new ReferenceProperty<unsigned int>("U32", &store.u32, 0), 0, 4294967295ll},
+      {"s8", new ReferenceProperty<signed char>("S8", &store.mS8, 0), -128, 127},
+      {"s16", new ReferenceProperty<short>("S16", &store.mS16, 0), -32768, 32767},
+      {"s32", new ReferenceProperty<int>("S32", &store.mS32, 0), -2147483648ll, 2147483647},
+      {"u8", new ReferenceProperty<unsigned char>("U8", &store.mU8, 0), 0, 255},
+      {"u16", new ReferenceProperty<unsigned short>("U16", &store.mU16, 0), 0, 65535},
+      {"u32", new ReferenceProperty<unsigned int>("U32", &store.mU32, 0), 0, 4294967295ll},
   };
   for (const Case& c : kIntegers) {
     PropertyControl control(c.property);
@@ -104,32 +83,32 @@ TEST(PropertyControl, DefaultRangeByType) {
     }
   }
 
-  PropertyControl u64(new ReferenceProperty<unsigned long long>("U64", &store.u64, 0));
+  PropertyControl u64(new ReferenceProperty<unsigned long long>("U64", &store.mU64, 0));
   EXPECT_EQ(u64.getMinimum().mU64, 0u);
   EXPECT_EQ(u64.getMaximum().mU64, 18446744073709551615ull);
-  PropertyControl f32(new ReferenceProperty<float>("F32", &store.f32, 0));
+  PropertyControl f32(new ReferenceProperty<float>("F32", &store.mF32, 0));
   EXPECT_EQ(f32.getMinimum().mF32, -FLT_MAX);
   EXPECT_EQ(f32.getMaximum().mF32, FLT_MAX);
-  PropertyControl f64(new ReferenceProperty<double>("F64", &store.f64, 0));
+  PropertyControl f64(new ReferenceProperty<double>("F64", &store.mF64, 0));
   EXPECT_EQ(f64.getMinimum().mF64, -DBL_MAX);
   EXPECT_EQ(f64.getMaximum().mF64, DBL_MAX);
-  PropertyControl fixed(new ReferenceProperty<sFixed>("Fixed", &store.fixed, 0));
+  PropertyControl fixed(new ReferenceProperty<sFixed>("Fixed", &store.mFixed, 0));
   EXPECT_EQ(fixed.getMinimum().mFixed, sFixed::Min);
   EXPECT_EQ(fixed.getMaximum().mFixed, sFixed::Max);
 
   // Every other code takes the whole signed 64-bit range.
   PropertyBase* others[] = {
-      new ReferenceProperty<bool>("Bool", &store.flag, 0),
-      new ReferenceProperty<long long>("S64", &store.s64, 0),
-      new ReferenceProperty<sSize>("Size", &store.size, 0),
-      new ReferenceProperty<sPoint>("Point", &store.point, 0),
-      new ReferenceProperty<sRect>("Rect", &store.rect, 0),
-      new ReferenceProperty<sColor>("Color", &store.color, 0),
-      new ReferenceProperty<sColorF>("ColorF", &store.colorf, 0),
-      new ReferenceProperty<sTexcoord>("Texcoord", &store.texcoord, 0),
-      new ReferenceProperty<sVector>("Vector", &store.vector, 0),
-      new ReferenceProperty<AutoString>("String", &store.string, 0),
-      new ReferenceProperty<const char*>("ConstString", &store.constString, 0),
+      new ReferenceProperty<bool>("Bool", &store.mBool, 0),
+      new ReferenceProperty<long long>("S64", &store.mS64, 0),
+      new ReferenceProperty<sSize>("Size", &store.mSize, 0),
+      new ReferenceProperty<sPoint>("Point", &store.mPoint, 0),
+      new ReferenceProperty<sRect>("Rect", &store.mRect, 0),
+      new ReferenceProperty<sColor>("Color", &store.mColor, 0),
+      new ReferenceProperty<sColorF>("ColorF", &store.mColorF, 0),
+      new ReferenceProperty<sTexcoord>("Texcoord", &store.mTexcoord, 0),
+      new ReferenceProperty<sVector>("Vector", &store.mVector, 0),
+      new ReferenceProperty<AutoString>("String", &store.mString, 0),
+      new ReferenceProperty<const char*>("ConstString", &store.mpConstString, 0),
       new CodedProperty(ePropertyObject),
       new CodedProperty(ePropertyResource),
   };
@@ -145,32 +124,32 @@ TEST(PropertyControl, DefaultRangeByType) {
 
 TEST(PropertyControl, GivenRangeGoesToTheMemberOfItsWidth) {
   Store store;
-  PropertyControl s32(new ReferenceProperty<int>("S32", &store.s32, 0), -5, 5);
+  PropertyControl s32(new ReferenceProperty<int>("S32", &store.mS32, 0), -5, 5);
   EXPECT_EQ(s32.getMinimum().mS32, -5);
   EXPECT_EQ(s32.getMaximum().mS32, 5);
-  PropertyControl u8(new ReferenceProperty<unsigned char>("U8", &store.u8, 0),
+  PropertyControl u8(new ReferenceProperty<unsigned char>("U8", &store.mU8, 0),
                      static_cast<unsigned char>(1), static_cast<unsigned char>(16));
   EXPECT_EQ(u8.getMinimum().mU8, 1);
   EXPECT_EQ(u8.getMaximum().mU8, 16);
-  PropertyControl s64(new ReferenceProperty<long long>("S64", &store.s64, 0), -1ll, 1ll << 40);
+  PropertyControl s64(new ReferenceProperty<long long>("S64", &store.mS64, 0), -1ll, 1ll << 40);
   EXPECT_EQ(s64.getMaximum().mS64, 1ll << 40);
   uNumeric lo, hi;
   lo.mF32 = -1.0f;
   hi.mF32 = 2.0f;
-  PropertyControl f32(new ReferenceProperty<float>("F32", &store.f32, 0), lo, hi);
+  PropertyControl f32(new ReferenceProperty<float>("F32", &store.mF32, 0), lo, hi);
   EXPECT_EQ(f32.getMinimum().mF32, -1.0f);
   EXPECT_EQ(f32.getMaximum().mF32, 2.0f);
-  PropertyControl fixed(new ReferenceProperty<sFixed>("Fixed", &store.fixed, 0), sFixed::Zero,
+  PropertyControl fixed(new ReferenceProperty<sFixed>("Fixed", &store.mFixed, 0), sFixed::Zero,
                         sFixed::One);
   EXPECT_EQ(fixed.getMaximum().mFixed, sFixed::One);
   // The templates do not check T against the property's type.
-  PropertyControl loose(new ReferenceProperty<bool>("Bool", &store.flag, 0), 0, 1);
+  PropertyControl loose(new ReferenceProperty<bool>("Bool", &store.mBool, 0), 0, 1);
   EXPECT_EQ(loose.getMaximum().mS32, 1);
 }
 
 TEST(PropertyControl, FlagTableIsCopied) {
   Store store;
-  PropertyControl* control = makeFlagControl(new ReferenceProperty<unsigned int>("Flags", &store.u32, 0));
+  PropertyControl* control = makeFlagControl(new ReferenceProperty<unsigned int>("Flags", &store.mU32, 0));
   EXPECT_EQ(control->getKind(), PropertyControl::eKindMask);
   EXPECT_EQ(control->getArrayNum(), 4u);
   ASSERT_NE(control->getMaskInfo(), nullptr);
@@ -187,7 +166,7 @@ TEST(PropertyControl, FlagTableIsCopied) {
 
 TEST(PropertyControl, DuplicateHasItsOwnTable) {
   Store store;
-  PropertyBase* property = new ReferenceProperty<unsigned char>("Blend", &store.u8, 0);
+  PropertyBase* property = new ReferenceProperty<unsigned char>("Blend", &store.mU8, 0);
   PropertyControl* original = makeEnumControl(property);
   EXPECT_EQ(property->getReferenceCount(), 1u);
   ControlBase* copy = original->duplicate();
@@ -211,7 +190,7 @@ TEST(PropertyControl, DuplicateHasItsOwnTable) {
 
 TEST(PropertyControl, DuplicateKeepsRangeAndType) {
   Store store;
-  PropertyControl range(new ReferenceProperty<short>("S16", &store.s16, 0),
+  PropertyControl range(new ReferenceProperty<short>("S16", &store.mS16, 0),
                         static_cast<short>(-3), static_cast<short>(9));
   ControlBase* rangeCopy = range.duplicate();
   EXPECT_EQ(static_cast<PropertyControl*>(rangeCopy)->getMinimum().mS16, -3);
@@ -243,9 +222,9 @@ TEST(PropertyControl, HoldsTheOnlyReferenceOnItsProperty) {
 
 TEST(PropertyControlDeathTest, TypeOutsideTheConstructorsSetStops) {
   Store store;
-  ReferenceProperty<float> f32("F32", &store.f32, 0);
-  ReferenceProperty<AutoString> string("String", &store.string, 0);
-  ReferenceProperty<int> s32("S32", &store.s32, 0);
+  ReferenceProperty<float> f32("F32", &store.mF32, 0);
+  ReferenceProperty<AutoString> string("String", &store.mString, 0);
+  ReferenceProperty<int> s32("S32", &store.mS32, 0);
   CodedProperty undefined(ePropertyUndefined);
   const PropertyControl::sMaskInfo masks[1] = {{"Bit", 1}};
   const PropertyControl::sEnumInfo values[1] = {{"Value", 1}};

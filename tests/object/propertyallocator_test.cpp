@@ -7,6 +7,7 @@
 #include "object/control.h"
 #include "object/property.h"
 #include "tests/object/propertytesting.h"
+#include "tests/support/everytype.h"
 
 namespace {
 
@@ -41,53 +42,31 @@ TEST(PropertyAllocator, EveryKindTakesOneBlock) {
   EXPECT_EQ(allocator->getBlockSize(), PropertyBase::AllocatorBlockSize);
   const char* heap = static_cast<const char*>(allocator->getHeap());
 
-  struct Store {
-    bool b;
-    signed char s8;
-    short s16;
-    int s32;
-    long long s64;
-    unsigned char u8;
-    unsigned short u16;
-    unsigned int u32;
-    unsigned long long u64;
-    float f32;
-    double f64;
-    sSize size;
-    sPoint point;
-    sRect rect;
-    sColor color;
-    sColorF colorf;
-    sTexcoord texcoord;
-    sFixed fixed;
-    sVector vector;
-    AutoString string;
-    const char* constString;
-  } store{};
+  sEveryTypeValues store;
   Owner owner;
 
   PropertyBase* properties[] = {
-      new ReferenceProperty<bool>("B", &store.b, 0),
-      new ReferenceProperty<signed char>("S8", &store.s8, 0),
-      new ReferenceProperty<short>("S16", &store.s16, 0),
-      new ReferenceProperty<int>("S32", &store.s32, 0),
-      new ReferenceProperty<long long>("S64", &store.s64, 0),
-      new ReferenceProperty<unsigned char>("U8", &store.u8, 0),
-      new ReferenceProperty<unsigned short>("U16", &store.u16, 0),
-      new ReferenceProperty<unsigned int>("U32", &store.u32, 0),
-      new ReferenceProperty<unsigned long long>("U64", &store.u64, 0),
-      new ReferenceProperty<float>("F32", &store.f32, 0),
-      new ReferenceProperty<double>("F64", &store.f64, 0),
-      new ReferenceProperty<sSize>("Size", &store.size, 0),
-      new ReferenceProperty<sPoint>("Point", &store.point, 0),
-      new ReferenceProperty<sRect>("Rect", &store.rect, 0),
-      new ReferenceProperty<sColor>("Color", &store.color, 0),
-      new ReferenceProperty<sColorF>("ColorF", &store.colorf, 0),
-      new ReferenceProperty<sTexcoord>("Texcoord", &store.texcoord, 0),
-      new ReferenceProperty<sFixed>("Fixed", &store.fixed, 0),
-      new ReferenceProperty<sVector>("Vector", &store.vector, 0),
-      new ReferenceProperty<AutoString>("String", &store.string, 0),
-      new ReferenceProperty<const char*>("ConstString", &store.constString, 0),
+      new ReferenceProperty<bool>("B", &store.mBool, 0),
+      new ReferenceProperty<signed char>("S8", &store.mS8, 0),
+      new ReferenceProperty<short>("S16", &store.mS16, 0),
+      new ReferenceProperty<int>("S32", &store.mS32, 0),
+      new ReferenceProperty<long long>("S64", &store.mS64, 0),
+      new ReferenceProperty<unsigned char>("U8", &store.mU8, 0),
+      new ReferenceProperty<unsigned short>("U16", &store.mU16, 0),
+      new ReferenceProperty<unsigned int>("U32", &store.mU32, 0),
+      new ReferenceProperty<unsigned long long>("U64", &store.mU64, 0),
+      new ReferenceProperty<float>("F32", &store.mF32, 0),
+      new ReferenceProperty<double>("F64", &store.mF64, 0),
+      new ReferenceProperty<sSize>("Size", &store.mSize, 0),
+      new ReferenceProperty<sPoint>("Point", &store.mPoint, 0),
+      new ReferenceProperty<sRect>("Rect", &store.mRect, 0),
+      new ReferenceProperty<sColor>("Color", &store.mColor, 0),
+      new ReferenceProperty<sColorF>("ColorF", &store.mColorF, 0),
+      new ReferenceProperty<sTexcoord>("Texcoord", &store.mTexcoord, 0),
+      new ReferenceProperty<sFixed>("Fixed", &store.mFixed, 0),
+      new ReferenceProperty<sVector>("Vector", &store.mVector, 0),
+      new ReferenceProperty<AutoString>("String", &store.mString, 0),
+      new ReferenceProperty<const char*>("ConstString", &store.mpConstString, 0),
       new IndirectProperty<unsigned int>("Indirect", &owner, &Owner::get, &Owner::set, 0),
   };
   const unsigned int propertyCount = sizeof(properties) / sizeof(properties[0]);

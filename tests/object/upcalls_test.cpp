@@ -23,7 +23,7 @@ UIBase* makeProperty(ControlBase* control) {
 }
 
 class CodedProperty : public PropertyBase {
-public:
+ public:
   explicit CodedProperty(unsigned int code) : PropertyBase(code, "Coded", 0) {}
 };
 
@@ -92,6 +92,51 @@ TEST(EditorFactory, TriggersThenTablesThenTheTypeCodePickTheMaker) {
 TEST(EditorFactory, ATypeCodeBeyondTheLastIsFatal) {
   EXPECT_DEATH(EditorFactory::setPropertyMaker(EditorFactory::kTypeCodeNum, makeTrigger),
                "Invalid property type\\.");
+}
+
+int gDeletedProperties = 0;
+class CountedProperty : public ReferenceProperty<unsigned int> {
+ public:
+  using ReferenceProperty<unsigned int>::ReferenceProperty;
+  ~CountedProperty() override { ++gDeletedProperties; }
+};
+
+// A widget keeps its property as the real editors do; the test releases it for the widget.
+PropertyBase* gKept = nullptr;
+UIBase* keepProperty(PropertyBase* property, const InspectorWidgets::sOptions&) {
+  property->addRef();
+  gKept = property;
+  return token(0);
+}
+UIBase* makeNothing(PropertyBase*, const InspectorWidgets::sOptions&) { return nullptr; }
+
+TEST(InspectorWidgets, TheWidgetKeepsThePropertyAndWithoutOneItGoes) {
+  const InspectorWidgets::sOptions options = {true, 0, ~0u, 0, 0, 0};
+  unsigned int value = 0;
+  List<UIBase> widgets;
+  gDeletedProperties = 0;
+  InspectorWidgets::add(widgets, InspectorWidgets::eEditorParameter,
+                        new CountedProperty("Value", &value, 0), options);
+  EXPECT_TRUE(widgets.empty());
+  EXPECT_EQ(gDeletedProperties, 1);
+
+  InspectorWidgets::setMaker(InspectorWidgets::eEditorParameter, makeNothing);
+  InspectorWidgets::add(widgets, InspectorWidgets::eEditorParameter,
+                        new CountedProperty("Value", &value, 0), options);
+  EXPECT_TRUE(widgets.empty());
+  EXPECT_EQ(gDeletedProperties, 2);
+
+  InspectorWidgets::setMaker(InspectorWidgets::eEditorParameter, keepProperty);
+  InspectorWidgets::add(widgets, InspectorWidgets::eEditorParameter,
+                        new CountedProperty("Value", &value, 0), options);
+  ASSERT_EQ(widgets.size(), 1u);
+  EXPECT_EQ(*widgets.begin(), token(0));
+  ASSERT_NE(gKept, nullptr);
+  EXPECT_EQ(gKept->getReferenceCount(), 1u);
+  EXPECT_EQ(gDeletedProperties, 2);
+  gKept->release();
+  EXPECT_EQ(gDeletedProperties, 3);
+  InspectorWidgets::setMaker(InspectorWidgets::eEditorParameter, nullptr);
 }
 
 }  // namespace

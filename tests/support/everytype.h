@@ -13,10 +13,12 @@
 struct sEveryTypeValues {
   static const unsigned int kValueNum = 21;
   // The names of EveryType, in type-code order.
-  static constexpr const char* kNames[kValueNum] = {
-      "Bool",  "S8",     "S16",      "S32",   "S64",    "U8",     "U16",
-      "U32",   "U64",    "F32",      "F64",   "Size",   "Point",  "Rect",
-      "Color", "ColorF", "Texcoord", "Fixed", "Vector", "String", "ConstString"};
+  static constexpr const char* kNames[kValueNum] = {"Bool",       "S8",    "S16",    "S32",
+                                                    "S64",        "U8",    "U16",    "U32",
+                                                    "U64",        "F32",   "F64",    "Size",
+                                                    "Point",      "Rect",  "Color",  "ColorF",
+                                                    "Texcoord",   "Fixed", "Vector", "String",
+                                                    "ConstString"};
 
   // One reference property per value, in type-code order, under the given names.
   void addProperties(PropertyList& list, const char* const* names = kNames) {

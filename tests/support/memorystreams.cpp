@@ -9,8 +9,9 @@ namespace {
 // (2); a target before the start fails and leaves the position, one past the end is kept.
 int seekWithin(std::size_t* position, std::size_t size, int offset, unsigned int origin) {
   if (origin > 2) return 0;
-  const long long base = origin == 0 ? 0 : origin == 1 ? static_cast<long long>(*position)
-                                                       : static_cast<long long>(size);
+  const long long base = origin == 0   ? 0
+                         : origin == 1 ? static_cast<long long>(*position)
+                                       : static_cast<long long>(size);
   const long long target = base + offset;
   if (target < 0) return -1;
   *position = static_cast<std::size_t>(target);
