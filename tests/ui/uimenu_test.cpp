@@ -415,6 +415,19 @@ TEST_F(UIMenuTest, AMenuInFocusGivesItUpWhenItsChainEnds) {
   EXPECT_EQ(menu.getStatus() & UIBase::eStatusFocus, 0u);
   // So Return after the choice reaches no menu and nothing runs again; an element of a window
   // in focus keeps it when a chain ends.
+  // The root of the chain pressed, the keys chose in its sub menu: the root lets go as well.
+  UIMenu root;
+  UIMenu* inner = new UIMenu();
+  inner->addItem("Leaf", mActions.make(&Actions::other));
+  root.addItem("More", nullptr, inner);
+  mpUI->setFocus(&root);
+  root.sendMessage(UIFocusMessage(), nullptr);
+  release(root, 10, rowY(0));
+  key(*inner, kDown);
+  key(*inner, kReturn);
+  EXPECT_EQ(mActions.mLog, Log({"maximize", "other"}));
+  EXPECT_EQ(mpUI->getFocus(), nullptr);
+  EXPECT_EQ(root.getStatus() & UIBase::eStatusFocus, 0u);
   Log log;
   SpyElement field("field", &log);
   mpUI->setFocus(&field);
