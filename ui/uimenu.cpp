@@ -80,9 +80,7 @@ void UIMenu::Item::occurEvent() {
 // ---------------------------------------------------------------------------------------------
 // UIMenu
 
-UIMenu::UIMenu() : UIBase(0), mItems(0), mpOpenItem(nullptr), mpHoverItem(nullptr) {
-  initialize();
-}
+UIMenu::UIMenu() : UIBase(0), mItems(0), mpOpenItem(nullptr), mpHoverItem(nullptr) { initialize(); }
 
 UIMenu::~UIMenu() {
   for (ArrayIterator<Item> it = mItems.begin(); it != mItems.end(); ++it) delete *it;

@@ -18,7 +18,7 @@ class UIMenu;
 // became the chain's root. The UI system sets the handler while it keeps the chain; with none
 // set the calls reach nobody. Main thread only, as all menu input is.
 class UIMenuChain {
-public:
+ public:
   typedef void (*MenuEnd)(void* target);
   typedef void (*MainMenuSelect)(void* target, UIMenu* menu);
 
@@ -30,7 +30,7 @@ public:
 };
 
 class UIMenu : public UIBase {
-public:
+ public:
   enum eItemAttribute {
     eItemAttributeNormal = 0,
     eItemAttributeCheck = 1,
@@ -39,7 +39,7 @@ public:
   };
 
   static const int kItemHeight = 14;
-  static const int kItemTop = 4;    // the first row starts this far below the menu's top
+  static const int kItemTop = 4;  // the first row starts this far below the menu's top
   static const int kTextLeft = 12;
   static const int kExtraWidth = 24;
   static const int kExtraHeight = 8;
@@ -47,7 +47,7 @@ public:
   static const int kSubMenuOverlap = 4;
 
   class Item {
-  public:
+   public:
     // name is not copied and must outlive the item; functor and sub menu are owned.
     Item(const char* name, FunctorIntermediate<void, void>* functor, UIMenu* subMenu,
          eItemAttribute attribute, bool enabled, bool checked, unsigned int index);
@@ -65,7 +65,7 @@ public:
     // Runs the action, when there is one.
     void occurEvent();
 
-  private:
+   private:
     friend class UIMenu;
     Item(const Item&) = delete;
     Item& operator=(const Item&) = delete;
@@ -122,7 +122,7 @@ public:
   void eventMouseUp(sPoint const& position, unsigned int button) override;
   void eventKeyDown(unsigned int keyCode, unsigned int combinationKey) override;
 
-private:
+ private:
   UIMenu(const UIMenu&) = delete;
   UIMenu& operator=(const UIMenu&) = delete;
 
@@ -137,13 +137,13 @@ private:
 };
 
 class UIMainMenu : public UIBase {
-public:
+ public:
   static const int kBarHeight = 16;
   static const int kExtraWidth = 16;
   static const unsigned int kNoItem = ~0u;
 
   class Item {
-  public:
+   public:
     // name is not copied and must outlive the item; the sub menu is owned.
     Item(const char* name, UIMenu* subMenu, unsigned int index);
     ~Item();
@@ -154,7 +154,7 @@ public:
     void setRegion(sRect const& region) { mRegion = region; }
     sRect const& getRegion() const { return mRegion; }
 
-  private:
+   private:
     Item(const Item&) = delete;
     Item& operator=(const Item&) = delete;
 
@@ -191,7 +191,7 @@ public:
   void eventMouseDown(sPoint const& position, unsigned int button) override;
   void eventKeyDown(unsigned int keyCode, unsigned int combinationKey) override;
 
-private:
+ private:
   UIMainMenu(const UIMainMenu&) = delete;
   UIMainMenu& operator=(const UIMainMenu&) = delete;
 

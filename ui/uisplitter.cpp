@@ -9,7 +9,8 @@ const unsigned int kButtonLeft = 1;
 UISplitter::UISplitter(UIBase* first, UIBase* second, eSplitDirection direction,
                        unsigned int splitSize, eSplitBase base)
     : UIBase(0),
-      mSplit((static_cast<u32>(direction) & kDirectionBit) | ((static_cast<u32>(base) << 1) & kBaseBit)),
+      mSplit((static_cast<u32>(direction) & kDirectionBit) |
+             ((static_cast<u32>(base) << 1) & kBaseBit)),
       mSplitSize(splitSize < kMinimumSplitSize ? kMinimumSplitSize : splitSize),
       mpFirst(first),
       mpSecond(second) {

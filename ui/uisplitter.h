@@ -7,7 +7,7 @@
 #include "ui/uibase.h"
 
 class UISplitter : public UIBase {
-public:
+ public:
   enum eSplitDirection {
     eSplitDirectionStacked = 0,     // the split size is a height
     eSplitDirectionSideBySide = 1,  // the split size is a width
@@ -41,7 +41,7 @@ public:
   void eventKeyUp(unsigned int keyCode, unsigned int combinationKey) override;
   void eventCustom(UIMessage const& message) override;
 
-private:
+ private:
   static const u32 kDirectionBit = 1;
   static const u32 kBaseBit = 2;
 

@@ -18,7 +18,7 @@ struct sRGB {
 };
 
 class UIMenuPaintTest : public testing_render::OverlayFixture {
-protected:
+ protected:
   void SetUp() override {
     OverlayFixture::SetUp();
     testing::internal::CaptureStderr();

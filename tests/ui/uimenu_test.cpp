@@ -21,7 +21,7 @@ const unsigned int kDown = 163;
 
 // The owner of menu actions: each action records its name.
 class Actions {
-public:
+ public:
   void minimize() { mLog.push_back("minimize"); }
   void maximize() { mLog.push_back("maximize"); }
   void close() { mLog.push_back("close"); }
@@ -36,16 +36,16 @@ public:
 
 // Counts deletions, to see what a menu owns.
 class CountedMenu : public UIMenu {
-public:
+ public:
   explicit CountedMenu(int* deleted) : mpDeleted(deleted) {}
   ~CountedMenu() override { ++*mpDeleted; }
 
-private:
+ private:
   int* mpDeleted;
 };
 
 class UIMenuTest : public testing_ui::UIFixture {
-protected:
+ protected:
   void SetUp() override {
     UIFixture::SetUp();
     UIMenuChain::set(&UIMenuTest::recordEnd, &UIMenuTest::recordSelect, this);
@@ -169,13 +169,11 @@ TEST_F(UIMenuTest, CheckingARadioItemClearsEveryOtherCheckedItemOfTheMenu) {
     const char* expected;  // Check, Radio1, Radio2, Plain
   };
   const Case kCases[] = {
-      {"Radio1", true, "0100"},  // every checked item cleared, the plain one included
-      {"Radio1", false, "0100"}, // unchecking a radio item does nothing
-      {"Check", true, "1100"},   // a check item leaves the radio items alone
-      {"Radio2", true, "0010"},
-      {"Check", true, "1010"},
-      {"Check", false, "0010"},
-      {"Plain", true, "0010"},   // a normal item takes no check
+      {"Radio1", true, "0100"},   // every checked item cleared, the plain one included
+      {"Radio1", false, "0100"},  // unchecking a radio item does nothing
+      {"Check", true, "1100"},    // a check item leaves the radio items alone
+      {"Radio2", true, "0010"},  {"Check", true, "1010"},
+      {"Check", false, "0010"},  {"Plain", true, "0010"},  // a normal item takes no check
   };
   for (const Case& c : kCases) {
     menu.setItemCheck(c.name, c.check);
@@ -212,7 +210,7 @@ TEST_F(UIMenuTest, AReleaseAboveOrBelowTheRowsOrWithAnotherButtonDoesNothing) {
     int y;
     unsigned int button;
   };
-  const Case kCases[] = {{3, 1}, {-10, 1}, {rowY(4), 1}, {rowY(4) + 30, 1},
+  const Case kCases[] = {{3, 1},       {-10, 1},     {rowY(4), 1}, {rowY(4) + 30, 1},
                          {rowY(0), 2}, {rowY(0), 3}, {rowY(0), 4}};
   for (const Case& c : kCases) release(menu, 10, c.y, c.button);
   EXPECT_TRUE(mActions.mLog.empty());
@@ -285,12 +283,12 @@ TEST_F(UIMenuTest, SubMenusFlipAtTheRightAndBottomOfTheView) {
     int subY;
   };
   const Case kCases[] = {
-      {100, 100, 1, 168, 118},    // right of the menu, level with "Maximize"
-      {916, 100, 1, 984, 118},    // 984 + 36 = 1020 fits
-      {956, 100, 0, 924, 104},    // 1024 + 36 would pass the edge: to the left, 4 over
+      {100, 100, 1, 168, 118},            // right of the menu, level with "Maximize"
+      {916, 100, 1, 984, 118},            // 984 + 36 = 1020 fits
+      {956, 100, 0, 924, 104},            // 1024 + 36 would pass the edge: to the left, 4 over
       {100, 714, 3, 168, 714 - 36 + 14},  // 714 + 46 + 36 passes the bottom: moved up
-      {100, 690, 1, 168, 708},    // 708 + 36 = 744 fits
-      {1000, 740, 0, 968, 718},   // both
+      {100, 690, 1, 168, 708},            // 708 + 36 = 744 fits
+      {1000, 740, 0, 968, 718},           // both
   };
   for (const Case& c : kCases) {
     UIMenu menu;
@@ -328,9 +326,9 @@ TEST_F(UIMenuTest, UpAndDownPassOverSeparatorsAndStopAtTheEnds) {
     unsigned int to;
   };
   const Case kCases[] = {
-      {1, kDown, 3}, {3, kDown, 3}, {3, kUp, 1}, {1, kUp, 0}, {0, kUp, 0},
-      {-1, kDown, 0}, {-1, kUp, 3},
-      {2, kDown, 3}, {2, kUp, 1},  // from a separator the mouse chose
+      {1, kDown, 3},  {3, kDown, 3}, {3, kUp, 1},   {1, kUp, 0}, {0, kUp, 0},
+      {-1, kDown, 0}, {-1, kUp, 3},  {2, kDown, 3}, {2, kUp, 1},  // from a separator the mouse
+                                                                  // chose
   };
   for (const Case& c : kCases) {
     menu.initialize();
@@ -375,8 +373,7 @@ TEST_F(UIMenuTest, KeysInAnEmptyMenuDoNothingAndModifiedKeysAreIgnored) {
 TEST_F(UIMenuTest, ReturnRunsTheHoverItemWithoutTogglingItsCheck) {
   UIMenu menu;
   menu.addItem("Grid", mActions.make(&Actions::other), nullptr, UIMenu::eItemAttributeCheck);
-  menu.addItem("Off", mActions.make(&Actions::close), nullptr, UIMenu::eItemAttributeNormal,
-               false);
+  menu.addItem("Off", mActions.make(&Actions::close), nullptr, UIMenu::eItemAttributeNormal, false);
   key(menu, kDown);
   key(menu, kReturn);
   EXPECT_FALSE(menu.isItemChecked("Grid"));
@@ -462,9 +459,15 @@ TEST_F(UIMainMenuTest, InitializeLaysTheItemsOutFromTheLeftAtTheBarsHeight) {
     int y;
     unsigned int index;
   };
-  const Case kCases[] = {{0, 0, 0}, {40, 16, 0}, {41, 8, 1}, {85, 8, UIMainMenu::kNoItem},
-                         {96, 8, 3}, {136, 16, 3}, {137, 8, UIMainMenu::kNoItem},
-                         {20, 17, UIMainMenu::kNoItem}, {-1, 8, UIMainMenu::kNoItem}};
+  const Case kCases[] = {{0, 0, 0},
+                         {40, 16, 0},
+                         {41, 8, 1},
+                         {85, 8, UIMainMenu::kNoItem},
+                         {96, 8, 3},
+                         {136, 16, 3},
+                         {137, 8, UIMainMenu::kNoItem},
+                         {20, 17, UIMainMenu::kNoItem},
+                         {-1, 8, UIMainMenu::kNoItem}};
   for (const Case& c : kCases)
     EXPECT_EQ(bar.getMenuIndex(sPoint(c.x, c.y)), c.index) << c.x << "," << c.y;
 }
@@ -479,7 +482,8 @@ TEST_F(UIMainMenuTest, ALeftPressOpensTheItemsDropDownAsTheChainsRoot) {
   bar.addItem("Help", nullptr);
   bar.setSize(sSize(1024, 16));
   bar.initialize();
-  for (unsigned int button : {2u, 3u, 4u}) bar.sendMessage(UIMouseDownMessage(sPoint(50, 4), button), nullptr);
+  for (unsigned int button : {2u, 3u, 4u})
+    bar.sendMessage(UIMouseDownMessage(sPoint(50, 4), button), nullptr);
   EXPECT_EQ(bar.getOpenItem(), nullptr);
   bar.sendMessage(UIMouseDownMessage(sPoint(50, 4), 1), nullptr);
   EXPECT_EQ(bar.getSubMenu(), file);

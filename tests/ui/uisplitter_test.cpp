@@ -21,12 +21,12 @@ const Base kSecond = UISplitter::eSplitBaseSecond;
 
 // "x,y wxh" of a pane.
 std::string paneText(const UIBase* pane) {
-  return std::to_string(pane->getPosition().x) + "," + std::to_string(pane->getPosition().y) +
-         " " + std::to_string(pane->getSize().width) + "x" + std::to_string(pane->getSize().height);
+  return std::to_string(pane->getPosition().x) + "," + std::to_string(pane->getPosition().y) + " " +
+         std::to_string(pane->getSize().width) + "x" + std::to_string(pane->getSize().height);
 }
 
 class UISplitterTest : public testing_ui::UIFixture {
-protected:
+ protected:
   void TearDown() override {
     delete mpParent;
     UIFixture::TearDown();
@@ -130,7 +130,7 @@ TEST_F(UISplitterTest, DragsPastBothEndsStopAtTheMinimumAndTheWholeExtent) {
   };
   // 200 along the axis; the base pane is at least 20 long.
   const Case kCases[] = {
-      {kStacked, kFirst, -30, 24},   // above the top: the first pane as small as it may be
+      {kStacked, kFirst, -30, 24},  // above the top: the first pane as small as it may be
       {kStacked, kFirst, 10, 24},
       {kStacked, kFirst, 100, 100},
       {kStacked, kFirst, 199, 199},
