@@ -116,6 +116,23 @@ TEST_F(UISplitterTest, TheLayoutPutsTheBaseSizeOnItsPaneAndTheBarBetween) {
   }
 }
 
+TEST_F(UISplitterTest, APointOnTheBarHitsTheSplitterItself) {
+  UISplitter* stacked = make(kStacked, kFirst, 50, sSize(120, 200));
+  layout(mpParent);
+  struct Case {
+    int y;
+    UIBase* hit;
+  };
+  // Hit rectangles hold their bottom edge: the first pane takes y 46, the second y 50.
+  const Case kCases[] = {{45, mpFirst}, {47, stacked}, {49, stacked}, {50, mpSecond}};
+  for (const Case& c : kCases)
+    EXPECT_EQ(mpParent->intersect(sPoint(60, c.y), sRect::Max), c.hit) << c.y;
+  UISplitter* side = make(kSideBySide, kSecond, 100, sSize(300, 80));
+  layout(mpParent);
+  EXPECT_EQ(mpParent->intersect(sPoint(202, 40), sRect::Max), side);
+  EXPECT_EQ(mpParent->intersect(sPoint(205, 40), sRect::Max), mpSecond);
+}
+
 TEST_F(UISplitterTest, ThePanesMinimumSizesStillApply) {
   make(kStacked, kFirst, 50, sSize(120, 200), sSize(0, 0), sSize(0, 180));
   EXPECT_EQ(paneText(mpSecond), "0,50 120x180");
