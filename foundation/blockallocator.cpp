@@ -35,20 +35,6 @@ unsigned int heapSizeFor(unsigned int blockSize, unsigned int count) {
   return static_cast<unsigned int>(size);
 }
 
-class ScopedSpin {
-public:
-  ScopedSpin(SpinLock& lock, bool enabled) : mLock(lock), mEnabled(enabled) {
-    if (mEnabled) mLock.lock();
-  }
-  ~ScopedSpin() {
-    if (mEnabled) mLock.unlock();
-  }
-
-private:
-  SpinLock& mLock;
-  bool mEnabled;
-};
-
 // Guards every allocator's list of thread stacks and each stack's link to its allocator, so a
 // thread that ends and an allocator that is destroyed never miss each other. Never destroyed:
 // allocators and threads may end after every static object.
@@ -192,7 +178,7 @@ unsigned int BlockAllocator::countFreeBlocks() const {
     freeBlocks += cache->count;
   }
   {
-    ScopedSpin hold(mLock, mThreadSafe);
+    LockGuard<SpinLock> hold(mLock, mThreadSafe);
     freeBlocks += getSharedFreeCount();
   }
   for (sThreadCache* cache = mpCaches; cache; cache = cache->next) cache->lock.unlock();
@@ -327,7 +313,7 @@ void BlockAllocator::clear() {
     cache->count = 0;
     cache->lock.unlock();
   }
-  ScopedSpin holdStack(mLock, mThreadSafe);
+  LockGuard<SpinLock> holdStack(mLock, mThreadSafe);
   fillStack();
 }
 
