@@ -1,7 +1,6 @@
-// What the two sequence file targets share: a track class with a property of every animated
-// type and triggers of several argument types (named as in the tests, so the corpus files of
-// the tests play here too), a byte sink for the native form, and a run of a player over what
-// was read, whose reads of the records the sanitizers watch.
+// What the two sequence file targets share: the tests' track class (tests/support/puppet.h, so
+// the corpus files of the tests play here too), a byte sink for the native form, and a run of a
+// player over what was read, whose reads of the records the sanitizers watch.
 #pragma once
 
 #include <string>
@@ -13,73 +12,9 @@
 #include "object/stream.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencerresource.h"
+#include "tests/support/puppet.h"
 
 namespace fuzzing {
-
-class Puppet : public ObjectBase {
-  QUORVEL_TYPEINFO(Puppet, "ObjectBase")
-
- public:
-  void makePropertyList(PropertyList& list) override {
-    list.add(new ReferenceProperty<bool>("flag", &mFlag, 0));
-    list.add(new ReferenceProperty<signed char>("s8", &mS8, 0));
-    list.add(new ReferenceProperty<short>("s16", &mS16, 0));
-    list.add(new ReferenceProperty<int>("s32", &mS32, 0));
-    list.add(new ReferenceProperty<long long>("s64", &mS64, 0));
-    list.add(new ReferenceProperty<unsigned char>("u8", &mU8, 0));
-    list.add(new ReferenceProperty<unsigned short>("u16", &mU16, 0));
-    list.add(new ReferenceProperty<unsigned int>("u32", &mU32, 0));
-    list.add(new ReferenceProperty<unsigned long long>("u64", &mU64, 0));
-    list.add(new ReferenceProperty<float>("f32", &mF32, 0));
-    list.add(new ReferenceProperty<double>("f64", &mF64, 0));
-    list.add(new ReferenceProperty<sSize>("size", &mSize, 0));
-    list.add(new ReferenceProperty<sPoint>("point", &mPoint, 0));
-    list.add(new ReferenceProperty<sRect>("rect", &mRect, 0));
-    list.add(new ReferenceProperty<sColor>("color", &mColor, 0));
-    list.add(new ReferenceProperty<sColorF>("colorf", &mColorF, 0));
-    list.add(new ReferenceProperty<sTexcoord>("texcoord", &mTexcoord, 0));
-    list.add(new ReferenceProperty<sFixed>("fixed", &mFixed, 0));
-    list.add(new ReferenceProperty<sVector>("vector", &mVector, 0));
-    list.add(new ReferenceProperty<AutoString>("text", &mText, 0));
-  }
-  void makeControlList(List<ControlBase>& list) override {
-    PropertyList properties;
-    makePropertyList(properties);
-    for (LinkIterator<PropertyBase> it = properties.begin(); it != properties.end(); ++it) {
-      list.addLast(new PropertyControl(*it));
-    }
-    list.addLast(new TriggerControl<void>("Fire", this, &Puppet::fire));
-    list.addLast(new TriggerControl<unsigned int>("Count", this, &Puppet::count));
-    list.addLast(new TriggerControl<float>("Scale", this, &Puppet::scale));
-    list.addLast(new TriggerControl<bool>("Switch", this, &Puppet::flip));
-  }
-  void fire() { ++mFired; }
-  void count(unsigned int n) { mFired += n; }
-  void scale(float f) { mF32 = f; }
-  void flip(bool on) { mFlag = on; }
-
-  unsigned int mFired = 0;
-  bool mFlag = false;
-  signed char mS8 = 0;
-  short mS16 = 0;
-  int mS32 = 0;
-  long long mS64 = 0;
-  unsigned char mU8 = 0;
-  unsigned short mU16 = 0;
-  unsigned int mU32 = 0;
-  unsigned long long mU64 = 0;
-  float mF32 = 0;
-  double mF64 = 0;
-  sSize mSize{0, 0};
-  sPoint mPoint{0, 0};
-  sRect mRect{0, 0, 0, 0};
-  sColor mColor{0, 0, 0, 0};
-  sColorF mColorF{0, 0, 0, 0};
-  sTexcoord mTexcoord{0, 0};
-  sFixed mFixed = sFixed::Zero;
-  sVector mVector{sFixed::Zero, sFixed::Zero};
-  AutoString mText;
-};
 
 // A binary stream that collects what is written.
 class BinarySink : public Stream, public BinaryStreamAccessor {
@@ -110,6 +45,8 @@ inline void play(SequencerResource* sequence) {
   player.seek(0);
   player.seek(sequence->getEndFrame());
   player.setResource(nullptr);
+  // The triggers' log would grow with every input.
+  Puppet::log().clear();
 }
 
 }  // namespace fuzzing
