@@ -4,6 +4,7 @@
 // time of each allocator is printed as a ratio to malloc's.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -95,6 +96,14 @@ BENCHMARK(BM_Mixed_malloc)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Block48_BlockAllocator)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Block48_malloc)->Threads(1)->Threads(8)->UseRealTime();
 
+// The largest ratio to malloc each run may have, by what it requests and on how many threads.
+double goalOf(const std::string& name) {
+  const bool eight = name.find("threads:8") != std::string::npos;
+  if (name.find("Mixed") != std::string::npos) return eight ? 5.0 : 1.2;
+  if (name.find("Block48") != std::string::npos) return eight ? 3.0 : 0.5;
+  return 0;
+}
+
 // Time per request is the inverse of the rate, so malloc's rate over ours is our time over its.
 void printRatios(const bench::Runs& runs) {
   std::printf("\nTime per request as a ratio to glibc malloc/free (below 1 is faster):\n");
@@ -105,7 +114,11 @@ void printRatios(const bench::Runs& runs) {
     const double ownRate = entry.second.counter("items_per_second");
     const double peerRate = peer ? peer->counter("items_per_second") : 0;
     if (ownRate <= 0 || peerRate <= 0) continue;
-    std::printf("  %-44s %6.2f\n", entry.first.c_str(), peerRate / ownRate);
+    const double ratio = peerRate / ownRate;
+    const double goal = goalOf(entry.first);
+    std::printf("  %-44s %6.2f", entry.first.c_str(), ratio);
+    if (goal > 0) std::printf("  goal <= %.1f: %s", goal, ratio <= goal ? "met" : "NOT MET");
+    std::printf("\n");
   }
 }
 

@@ -71,7 +71,11 @@ void printRatios(const bench::Runs& runs) {
     const bench::sRun* run = runs.find(name);
     if (run == nullptr || run->counter("items_per_second") <= 0) continue;
     const double nanoseconds = 1e9 / run->counter("items_per_second");
-    std::printf("  %-28s %8.3f ns  %6.2f\n", name, nanoseconds, nanoseconds / directNanoseconds);
+    const double ratio = nanoseconds / directNanoseconds;
+    std::printf("  %-28s %8.3f ns  %6.2f", name, nanoseconds, ratio);
+    // A typed write through a property may cost at most three direct stores.
+    if (run != direct) std::printf("  goal <= 3: %s", ratio <= 3 ? "met" : "NOT MET");
+    std::printf("\n");
   }
 }
 

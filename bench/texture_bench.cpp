@@ -264,6 +264,8 @@ void printRatio(const bench::Runs& runs, const char* what, const char* own, cons
 
 // Decoding the 1024 x 1024 TGA must take at most this share of stb_image's time.
 const double kTGADecodeGoal = 0.8;
+// A hit of the resource system may take at most twice the time of the map's.
+const double kResourceHitGoal = 2.0;
 
 void printRatios(const bench::Runs& runs) {
   std::printf("\nTime as a ratio to the peer's (below 1 is faster):\n");
@@ -276,7 +278,7 @@ void printRatios(const bench::Runs& runs) {
   printRatio(runs, "BMP 1024 x 1024, 24 bits, against stb_image",
              "BM_DecodeQuorvel/bmp:1/real_time", "BM_DecodeStb/bmp:1/real_time");
   printRatio(runs, "createResource hit, 1,000 loaded, against unordered_map + mutex",
-             "BM_CreateResourceHit/real_time", "BM_UnorderedMapHit/real_time");
+             "BM_CreateResourceHit/real_time", "BM_UnorderedMapHit/real_time", kResourceHitGoal);
 }
 
 // Both decoders must give the same pixels, or the comparison means nothing.
