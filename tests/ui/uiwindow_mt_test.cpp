@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -29,6 +30,13 @@ struct sRecord {
 
 class UIWindowThreadsTest : public OverlayFixture {
 protected:
+  void SetUp() override {
+    // The software rasteriser's own worker threads are not instrumented and would be reported
+    // by ThreadSanitizer at the replay; the jobs under test are the UI's, not the driver's.
+    setenv("LP_NUM_THREADS", "0", 1);
+    OverlayFixture::SetUp();
+  }
+
   // Ten overlapping windows with buttons, updated and drawn in one frame on the given number
   // of job threads; the frame's sorted draw records.
   std::vector<sRecord> drawTenWindows(unsigned int threads, std::vector<unsigned int>* priorities) {
