@@ -249,9 +249,12 @@ void UISystem::setActiveWindow(UIWindow* window) {
   mpActiveWindow = window;
   if (!window) return;
   window->sendMessage(UIActiveMessage(), nullptr);
-  // The window's own main menu bar comes with the menus.
-  mWindowList.remove(window);
-  mWindowList.addFirst(window);
+  // The window's own main menu bar comes with the menus. A window still in the add queue is
+  // fronted when it is added; listing it here as well would add it twice.
+  if (isListed(mWindowList, window)) {
+    mWindowList.remove(window);
+    mWindowList.addFirst(window);
+  }
 }
 
 void UISystem::resetLayout() {

@@ -291,6 +291,16 @@ TEST_F(UIWindowTest, AWindowAndItsDialogRemovedTogetherNeverActivateTheDeletedOw
   EXPECT_TRUE(mpUI->getWindowList().empty());
 }
 
+TEST_F(UIWindowTest, ActivatingAWindowStillQueuedListsItOnce) {
+  SpyWindow* window = makeWindow("w");
+  mpUI->addWindow(window);
+  mpUI->setActiveWindow(window);
+  EXPECT_TRUE(mpUI->getWindowList().empty());
+  frame();
+  EXPECT_EQ(windows(), (std::vector<UIWindow*>{window}));
+  EXPECT_EQ(mpUI->getActiveWindow(), window);
+}
+
 TEST_F(UIWindowTest, WindowsStillQueuedAreDeletedWithTheUISystem) {
   SpyWindow* shown = makeWindow("S");
   mpUI->addWindow(shown);
