@@ -39,6 +39,12 @@ void UIBase::update(float delta) {
 }
 
 void UIBase::updateRegion(sRect const& parentAbsRegion, sRect const& parentDrawRegion) {
+  placeRegion(parentAbsRegion, parentDrawRegion);
+  for (LinkIterator<UIBase> it = mChildren.begin(); it != mChildren.end(); ++it)
+    (*it)->updateRegion(mAbsRegion, mDrawRegion);
+}
+
+void UIBase::placeRegion(sRect const& parentAbsRegion, sRect const& parentDrawRegion) {
   mAbsRegion = sRect(sPoint(parentAbsRegion.left + mPosition.x, parentAbsRegion.top + mPosition.y),
                      mSize);
   if (isFloating()) {
@@ -46,8 +52,6 @@ void UIBase::updateRegion(sRect const& parentAbsRegion, sRect const& parentDrawR
   } else {
     mDrawRegion = mAbsRegion & parentDrawRegion;
   }
-  for (LinkIterator<UIBase> it = mChildren.begin(); it != mChildren.end(); ++it)
-    (*it)->updateRegion(mAbsRegion, mDrawRegion);
 }
 
 UIBase* UIBase::intersect(sPoint const& point, sRect const& clip) {

@@ -164,6 +164,10 @@ public:
   sPoint const& getDragBeginPosition() const { return mDragBeginPosition; }
   sPoint const& getDragAmount() const { return mDragAmount; }
 
+protected:
+  // This element's absolute and drawing regions only, as updateRegion computes them.
+  void placeRegion(sRect const& parentAbsRegion, sRect const& parentDrawRegion);
+
 private:
   UIBase(const UIBase&) = delete;
   UIBase& operator=(const UIBase&) = delete;

@@ -7,11 +7,14 @@
 #include "engine/mousesystem.h"
 #include "engine/rendersystem.h"
 #include "engine/upcalls.h"
+#include "engine/viewsystem.h"
 #include "foundation/debug.h"
+#include "platform/cursor.h"
 #include "object/property.h"
 #include "object/propertylist.h"
 #include "ui/uidesktop.h"
 #include "ui/uipainter.h"
+#include "ui/uiwindow.h"
 
 UISystem* UISystem::mpInstance = nullptr;
 
@@ -21,6 +24,22 @@ namespace {
 void drawGameViewControls(void* ui, DrawContext* context) {
   static_cast<UISystem*>(ui)->draw(context);
 }
+
+void followWindowSize(void* ui, sSize const&) { static_cast<UISystem*>(ui)->resetLayout(); }
+
+// A remembered cursor kind outside 0 to 6, so the first frame sets the cursor.
+const u32 kNoCursor = 0xFFFFFFFFu;
+const unsigned int kNoKey = 0xFFFFFFFFu;
+// The capture's end in setActiveWindow releases every button.
+const unsigned int kAllButtons = 255;
+
+// UIBase::eCursor to the platform's theme cursor.
+const u32 kThemeCursors[] = {0, 0, 21, 17, 10, 9, 8};
+
+bool isListed(const List<UIWindow>& list, UIWindow* window) {
+  return list.find(window) != list.end();
+}
+
 
 }  // namespace
 
@@ -75,22 +94,41 @@ UISystem::UISystem()
       MenuFontColor(mDefaultMenuFontColor),
       MenuDisableFontColor(mDefaultMenuDisableFontColor),
       MenuSelectFontColor(mDefaultMenuSelectFontColor),
+      mWindowList(0),
+      mAddQueue(0),
+      mRemoveQueue(0),
+      mLastMousePoint(0, 0),
+      mpActiveWindow(nullptr),
       mpFocus(nullptr),
       mpCapture(nullptr),
       mpDesktop(nullptr),
-      mDrawContexts(0) {
+      mCaptureView(kUIView),
+      mDrawContexts(0),
+      mModalList(0),
+      mKeyDown(0),
+      mKeyUp(0),
+      mCombinationKey(0),
+      mLastPressButton(0),
+      mLastPressTime(0),
+      mpLastPressTarget(nullptr),
+      mCursor(kNoCursor) {
   mpInstance = this;
   mpDesktop = new UIDesktop();
   mpDesktop->setPosition(sPoint(0, 0));
   mpDesktop->setSize(Application::getInstance()->getWindowSize());
   mDrawContexts.reserve(kDrawContextReserve);
   setProcessEnable(true, true, true);
+  makeKeyCodeTable();
   ViewDrawers::set(ViewDrawers::eSlotGameViewControls, drawGameViewControls, this);
+  // After the render and view systems, which joined when they were made.
+  WindowSizeListeners::join(followWindowSize, this);
   DEV_TRACE("UISystem : start.\n");
 }
 
 UISystem::~UISystem() {
+  WindowSizeListeners::leave(this);
   ViewDrawers::clear(ViewDrawers::eSlotGameViewControls, this);
+  removeAllWindow();
   delete mpDesktop;
   mpDesktop = nullptr;
   if (mpInstance == this) mpInstance = nullptr;
@@ -102,11 +140,42 @@ void UISystem::setup() {
   addUpdateDependency(KeyboardSystem::getInstance());
 }
 
+void UISystem::preprocess() {
+  if (!mAddQueue.empty()) executeAdd();
+  // The modal windows stand in front of all others, the last added frontmost.
+  for (LinkIterator<UIWindow> it = mModalList.begin(); it != mModalList.end(); ++it) {
+    mWindowList.remove(*it);
+    mWindowList.addFirst(*it);
+  }
+  if (!mWindowList.empty() && *mWindowList.begin() != mpActiveWindow)
+    setActiveWindow(*mWindowList.begin());
+}
+
 void UISystem::update() {
+  updateInput();
   const float delta = Application::getInstance()->getDeltaTime();
   const sRect window = getUIViewRect();
   mpDesktop->update(delta);
   mpDesktop->updateRegion(window, window);
+  // The main menu bar and the popup menus come with the menus.
+  if (mWindowList.empty()) return;
+  JobSystem* jobs = JobSystem::getInstance();
+  for (LinkIterator<UIWindow> it = mWindowList.begin(); it != mWindowList.end(); ++it)
+    jobs->addJob(new JobSystem::Job<UISystem>(this, &UISystem::updateJob, *it));
+  jobs->executeJob();
+}
+
+void UISystem::updateJob(void* data) {
+  UIWindow* window = static_cast<UIWindow*>(data);
+  const float delta = Application::getInstance()->getDeltaTime();
+  const sRect rect = getUIViewRect();
+  window->sendMessage(UITimerMessage(delta), nullptr);
+  window->update(delta);
+  window->updateRegion(rect, rect);
+}
+
+void UISystem::postprocess() {
+  if (!mRemoveQueue.empty()) executeRemove();
 }
 
 void UISystem::makePropertyList(PropertyList& list) {
@@ -145,6 +214,337 @@ sRect UISystem::getUIViewRect() const {
 void UISystem::notifyInvalidate(UIBase* element) {
   if (mpCapture == element) mpCapture = nullptr;
   if (mpFocus == element) mpFocus = nullptr;
+  // A new element at the same address must not complete a double click.
+  if (mpLastPressTarget == element) mpLastPressTarget = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Windows
+
+void UISystem::addWindow(UIWindow* window) {
+  if (!window) return;
+  // Refusing a second tool for one resource comes with the tool window base.
+  mAddQueue.addLast(window);
+}
+
+void UISystem::removeWindow(UIWindow* window) {
+  if (!window || isListed(mRemoveQueue, window)) return;
+  // A window closed before it was added is never added.
+  mAddQueue.remove(window);
+  mRemoveQueue.addLast(window);
+}
+
+void UISystem::setActiveWindow(UIWindow* window) {
+  if (mpCapture) {
+    UIBase* capture = mpCapture;
+    mpCapture = nullptr;
+    const sPoint point = MouseSystem::getInstance()
+                             ? sPoint(MouseSystem::getInstance()->getPosition())
+                             : mLastMousePoint;
+    capture->sendMessage(UIMouseUpMessage(point - capture->getAbsPosition(), kAllButtons), nullptr);
+    mpCapture = nullptr;
+  }
+  defocus();
+  if (mpActiveWindow) mpActiveWindow->sendMessage(UIDeactiveMessage(), nullptr);
+  mpActiveWindow = window;
+  if (!window) return;
+  window->sendMessage(UIActiveMessage(), nullptr);
+  // The window's own main menu bar comes with the menus. A window still in the add queue is
+  // fronted when it is added; listing it here as well would add it twice.
+  if (isListed(mWindowList, window)) {
+    mWindowList.remove(window);
+    mWindowList.addFirst(window);
+  }
+}
+
+void UISystem::resetLayout() {
+  setActiveWindow(nullptr);
+  mpFocus = nullptr;
+  mpCapture = nullptr;
+}
+
+void UISystem::executeAdd() {
+  mWindowList.reserve(mWindowList.size() + mAddQueue.size());
+  for (LinkIterator<UIWindow> it = mAddQueue.begin(); it != mAddQueue.end(); ++it) {
+    UIWindow* window = *it;
+    mWindowList.addFirst(window);
+    window->sendMessage(UICreateMessage(), nullptr);
+    if (window->isModalWindow()) mModalList.addLast(window);
+  }
+  mAddQueue.clear();
+}
+
+void UISystem::forgetOwner(UIWindow* window) {
+  const List<UIWindow>* lists[] = {&mWindowList, &mAddQueue, &mRemoveQueue};
+  for (const List<UIWindow>* list : lists)
+    for (LinkIterator<UIWindow> it = list->begin(); it != list->end(); ++it)
+      if ((*it)->getOwnerWindow() == window) (*it)->clearOwnerWindow();
+}
+
+void UISystem::executeRemove() {
+  // Windows queued while removing (a destroy handler closing its dialog) are taken too.
+  while (!mRemoveQueue.empty()) {
+    UIWindow* window = *mRemoveQueue.begin();
+    window->sendMessage(UIDestroyMessage(), nullptr);
+    mWindowList.remove(window);
+    if (mpFocus && window->find(mpFocus)) defocus();
+    if (mpCapture && window->find(mpCapture)) mpCapture = nullptr;
+    if (window == mpActiveWindow) setActiveWindow(window->getOwnerWindow());
+    if (window->isModalWindow()) mModalList.remove(window);
+    mRemoveQueue.remove(mRemoveQueue.begin());
+    forgetOwner(window);
+    delete window;
+  }
+  mWindowList.reserve(mWindowList.size());
+  mModalList.reserve(mModalList.size());
+}
+
+void UISystem::removeAllWindow() {
+  // Windows never added are deleted with the rest.
+  while (!mAddQueue.empty()) {
+    UIWindow* window = *mAddQueue.begin();
+    mAddQueue.remove(mAddQueue.begin());
+    forgetOwner(window);
+    delete window;
+  }
+  for (LinkIterator<UIWindow> it = mWindowList.begin(); it != mWindowList.end(); ++it)
+    if (!isListed(mRemoveQueue, *it)) mRemoveQueue.addLast(*it);
+  executeRemove();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+void UISystem::makeKeyCodeTable() {
+  for (unsigned int i = 0; i < kKeyCodeTableSize; ++i) mKeyCodeTable[i] = 0;
+  for (unsigned int i = 0; i < 26; ++i) mKeyCodeTable[0x04 + i] = static_cast<u8>('A' + i);
+  for (unsigned int i = 0; i < 9; ++i) {
+    mKeyCodeTable[0x1E + i] = static_cast<u8>('1' + i);
+    mKeyCodeTable[0x59 + i] = static_cast<u8>('1' + i);
+  }
+  mKeyCodeTable[0x27] = '0';
+  mKeyCodeTable[0x62] = '0';
+  for (unsigned int i = 0; i < 12; ++i) mKeyCodeTable[0x3A + i] = static_cast<u8>(128 + i);
+  for (unsigned int i = 0; i < 3; ++i) mKeyCodeTable[0x68 + i] = static_cast<u8>(140 + i);
+  struct sEntry {
+    u8 usage;
+    u8 code;
+  };
+  static const sEntry kEntries[] = {
+      {0x28, 13},  {0x29, 27},  {0x2A, 8},   {0x2B, 9},   {0x2C, 32},  {0x2D, '-'},
+      {0x31, '\\'}, {0x33, ';'}, {0x35, ':'}, {0x36, ','}, {0x37, '.'}, {0x38, '/'},
+      {0x49, 168}, {0x4A, 166}, {0x4B, 164}, {0x4C, 127}, {0x4D, 167}, {0x4E, 165},
+      {0x4F, 162}, {0x50, 160}, {0x51, 163}, {0x52, 161}, {0x54, '/'}, {0x55, '*'},
+      {0x56, '-'}, {0x57, '+'}, {0x58, 13},  {0x63, ','}, {0x64, ']'}, {0x87, '\\'},
+      {0x89, ']'},
+  };
+  for (const sEntry& entry : kEntries) mKeyCodeTable[entry.usage] = entry.code;
+}
+
+unsigned int UISystem::transferKeyCode(unsigned int usage) const {
+  if (usage == kNoKey) return 0;
+  DEV_CHECK(usage < kKeyCodeTableSize, "Invalid key code.");
+  // The modifiers only form the combination key.
+  if (usage >= 0xE0 && usage <= 0xE7) return 0;
+  return mKeyCodeTable[usage];
+}
+
+void UISystem::updateKeyInput() {
+  KeyboardSystem* keyboard = KeyboardSystem::getInstance();
+  if (!keyboard) {
+    mKeyDown = mKeyUp = mCombinationKey = 0;
+    return;
+  }
+  mKeyDown = transferKeyCode(static_cast<unsigned int>(keyboard->getKeyTrgOn()));
+  mKeyUp = transferKeyCode(static_cast<unsigned int>(keyboard->getKeyTrgOff()));
+  mCombinationKey = 0;
+  if (keyboard->checkKeyOn(0xE1) || keyboard->checkKeyOn(0xE5)) mCombinationKey |= eCombinationShift;
+  if (keyboard->checkKeyOn(0xE2) || keyboard->checkKeyOn(0xE6)) mCombinationKey |= eCombinationOption;
+  if (keyboard->checkKeyOn(0xE0) || keyboard->checkKeyOn(0xE4) || keyboard->checkKeyOn(0xE3) ||
+      keyboard->checkKeyOn(0xE7))
+    mCombinationKey |= eCombinationControl;
+}
+
+AutoString UISystem::getKeyDown() const {
+  const unsigned int code = mKeyDown;
+  if (code >= 32 && code <= 92) return AutoString(static_cast<char>(code));
+  if (code >= 128 && code <= 136) {
+    const char name[] = {'F', static_cast<char>('1' + (code - 128)), 0};
+    return AutoString(name);
+  }
+  if (code >= 137 && code <= 142) {
+    const char name[] = {'F', '1', static_cast<char>('0' + (code - 137)), 0};
+    return AutoString(name);
+  }
+  switch (code) {
+    case 8: return AutoString("BackSpace");
+    case 9: return AutoString("Tab");
+    case 13: return AutoString("Return");
+    case 27: return AutoString("ESC");
+    case 127: return AutoString("Delete");
+    case 160: return AutoString("Left Arrow");
+    case 161: return AutoString("Up Arrow");
+    case 162: return AutoString("Right Arrow");
+    case 163: return AutoString("Down Arrow");
+    case 164: return AutoString("Page Up");
+    case 165: return AutoString("Page Down");
+    case 166: return AutoString("Home");
+    case 167: return AutoString("End");
+    case 168: return AutoString("Insert");
+    default: return AutoString();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input routing
+
+sPoint UISystem::transformView(sPoint const& point, unsigned int view) const {
+  ViewSystem* views = ViewSystem::getInstance();
+  if (view == kUIView || !views) return point;
+  const sRect viewport = views->getViewport(view);
+  const sRect projection = views->getProjection(view);
+  // An empty viewport holds no point to scale; its projection's left-top stands for all.
+  if (viewport.getWidth() == 0 || viewport.getHeight() == 0)
+    return sPoint(projection.left, projection.top);
+  const float tx = static_cast<float>(point.x - viewport.left) / static_cast<float>(viewport.getWidth());
+  const float ty = static_cast<float>(point.y - viewport.top) / static_cast<float>(viewport.getHeight());
+  const float x = static_cast<float>(projection.left) + static_cast<float>(projection.right - projection.left) * tx;
+  const float y = static_cast<float>(projection.top) + static_cast<float>(projection.bottom - projection.top) * ty;
+  return sPoint(static_cast<int>(x), static_cast<int>(y));
+}
+
+void UISystem::focus(UIBase* element) {
+  defocus();
+  mpFocus = element;
+  element->sendMessage(UIFocusMessage(), nullptr);
+}
+
+void UISystem::defocus() {
+  if (!mpFocus) return;
+  UIBase* old = mpFocus;
+  mpFocus = nullptr;
+  old->sendMessage(UIDefocusMessage(), nullptr);
+}
+
+void UISystem::handleKeyEvent(UIWindow* window, UIBase* target, sPoint const&) {
+  UIBase* receiver = target ? target : window;
+  if (!receiver) return;
+  if (mKeyDown) receiver->sendMessage(UIKeyDownMessage(mKeyDown, mCombinationKey), nullptr);
+  if (mKeyUp) receiver->sendMessage(UIKeyUpMessage(mKeyUp, mCombinationKey), nullptr);
+}
+
+void UISystem::handleMouseEvent(UIWindow* window, UIBase* target, sPoint const& point) {
+  const sPoint local = point - target->getAbsPosition();
+  if (point != mLastMousePoint) {
+    mLastMousePoint = point;
+    target->sendMessage(UIMouseMoveMessage(local), nullptr);
+  }
+  // A modal window blocks everything but the move, also outside any window.
+  if (mpActiveWindow && mpActiveWindow->isModalWindow() && mpActiveWindow != window) return;
+
+  MouseSystem* mouse = MouseSystem::getInstance();
+  const u32 pressed = mouse ? mouse->getButtonTrgOn() : 0;
+  if (pressed) {
+    if (target != mpFocus && target->isEnabled()) {
+      if (mpFocus) mpFocus->sendMessage(UIDefocusMessage(), nullptr);
+      mpFocus = target;
+      target->sendMessage(UIFocusMessage(), nullptr);
+    }
+    const u64 now = Application::getInstance()->getAbsoluteTime();
+    // 32-bit differences, as the clock's wrap would give them.
+    const u32 elapsed = static_cast<u32>(now) - static_cast<u32>(mLastPressTime);
+    if ((mLastPressButton & pressed) && mpLastPressTarget == target && elapsed < kDoubleClickTime) {
+      mpLastPressTarget = nullptr;
+      target->sendMessage(UIMouseDoubleClickMessage(local, pressed), nullptr);
+    } else {
+      mpLastPressTarget = target;
+      mLastPressTime = now;
+      target->sendMessage(UIMouseDownMessage(local, pressed), nullptr);
+    }
+    if (window) {
+      if (window != mpActiveWindow) setActiveWindow(window);
+      // Closing the popup menu and resetting the bar come with the menus.
+    } else if (target == mpDesktop) {
+      defocus();
+      if (mpActiveWindow) mpActiveWindow->sendMessage(UIDeactiveMessage(), nullptr);
+      mpActiveWindow = nullptr;
+    }
+    // The context menu on the secondary button comes with the menus.
+    mpCapture = target;
+    mLastPressButton = pressed;
+  }
+  const sPoint wheel = mouse ? mouse->getWheelAmount() : sPoint(0, 0);
+  if (wheel.x != 0 || wheel.y != 0) target->sendMessage(UIMouseWheelMessage(wheel), nullptr);
+}
+
+void UISystem::setCursorKind(unsigned int cursor) {
+  if (cursor == mCursor) return;
+  mCursor = cursor;
+  if (cursor < sizeof(kThemeCursors) / sizeof(kThemeCursors[0]))
+    platform::SetThemeCursor(kThemeCursors[cursor]);
+}
+
+void UISystem::updateInput() {
+  MouseSystem* mouse = MouseSystem::getInstance();
+  sPoint point = mouse ? sPoint(mouse->getPosition()) : mLastMousePoint;
+  updateKeyInput();
+
+  if (mpCapture) {
+    point = transformView(point, mCaptureView);
+    UIBase* capture = mpCapture;
+    const sPoint local = point - capture->getAbsPosition();
+    if (point != mLastMousePoint) {
+      mLastMousePoint = point;
+      capture->sendMessage(UIMouseMoveMessage(local), nullptr);
+    }
+    const u32 released = mouse ? mouse->getButtonTrgOff() : 0;
+    if (released && mpCapture) {
+      mpCapture->sendMessage(UIMouseUpMessage(local, released), nullptr);
+      mpCapture = nullptr;
+    }
+    // To nobody on the frame the capture ended; no shortcuts while capturing.
+    handleKeyEvent(nullptr, mpCapture, point);
+    return;
+  }
+
+  UIBase* hit = nullptr;
+  unsigned int hitView = kUIView;
+  UIWindow* hitWindow = nullptr;
+  const sRect clip = sRect::Max;
+
+  // The main menu bar and the popup chain come with the menus.
+  UIShortcutBase* found = nullptr;
+  void* shortcutTarget = nullptr;
+  handleKeyEvent(mpActiveWindow, mpFocus, point);
+  if (mKeyDown && mpFocus) {
+    found = mpFocus->findShortcut(mKeyDown, mCombinationKey);
+    shortcutTarget = mpFocus;
+  }
+  if (!found && mKeyDown) {
+    if (mpActiveWindow) {
+      found = mpActiveWindow->findShortcut(mKeyDown, mCombinationKey);
+      shortcutTarget = mpActiveWindow;
+    }
+    if (!found) {
+      found = mpDesktop->findShortcut(mKeyDown, mCombinationKey);
+      shortcutTarget = mpDesktop;
+    }
+  }
+  if (found) found->shortcut(shortcutTarget);
+
+  for (LinkIterator<UIWindow> it = mWindowList.begin(); !hit && it != mWindowList.end(); ++it) {
+    if (UIBase* element = (*it)->intersect(point, clip)) {
+      hit = element;
+      hitWindow = *it;
+    }
+  }
+  // The handle controls over the game views come with the game-view controls.
+  if (!hit) hit = mpDesktop;
+
+  point = transformView(point, hitView);
+  handleMouseEvent(hitWindow, hit, point);
+  mCaptureView = hitView;
+  setCursorKind(static_cast<unsigned int>(hit->getCursor()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -175,9 +575,15 @@ void UISystem::draw() {
     mDrawContexts.addLast(context);
     jobs->setThreadUniqueData(i, context);
   }
-  // Levels from back to front: the desktop first; the menu bar, the windows and the popup
-  // menus take the levels above it when they exist.
+  // Levels from back to front: the desktop first, then the windows 8 apart. The menu bar
+  // (between them) and the popup menus (above them) come with the menus.
   jobs->addJob(new DrawJob(this, mpDesktop, kDesktopDrawLevel));
+  unsigned int level = kDesktopDrawLevel + 1;
+  for (ReverseLinkIterator<UIWindow> it = mWindowList.rbegin(); it != mWindowList.rend(); ++it) {
+    (*it)->setPriority(level);
+    jobs->addJob(new DrawJob(this, *it, level));
+    level += kWindowDrawLevelStep;
+  }
   jobs->executeJob();
   for (unsigned int i = 0; i < mDrawContexts.size(); ++i) render->pushContext(mDrawContexts[i]);
   mDrawContexts.clear();

@@ -1,11 +1,16 @@
-// The engine system that owns the user interface: the desktop, the element in focus and the
-// one holding the mouse capture, and the theme colours the widgets paint with. Each frame its
-// update runs the desktop's update and region update on the main thread, and draw(), called by
-// the application after the update phase, paints every root element in a draw job of its own
-// into the draw context of the thread that runs it, at the root's draw level in view 5.
+// The engine system that owns the user interface: the desktop, the top-level windows in their
+// front-to-back order with the queues through which they enter and leave, the modal windows,
+// the active window, the element in focus and the one holding the mouse capture, and the theme
+// colours the widgets paint with. Each frame its preprocess adds the queued windows, its update
+// routes the mouse and the keys on the main thread and then updates every window in a job of
+// its own, draw(), called by the application after the update phase, paints every root in a
+// draw job of its own at the root's draw level in view 5, and its postprocess deletes the
+// windows closed in the frame.
 #pragma once
 
 #include "engine/system.h"
+#include "foundation/autostring.h"
+#include "foundation/list.h"
 #include "foundation/types.h"
 #include "foundation/vector.h"
 
@@ -13,6 +18,7 @@ class DrawContext;
 class PropertyList;
 class UIBase;
 class UIDesktop;
+class UIWindow;
 
 class UISystem : public System {
   QUORVEL_TYPEINFO_SINGLETON(UISystem, "System")
@@ -21,6 +27,15 @@ public:
   // The desktop paints at level 0; the roots above it take the levels after.
   static const unsigned int kDesktopDrawLevel = 0;
   static const unsigned int kDrawContextReserve = 16;
+  // Windows from back to front, this far apart, so a window's elements may paint on the seven
+  // levels above its own.
+  static const unsigned int kWindowDrawLevelStep = 8;
+  static const unsigned int kUIView = 5;
+  // Presses on one element closer than this, in milliseconds, are a double click.
+  static const unsigned int kDoubleClickTime = 250;
+  static const unsigned int kKeyCodeTableSize = 256;
+  // Modifier masks of the combination key; Control and Command share a bit.
+  enum eCombinationKey { eCombinationShift = 1, eCombinationOption = 2, eCombinationControl = 4 };
 
   // Needs the application: the desktop takes the window's size.
   static UISystem* create();
@@ -32,8 +47,12 @@ public:
 
   // The update runs after the mouse and the keyboard have sampled the frame's input.
   void setup() override;
-  // The desktop's update and region update over the window.
+  // Adds the queued windows, fronts the modal ones and activates the front window.
+  void preprocess() override;
+  // The input step, the desktop, then one update job per window.
   void update() override;
+  // Deletes the windows queued for removal.
+  void postprocess() override;
   // The 16 published colours in their order, then the desktop's properties.
   void makePropertyList(PropertyList& list) override;
 
@@ -48,6 +67,42 @@ public:
   sRect getUIViewRect() const;
   // From every element's destructor: the element stops being the focus or the capture.
   void notifyInvalidate(UIBase* element);
+
+  // Windows. The UI system owns a window from addWindow on; it enters the window list in the
+  // next preprocess and is deleted in the postprocess of the frame of its removeWindow. Null
+  // is ignored by both.
+  void addWindow(UIWindow* window);
+  void removeWindow(UIWindow* window);
+  // Ends the capture and the focus, deactivates the old window, activates the new one and
+  // puts it in front; null leaves no window active.
+  void setActiveWindow(UIWindow* window);
+  // After a change of the window's size: no window active, no focus, no capture.
+  void resetLayout();
+  UIWindow* getActiveWindow() const { return mpActiveWindow; }
+  // Front first.
+  const List<UIWindow>& getWindowList() const { return mWindowList; }
+  const List<UIWindow>& getModalList() const { return mModalList; }
+
+  // Keys.
+  void makeKeyCodeTable();
+  // HID usage to UI key code: 0 for none (0xFFFFFFFF) and for the modifiers; above 255 fatal.
+  unsigned int transferKeyCode(unsigned int usage) const;
+  void updateKeyInput();
+  unsigned int getCombinationKey() const { return mCombinationKey; }
+  unsigned int getKeyDownCode() const { return mKeyDown; }
+  unsigned int getKeyUpCode() const { return mKeyUp; }
+  // The name of this frame's key down, no text when it has none.
+  AutoString getKeyDown() const;
+  void setKeyDown(AutoString) {}
+
+  // Input routing.
+  // A window point in the coordinates of the view.
+  sPoint transformView(sPoint const& point, unsigned int view) const;
+  void handleMouseEvent(UIWindow* window, UIBase* target, sPoint const& point);
+  void handleKeyEvent(UIWindow* window, UIBase* target, sPoint const& point);
+  void focus(UIBase* element);
+  void defocus();
+  unsigned int getCaptureView() const { return mCaptureView; }
 
   UIDesktop* getDesktop() const { return mpDesktop; }
   UIBase* getFocus() const { return mpFocus; }
@@ -105,10 +160,34 @@ private:
   UISystem(const UISystem&) = delete;
   UISystem& operator=(const UISystem&) = delete;
 
+  void updateInput();
+  void updateJob(void* window);
+  void executeAdd();
+  void executeRemove();
+  void removeAllWindow();
+  // A window about to be deleted stops being anyone's owner.
+  void forgetOwner(UIWindow* window);
+  void setCursorKind(unsigned int cursor);
+
+  List<UIWindow> mWindowList;   // front first, not owning
+  List<UIWindow> mAddQueue;
+  List<UIWindow> mRemoveQueue;
+  sPoint mLastMousePoint;
+  UIWindow* mpActiveWindow;
   UIBase* mpFocus;
   UIBase* mpCapture;
   UIDesktop* mpDesktop;  // owned
+  u32 mCaptureView;
   Vector<DrawContext> mDrawContexts;
+  List<UIWindow> mModalList;
+  u8 mKeyCodeTable[kKeyCodeTableSize];
+  u32 mKeyDown;
+  u32 mKeyUp;
+  u32 mCombinationKey;
+  u32 mLastPressButton;
+  u64 mLastPressTime;
+  UIBase* mpLastPressTarget;
+  u32 mCursor;
 
   static UISystem* mpInstance;
 };

@@ -27,7 +27,7 @@ const RegisteredClass kProgramClasses[] = {
     {"MemoryManager", "ObjectBase", 2, true},
     {"SystemManager", "ObjectBase", 2, true},
     {"ObjectList", "ObjectBase", 0, true},
-    {"UIWindow", "ObjectBase", 1, false},
+    {"UIWindow", "ObjectBase", 1, true},
     {"Application", "ObjectBase", 1, true},
     {"Texture", "ObjectBase", 0, true},
     {"SequencerMarker", "ObjectBase", 0, true},
