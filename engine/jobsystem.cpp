@@ -89,8 +89,8 @@ public:
     if (mSleeping.load() && mSleeping.exchange(false)) mWake.signal();
   }
 
-  void* getUniqueData() const { return mpUniqueData; }
-  void setUniqueData(void* data) { mpUniqueData = data; }
+  void* getUniqueData() const { return mpUniqueData.load(std::memory_order_relaxed); }
+  void setUniqueData(void* data) { mpUniqueData.store(data, std::memory_order_relaxed); }
 
 protected:
   int execute() override {
@@ -109,7 +109,9 @@ protected:
       // first participant, job threads 0 to k - 2 the others.
       if (mIndex + 1 < minimum(batchCountOf(batch), mpOwner->mThreadNum) &&
           mpOwner->isWorthJoining(seen)) {
-        mpOwner->workOnBatch(seen, mpOwner->takeSize(batchCountOf(batch), kTakeShare), mpUniqueData, false);
+        // Set before the batch was published, so the batch's acquire makes it this batch's.
+        mpOwner->workOnBatch(seen, mpOwner->takeSize(batchCountOf(batch), kTakeShare),
+                             mpUniqueData.load(std::memory_order_relaxed), false);
       }
     }
   }
@@ -130,7 +132,9 @@ private:
   u32 mSeen;
   Semaphore mWake;
   std::atomic<bool> mSleeping;
-  void* mpUniqueData;
+  // Atomic: a thread that arrives late at a finished batch still reads it while the caller
+  // already sets the data of the next one.
+  std::atomic<void*> mpUniqueData;
 };
 
 JobSystem* JobSystem::mpInstance = nullptr;
