@@ -257,7 +257,9 @@ TEST_F(UIFormBarTest, BarsAreHiddenChildrenOnlyWithAttributeOne) {
   EXPECT_FALSE(form.getHorizontalBar()->isVisible());
   EXPECT_FALSE(form.getVerticalBar()->isVisible());
   EXPECT_EQ(form.getChildCount(), 3u);
-  EXPECT_EQ(*(--form.getChildrenEnd()), form.getClientHolder());
+  UIBase* last = nullptr;
+  for (LinkIterator<UIBase> it = form.getChildrenBegin(); it != form.getChildrenEnd(); ++it) last = *it;
+  EXPECT_EQ(last, form.getClientHolder());
 }
 
 TEST_F(UIFormBarTest, ClientsThatFillShowNoBarAndOnePixelMoreBringsTheVertical) {
@@ -313,8 +315,11 @@ TEST_F(UIFormBarTest, WhenTheHorizontalBarTakesItsRoomTheVerticalTestIsMadeAgain
   EXPECT_EQ(text(form.getVerticalBar()->getRelRegion()), text(sRect(86, 0, 98, 86)));
   EXPECT_EQ(form.getVerticalBar()->getMaximum(), 90);
   EXPECT_EQ(form.getVerticalBar()->getBarRange(), 86u);
+  // The next update's range keeps the last rows in view at the end.
   form.setScrollBarPosition(sPoint(0, 100));
+  form.update(0.0f);
   EXPECT_EQ(form.getScrollBarPosition().y, 4);
+  EXPECT_EQ(text(form.getClientPosition()), text(sPoint(0, -4)));
 }
 
 TEST_F(UIFormBarTest, FlowLayoutPutsThreeFortyPixelClientsInARowOf126) {
@@ -330,12 +335,12 @@ TEST_F(UIFormBarTest, FlowLayoutPutsThreeFortyPixelClientsInARowOf126) {
   EXPECT_EQ(form.getFormStatus(), 0u);
 
   // Too tall: the clients are aligned to 14 pixels less, which takes the third to a new row.
-  for (UIBase* c : clients) c->setSize(sSize(40, 40));
+  for (UIBase* c : clients) c->setSize(sSize(40, 50));
   form.update(0.0f);
-  EXPECT_EQ(text(clients[2]->getPosition()), text(sPoint(0, 42)));
-  EXPECT_EQ(text(clients[3]->getPosition()), text(sPoint(42, 42)));
+  EXPECT_EQ(text(clients[2]->getPosition()), text(sPoint(0, 52)));
+  EXPECT_EQ(text(clients[3]->getPosition()), text(sPoint(42, 52)));
   EXPECT_EQ(form.getFormStatus(), static_cast<unsigned int>(UIForm::eFormStatusVerticalBar));
-  EXPECT_EQ(form.getVerticalBar()->getMaximum(), 82);
+  EXPECT_EQ(form.getVerticalBar()->getMaximum(), 102);
 }
 
 TEST_F(UIFormBarTest, TheHolderSendsTheWheelToTheBars) {
