@@ -5,9 +5,12 @@
 #include <climits>
 #include <string>
 
+#include "tests/ui/uiinputtesting.h"
 #include "tests/ui/uitesting.h"
 #include "ui/uibutton.h"
 #include "ui/uiform.h"
+#include "ui/uisystem.h"
+#include "ui/uiwindow.h"
 
 namespace {
 
@@ -355,6 +358,33 @@ TEST_F(UIFormBarTest, TheHolderSendsTheWheelToTheBars) {
   EXPECT_EQ(text(form.getScrollBarPosition()), text(sPoint(55, 40)));
   form.getClientHolder()->sendMessage(UIMouseWheelMessage(sPoint(1, 1)), nullptr);
   EXPECT_EQ(text(form.getScrollBarPosition()), text(sPoint(54, 39)));
+}
+
+// Through the UI system: the wheel over a client climbs to the holder, which scrolls the form.
+class UIFormBarInputTest : public UIInputFixture {};
+
+TEST_F(UIFormBarInputTest, TheWheelOverAClientScrollsTheWindow) {
+  UIWindow* window = new UIWindow(UIWindow::eStyleConvex, 7, true, false, false, 1, nullptr);
+  window->setPosition(sPoint(100, 100));
+  window->setSize(sSize(200, 150));
+  UIBase* client = new UIBase(0);
+  client->setSize(sSize(150, 400));
+  window->addClient(client);
+  mpUI->addWindow(window);
+  frame();
+  ASSERT_TRUE(window->getVerticalBar()->isVisible());
+  window->setScrollBarPosition(sPoint(0, 100));
+  frame();
+  moveTo(150, 150);
+  platform::sWindowEvent wheel = testing_systems::mouseEvent(platform::eMouseWheelMoved, 150, 150);
+  wheel.wheelAxis = platform::eWheelAxisVertical;
+  wheel.wheelDelta = 3;
+  mpApplication->send(wheel);
+  frame();
+  const int moved = window->getScrollBarPosition().y;
+  EXPECT_LT(moved, 100);
+  // The holder's children follow at the same update.
+  EXPECT_EQ(window->getClientPosition().y, -moved);
 }
 
 }  // namespace
