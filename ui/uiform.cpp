@@ -1,6 +1,7 @@
 #include "ui/uiform.h"
 
 #include "ui/uipainter.h"
+#include "ui/uiscrollbar.h"
 #include "ui/uisystem.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -19,9 +20,13 @@ void UIForm::UIClientHolder::updateRegion(sRect const& parentAbsRegion,
     (*it)->updateRegion(shifted, draw);
 }
 
-void UIForm::UIClientHolder::eventMouseWheel(sPoint const&) {
-  // The scroll bars that take the wheel with attribute bit 1 come with the scroll bar.
-  delegate();
+void UIForm::UIClientHolder::eventMouseWheel(sPoint const& amount) {
+  if (!(mpForm->getFormAttribute() & eFormAttributeScrollBar)) {
+    delegate();
+    return;
+  }
+  if (amount.x != 0) mpForm->getHorizontalBar()->sendMessage(UIMouseWheelMessage(amount), this);
+  if (amount.y != 0) mpForm->getVerticalBar()->sendMessage(UIMouseWheelMessage(amount), this);
 }
 
 void UIForm::UIClientHolder::eventKeyDown(unsigned int, unsigned int) { delegate(); }
@@ -39,7 +44,17 @@ UIForm::UIForm(unsigned int formAttribute)
       mClientRegion(0, 0, 0, 0),
       mLastSize(0, 0),
       mFormAttribute(formAttribute),
-      mFormStatus(0) {
+      mFormStatus(0),
+      mpHorizontalBar(nullptr),
+      mpVerticalBar(nullptr) {
+  if (formAttribute & eFormAttributeScrollBar) {
+    mpHorizontalBar = new UIScrollBar(UIScrollBar::eBarDirectionHorizontal);
+    mpVerticalBar = new UIScrollBar(UIScrollBar::eBarDirectionVertical);
+    add(mpHorizontalBar);
+    add(mpVerticalBar);
+    mpHorizontalBar->sendMessage(UIHideMessage(), nullptr);
+    mpVerticalBar->sendMessage(UIHideMessage(), nullptr);
+  }
   mpClientHolder = new UIClientHolder(this);
   add(mpClientHolder);
 }
@@ -47,6 +62,21 @@ UIForm::UIForm(unsigned int formAttribute)
 void UIForm::addClient(UIBase* client) { mpClientHolder->add(client); }
 
 void UIForm::removeClient() { mpClientHolder->removeChildren(); }
+
+void UIForm::setScrollBarPosition(sPoint const& position) {
+  if (mpHorizontalBar) mpHorizontalBar->setBarPosition(position.x);
+  if (mpVerticalBar) mpVerticalBar->setBarPosition(position.y);
+}
+
+sPoint UIForm::getScrollBarPosition() const {
+  return sPoint(mpHorizontalBar ? mpHorizontalBar->getBarPosition() : 0,
+                mpVerticalBar ? mpVerticalBar->getBarPosition() : 0);
+}
+
+sSize UIForm::getScrollBarRange() const {
+  return sSize(mpHorizontalBar ? mpHorizontalBar->getBarRange() : 0,
+               mpVerticalBar ? mpVerticalBar->getBarRange() : 0);
+}
 
 sRect UIForm::getClientExistRegion() const {
   sRect region = mpClientHolder->getChildrenRegion();
@@ -83,10 +113,61 @@ sSize UIForm::alignClient(unsigned int width) {
 void UIForm::updateClientRegion() {
   const sRect whole(getSize());
   // Rectangles apart give (0, 0, 0, 0).
-  const sRect region = whole & mClientRegion;
-  if (mFormAttribute & eFormAttributeFlowLayout) alignClient(region.getWidth());
-  // The scroll bars of attribute bit 1 come with the scroll bar; until then the client
-  // position stays as setClientPosition left it.
+  sRect region = whole & mClientRegion;
+  const bool bars = (mFormAttribute & eFormAttributeScrollBar) != 0;
+  if (mFormAttribute & eFormAttributeFlowLayout) {
+    unsigned int width = region.getWidth();
+    const sSize needed = alignClient(width);
+    if (bars) {
+      if (width < needed.width) {
+        alignClient(needed.width);
+      } else if (region.getHeight() < needed.height) {
+        width = width > static_cast<unsigned int>(kBarReserve) ? width - kBarReserve : 0;
+        const sSize narrowed = alignClient(width);
+        if (narrowed.width > width) alignClient(narrowed.width);
+      }
+    }
+  }
+  if (bars) {
+    sRect extent = mpClientHolder->getChildrenRegion();
+    extent.translateRel(region.getTranslate());
+    mFormStatus &= ~static_cast<u32>(eFormStatusHorizontalBar | eFormStatusVerticalBar);
+    bool vertical = extent.bottom > region.bottom;
+    if (vertical) region.right -= kBarReserve;
+    const bool horizontal = extent.right > region.right;
+    if (horizontal) region.bottom -= kBarReserve;
+    // The horizontal bar's 14 pixels may hide the last rows: test again so they stay reachable.
+    if (horizontal && !vertical && extent.bottom > region.bottom) {
+      vertical = true;
+      region.right -= kBarReserve;
+    }
+    sPoint offset(0, 0);
+    if (horizontal) {
+      mFormStatus |= eFormStatusHorizontalBar;
+      mpHorizontalBar->setPosition(sPoint(region.left, region.bottom));
+      mpHorizontalBar->setSize(sSize(region.getWidth(), UIScrollBar::kThickness));
+      mpHorizontalBar->setMinimum(0);
+      mpHorizontalBar->setMaximum(extent.right - region.left);
+      mpHorizontalBar->setBarRange(region.getWidth());
+      mpHorizontalBar->sendMessage(UIShowMessage(), nullptr);
+      offset.x = -mpHorizontalBar->getBarPosition();
+    } else {
+      mpHorizontalBar->sendMessage(UIHideMessage(), nullptr);
+    }
+    if (vertical) {
+      mFormStatus |= eFormStatusVerticalBar;
+      mpVerticalBar->setPosition(sPoint(region.right, region.top));
+      mpVerticalBar->setSize(sSize(UIScrollBar::kThickness, region.getHeight()));
+      mpVerticalBar->setMinimum(0);
+      mpVerticalBar->setMaximum(extent.bottom - region.top);
+      mpVerticalBar->setBarRange(region.getHeight());
+      mpVerticalBar->sendMessage(UIShowMessage(), nullptr);
+      offset.y = -mpVerticalBar->getBarPosition();
+    } else {
+      mpVerticalBar->sendMessage(UIHideMessage(), nullptr);
+    }
+    mpClientHolder->setClientPosition(offset);
+  }
   mpClientHolder->setPosition(region.getTranslate());
   mpClientHolder->setSize(region.getSize());
 }

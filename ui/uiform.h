@@ -6,6 +6,8 @@
 
 #include "ui/uibase.h"
 
+class UIScrollBar;
+
 class UIForm : public UIBase {
 public:
   enum eFormAttribute {
@@ -19,6 +21,7 @@ public:
     eFormStatusVerticalBar = 2,
   };
   static const int kFlowGap = 2;
+  static const int kBarReserve = 14;  // a bar is 12 thick with 2 pixels beside it
 
   class UIClientHolder : public UIBase {
   public:
@@ -31,8 +34,10 @@ public:
     // Its children are placed relative to its absolute rectangle moved by the client
     // position, and clipped to its own drawing rectangle.
     void updateRegion(sRect const& parentAbsRegion, sRect const& parentDrawRegion) override;
-    // What the clients leave goes on to the form.
+    // With the form's bars, each non-zero component of the wheel goes to its bar; else the
+    // wheel goes on to the form.
     void eventMouseWheel(sPoint const& amount) override;
+    // What the clients leave goes on to the form.
     void eventKeyDown(unsigned int keyCode, unsigned int combinationKey) override;
     void eventKeyUp(unsigned int keyCode, unsigned int combinationKey) override;
     void eventBeginEdit() override;
@@ -56,6 +61,13 @@ public:
   sRect const& getClientRegion() const { return mClientRegion; }
   void setClientPosition(sPoint const& position) { mpClientHolder->setClientPosition(position); }
   sPoint const& getClientPosition() const { return mpClientHolder->getClientPosition(); }
+  // Each where that bar exists, clamped by the bar.
+  void setScrollBarPosition(sPoint const& position);
+  // (horizontal, vertical); 0 for a missing bar.
+  sPoint getScrollBarPosition() const;
+  sSize getScrollBarRange() const;
+  UIScrollBar* getHorizontalBar() const { return mpHorizontalBar; }
+  UIScrollBar* getVerticalBar() const { return mpVerticalBar; }
   // The clients' extent in the form's coordinates.
   sRect getClientExistRegion() const;
   unsigned int getFormAttribute() const { return mFormAttribute; }
@@ -76,4 +88,6 @@ private:
   sSize mLastSize;
   u32 mFormAttribute;
   u32 mFormStatus;
+  UIScrollBar* mpHorizontalBar;  // children, with eFormAttributeScrollBar only
+  UIScrollBar* mpVerticalBar;
 };
