@@ -1,5 +1,6 @@
 #include "ui/uibase.h"
 
+#include "ui/uimenu.h"
 #include "ui/uipainter.h"
 #include "ui/uisystem.h"
 
@@ -28,6 +29,16 @@ UIBase::~UIBase() {
   if (UISystem* ui = UISystem::getInstance()) ui->notifyInvalidate(this);
   for (LinkIterator<UIBase> it = mChildren.begin(); it != mChildren.end(); ++it) delete *it;
   mChildren.clear();
+  delete mpMenu;
+  mpMenu = nullptr;
+}
+
+void UIBase::setMenu(UIMenu* menu) {
+  if (mpMenu) {
+    if (UISystem* ui = UISystem::getInstance()) ui->notifyMenuChange(mpMenu);
+    delete mpMenu;
+  }
+  mpMenu = menu;
 }
 
 // ---------------------------------------------------------------------------------------------

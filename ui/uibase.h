@@ -147,7 +147,8 @@ public:
   // Visibility plays no part.
   void updateFloatingStatus();
 
-  // Appearance. The context menu comes with the menus; until then an element has none.
+  // Appearance. The element owns its context menu; setMenu deletes the one it replaces.
+  void setMenu(UIMenu* menu);
   UIMenu* getMenu() const { return mpMenu; }
   void setCursor(eCursor cursor) { mCursor = cursor; }
   eCursor getCursor() const { return mCursor; }

@@ -17,39 +17,11 @@ const unsigned int kKeyDown = 163;
 // Menus answer the left button alone.
 const unsigned int kButtonLeft = 1;
 
-struct sChainHandler {
-  UIMenuChain::MenuEnd menuEnd;
-  UIMenuChain::MainMenuSelect mainMenuSelect;
-  void* target;
-};
-sChainHandler gChainHandler = {nullptr, nullptr, nullptr};
-
 int textWidth(const char* text) {
   return static_cast<int>(std::strlen(text)) * static_cast<int>(UIPainter::getFontSize().width);
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// The chain's keeper
-
-void UIMenuChain::set(MenuEnd menuEnd, MainMenuSelect mainMenuSelect, void* target) {
-  gChainHandler.menuEnd = menuEnd;
-  gChainHandler.mainMenuSelect = mainMenuSelect;
-  gChainHandler.target = target;
-}
-
-void UIMenuChain::clear(void* target) {
-  if (gChainHandler.target == target) gChainHandler = sChainHandler{nullptr, nullptr, nullptr};
-}
-
-void UIMenuChain::notifyMenuEnd() {
-  if (gChainHandler.menuEnd) gChainHandler.menuEnd(gChainHandler.target);
-}
-
-void UIMenuChain::notifyMainMenuSelect(UIMenu* menu) {
-  if (gChainHandler.mainMenuSelect) gChainHandler.mainMenuSelect(gChainHandler.target, menu);
-}
 
 // ---------------------------------------------------------------------------------------------
 // UIMenu::Item
@@ -83,6 +55,8 @@ void UIMenu::Item::occurEvent() {
 UIMenu::UIMenu() : UIBase(0), mItems(0), mpOpenItem(nullptr), mpHoverItem(nullptr) { initialize(); }
 
 UIMenu::~UIMenu() {
+  // While every item still stands, so the UI system walks a whole chain.
+  if (UISystem* ui = UISystem::getInstance()) ui->notifyInvalidate(this);
   for (ArrayIterator<Item> it = mItems.begin(); it != mItems.end(); ++it) delete *it;
   mItems.clear();
 }
@@ -184,14 +158,14 @@ UIMenu::Item* UIMenu::getItemAt(int y) const {
 void UIMenu::endChain() {
   // The pressed menu holds the focus; were it kept, the next Return would reach the menu
   // again and repeat the choice after the chain has closed.
-  if (UISystem* ui = UISystem::getInstance()) {
-    UIBase* focus = ui->getFocus();
-    if (focus && dynamic_cast<UIMenu*>(focus)) {
-      ui->setFocus(nullptr);
-      focus->sendMessage(UIDefocusMessage(), nullptr);
-    }
+  UISystem* ui = UISystem::getInstance();
+  if (!ui) return;
+  UIBase* focus = ui->getFocus();
+  if (focus && dynamic_cast<UIMenu*>(focus)) {
+    ui->setFocus(nullptr);
+    focus->sendMessage(UIDefocusMessage(), nullptr);
   }
-  UIMenuChain::notifyMenuEnd();
+  ui->notifyMenuEnd();
 }
 
 void UIMenu::eventMouseMove(sPoint const& position) {
@@ -326,6 +300,7 @@ UIMainMenu::UIMainMenu() : UIBase(0), mItems(0), mpOpenItem(nullptr), mpHoverIte
 }
 
 UIMainMenu::~UIMainMenu() {
+  if (UISystem* ui = UISystem::getInstance()) ui->notifyInvalidate(this);
   for (ArrayIterator<Item> it = mItems.begin(); it != mItems.end(); ++it) delete *it;
   mItems.clear();
 }
@@ -356,7 +331,7 @@ void UIMainMenu::openSubMenu(Item* item) {
   if (!subMenu) return;
   subMenu->initialize();
   subMenu->setPosition(sPoint(item->getRegion().left, item->getRegion().bottom));
-  UIMenuChain::notifyMainMenuSelect(subMenu);
+  if (UISystem* ui = UISystem::getInstance()) ui->notifyMainMenuSelect(subMenu);
 }
 
 UIMenu* UIMainMenu::getSubMenu() const { return mpOpenItem ? mpOpenItem->getSubMenu() : nullptr; }

@@ -13,22 +13,6 @@
 
 class UIMenu;
 
-// What a menu tells the keeper of the popup chain: the chain ended (a choice, Return on nothing
-// or on a disabled entry, Escape, a release on a disabled entry), or a drop-down of the bar
-// became the chain's root. The UI system sets the handler while it keeps the chain; with none
-// set the calls reach nobody. Main thread only, as all menu input is.
-class UIMenuChain {
- public:
-  typedef void (*MenuEnd)(void* target);
-  typedef void (*MainMenuSelect)(void* target, UIMenu* menu);
-
-  static void set(MenuEnd menuEnd, MainMenuSelect mainMenuSelect, void* target);
-  // Empties the handler only while target still fills it.
-  static void clear(void* target);
-  static void notifyMenuEnd();
-  static void notifyMainMenuSelect(UIMenu* menu);
-};
-
 class UIMenu : public UIBase {
  public:
   enum eItemAttribute {
@@ -80,7 +64,8 @@ class UIMenu : public UIBase {
   };
 
   UIMenu();
-  // Deletes every item with its functor and sub menu.
+  // Closes the popup chain when this menu is in it, then deletes every item with its functor
+  // and sub menu.
   ~UIMenu() override;
 
   // No open and no hover item; the border becomes a frame. The UI system calls it whenever it

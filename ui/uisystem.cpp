@@ -13,6 +13,7 @@
 #include "object/property.h"
 #include "object/propertylist.h"
 #include "ui/uidesktop.h"
+#include "ui/uimenu.h"
 #include "ui/uipainter.h"
 #include "ui/uiwindow.h"
 
@@ -32,6 +33,7 @@ const u32 kNoCursor = 0xFFFFFFFFu;
 const unsigned int kNoKey = 0xFFFFFFFFu;
 // The capture's end in setActiveWindow releases every button.
 const unsigned int kAllButtons = 255;
+const unsigned int kSecondaryButton = 2;
 
 // UIBase::eCursor to the platform's theme cursor.
 const u32 kThemeCursors[] = {0, 0, 21, 17, 10, 9, 8};
@@ -101,6 +103,8 @@ UISystem::UISystem()
       mpActiveWindow(nullptr),
       mpFocus(nullptr),
       mpCapture(nullptr),
+      mpPopupMenu(nullptr),
+      mpMainMenu(nullptr),
       mpDesktop(nullptr),
       mCaptureView(kUIView),
       mDrawContexts(0),
@@ -157,12 +161,20 @@ void UISystem::update() {
   const sRect window = getUIViewRect();
   mpDesktop->update(delta);
   mpDesktop->updateRegion(window, window);
-  // The main menu bar and the popup menus come with the menus.
-  if (mWindowList.empty()) return;
-  JobSystem* jobs = JobSystem::getInstance();
-  for (LinkIterator<UIWindow> it = mWindowList.begin(); it != mWindowList.end(); ++it)
-    jobs->addJob(new JobSystem::Job<UISystem>(this, &UISystem::updateJob, *it));
-  jobs->executeJob();
+  if (mpMainMenu) {
+    mpMainMenu->update(delta);
+    mpMainMenu->updateRegion(window, window);
+  }
+  if (!mWindowList.empty()) {
+    JobSystem* jobs = JobSystem::getInstance();
+    for (LinkIterator<UIWindow> it = mWindowList.begin(); it != mWindowList.end(); ++it)
+      jobs->addJob(new JobSystem::Job<UISystem>(this, &UISystem::updateJob, *it));
+    jobs->executeJob();
+  }
+  // On the main thread, after the window jobs: a window's handlers may have changed the chain.
+  for (UIMenu* menu = mpPopupMenu; menu; menu = menu->getSubMenu()) menu->update(delta);
+  for (UIMenu* menu = mpPopupMenu; menu; menu = menu->getSubMenu())
+    menu->updateRegion(window, window);
 }
 
 void UISystem::updateJob(void* data) {
@@ -212,10 +224,46 @@ sRect UISystem::getUIViewRect() const {
 }
 
 void UISystem::notifyInvalidate(UIBase* element) {
+  // Menus call this before they delete their items, so every menu of the chain walked here is
+  // still whole: a deleted member closes the chain before its sub menus go.
+  if (mpPopupMenu) {
+    if (element->getMenu() == mpPopupMenu) mpPopupMenu = nullptr;
+    for (UIMenu* menu = mpPopupMenu; menu; menu = menu->getSubMenu()) {
+      if (menu == element) {
+        mpPopupMenu = nullptr;
+        break;
+      }
+    }
+  }
+  if (mpMainMenu == element) mpMainMenu = nullptr;
   if (mpCapture == element) mpCapture = nullptr;
   if (mpFocus == element) mpFocus = nullptr;
   // A new element at the same address must not complete a double click.
   if (mpLastPressTarget == element) mpLastPressTarget = nullptr;
+}
+
+void UISystem::notifyMenuEnd() {
+  mpPopupMenu = nullptr;
+  if (mpMainMenu) mpMainMenu->initialize();
+}
+
+void UISystem::notifyMainMenuSelect(UIMenu* menu) { mpPopupMenu = menu; }
+
+void UISystem::notifyMenuChange(UIMenu* menu) {
+  if (mpPopupMenu == menu) mpPopupMenu = nullptr;
+}
+
+void UISystem::notifyMainMenuChange(UIMainMenu* oldMenu, UIMainMenu* newMenu) {
+  if (oldMenu != mpMainMenu) return;
+  mpMainMenu = newMenu;
+  if (newMenu) newMenu->initialize();
+  mpPopupMenu = nullptr;
+}
+
+UIMenu* UISystem::getDeepestMenu() const {
+  UIMenu* deepest = mpPopupMenu;
+  while (deepest && deepest->getSubMenu()) deepest = deepest->getSubMenu();
+  return deepest;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -247,10 +295,20 @@ void UISystem::setActiveWindow(UIWindow* window) {
   defocus();
   if (mpActiveWindow) mpActiveWindow->sendMessage(UIDeactiveMessage(), nullptr);
   mpActiveWindow = window;
-  if (!window) return;
+  if (!window) {
+    mpMainMenu = nullptr;
+    return;
+  }
   window->sendMessage(UIActiveMessage(), nullptr);
-  // The window's own main menu bar comes with the menus. A window still in the add queue is
-  // fronted when it is added; listing it here as well would add it twice.
+  mpMainMenu = window->getMainMenu();
+  if (mpMainMenu) {
+    mpMainMenu->setPosition(sPoint(0, 0));
+    mpMainMenu->setSize(sSize(Application::getInstance()->getWindowSize().width,
+                              static_cast<unsigned int>(UIMainMenu::kBarHeight)));
+    mpMainMenu->initialize();
+  }
+  // A window still in the add queue is fronted when it is added; listing it here as well
+  // would add it twice.
   if (isListed(mWindowList, window)) {
     mWindowList.remove(window);
     mWindowList.addFirst(window);
@@ -461,15 +519,31 @@ void UISystem::handleMouseEvent(UIWindow* window, UIBase* target, sPoint const& 
       mLastPressTime = now;
       target->sendMessage(UIMouseDownMessage(local, pressed), nullptr);
     }
-    if (window) {
+    if (window && target != mpMainMenu) {
       if (window != mpActiveWindow) setActiveWindow(window);
-      // Closing the popup menu and resetting the bar come with the menus.
+      mpPopupMenu = nullptr;
+      if (mpMainMenu) mpMainMenu->initialize();
     } else if (target == mpDesktop) {
       defocus();
       if (mpActiveWindow) mpActiveWindow->sendMessage(UIDeactiveMessage(), nullptr);
       mpActiveWindow = nullptr;
+      mpPopupMenu = nullptr;
+      mpMainMenu = nullptr;
     }
-    // The context menu on the secondary button comes with the menus.
+    // The secondary button alone opens the target's context menu at the pointer, flipped to
+    // stay inside the view.
+    if (pressed == kSecondaryButton && target->getMenu()) {
+      UIMenu* menu = target->getMenu();
+      const sRect view = getUIViewRect();
+      sPoint place = point;
+      if (place.x + static_cast<int>(menu->getSize().width) > view.right)
+        place.x -= static_cast<int>(menu->getSize().width);
+      if (place.y + static_cast<int>(menu->getSize().height) > view.bottom)
+        place.y -= static_cast<int>(menu->getSize().height);
+      mpPopupMenu = menu;
+      menu->initialize();
+      menu->setPosition(place);
+    }
     mpCapture = target;
     mLastPressButton = pressed;
   }
@@ -512,13 +586,28 @@ void UISystem::updateInput() {
   UIWindow* hitWindow = nullptr;
   const sRect clip = sRect::Max;
 
-  // The main menu bar and the popup chain come with the menus.
+  if (mpMainMenu && mpMainMenu->intersect(point, clip)) hit = mpMainMenu;
   UIShortcutBase* found = nullptr;
   void* shortcutTarget = nullptr;
-  handleKeyEvent(mpActiveWindow, mpFocus, point);
-  if (mKeyDown && mpFocus) {
-    found = mpFocus->findShortcut(mKeyDown, mCombinationKey);
-    shortcutTarget = mpFocus;
+  if (mpPopupMenu) {
+    UIMenu* deepest = nullptr;
+    for (UIMenu* menu = mpPopupMenu; menu; menu = menu->getSubMenu()) {
+      if (menu->intersect(point, clip)) hit = menu;
+      deepest = menu;
+    }
+    handleKeyEvent(mpActiveWindow, deepest, point);
+    // The key's handler may have closed the chain and deleted the menus; the deepest menu is
+    // asked for a shortcut only while it is still open.
+    if (mKeyDown && mpPopupMenu && getDeepestMenu() == deepest) {
+      found = deepest->findShortcut(mKeyDown, mCombinationKey);
+      shortcutTarget = deepest;
+    }
+  } else {
+    handleKeyEvent(mpActiveWindow, mpFocus, point);
+    if (mKeyDown && mpFocus) {
+      found = mpFocus->findShortcut(mKeyDown, mCombinationKey);
+      shortcutTarget = mpFocus;
+    }
   }
   if (!found && mKeyDown) {
     if (mpActiveWindow) {
@@ -575,15 +664,18 @@ void UISystem::draw() {
     mDrawContexts.addLast(context);
     jobs->setThreadUniqueData(i, context);
   }
-  // Levels from back to front: the desktop first, then the windows 8 apart. The menu bar
-  // (between them) and the popup menus (above them) come with the menus.
+  // Levels from back to front: the desktop, the bar, the windows 8 apart, then the popup
+  // menus one above the other.
   jobs->addJob(new DrawJob(this, mpDesktop, kDesktopDrawLevel));
   unsigned int level = kDesktopDrawLevel + 1;
+  if (mpMainMenu) jobs->addJob(new DrawJob(this, mpMainMenu, level++));
   for (ReverseLinkIterator<UIWindow> it = mWindowList.rbegin(); it != mWindowList.rend(); ++it) {
     (*it)->setPriority(level);
     jobs->addJob(new DrawJob(this, *it, level));
     level += kWindowDrawLevelStep;
   }
+  for (UIMenu* menu = mpPopupMenu; menu; menu = menu->getSubMenu())
+    jobs->addJob(new DrawJob(this, menu, level++));
   jobs->executeJob();
   for (unsigned int i = 0; i < mDrawContexts.size(); ++i) render->pushContext(mDrawContexts[i]);
   mDrawContexts.clear();

@@ -18,6 +18,8 @@ class DrawContext;
 class PropertyList;
 class UIBase;
 class UIDesktop;
+class UIMainMenu;
+class UIMenu;
 class UIWindow;
 
 class UISystem : public System {
@@ -65,8 +67,26 @@ public:
 
   // (0, 0, window width, window height).
   sRect getUIViewRect() const;
-  // From every element's destructor: the element stops being the focus or the capture.
+  // From every element's destructor: the element stops being the focus or the capture, the
+  // popup chain closes when the element owns its root or is one of its menus, and the bar is
+  // forgotten when the element is the bar.
   void notifyInvalidate(UIBase* element);
+
+  // Menus. The popup menu is the root of the open chain, each further member the open sub menu
+  // of the one before; the bar is the active window's main menu.
+  // The chain ended: no popup, and the bar, if any, is reset.
+  void notifyMenuEnd();
+  // A drop-down of the bar becomes the popup menu.
+  void notifyMainMenuSelect(UIMenu* menu);
+  // An element's context menu is being replaced: the popup closes when it is that menu.
+  void notifyMenuChange(UIMenu* menu);
+  // A window's bar is being replaced; only the bar on show is swapped for the new one (null
+  // leaves no bar), which closes the popup.
+  void notifyMainMenuChange(UIMainMenu* oldMenu, UIMainMenu* newMenu);
+  UIMenu* getPopupMenu() const { return mpPopupMenu; }
+  UIMainMenu* getMainMenu() const { return mpMainMenu; }
+  // The deepest open menu of the chain, or null without a popup.
+  UIMenu* getDeepestMenu() const;
 
   // Windows. The UI system owns a window from addWindow on; it enters the window list in the
   // next preprocess and is deleted in the postprocess of the frame of its removeWindow. Null
@@ -176,7 +196,9 @@ private:
   UIWindow* mpActiveWindow;
   UIBase* mpFocus;
   UIBase* mpCapture;
-  UIDesktop* mpDesktop;  // owned
+  UIMenu* mpPopupMenu;     // not owned: menus belong to their elements, windows or bar items
+  UIMainMenu* mpMainMenu;  // the active window's, not owned
+  UIDesktop* mpDesktop;    // owned
   u32 mCaptureView;
   Vector<DrawContext> mDrawContexts;
   List<UIWindow> mModalList;

@@ -1,6 +1,7 @@
 #include "ui/uiwindow.h"
 
 #include "engine/viewsystem.h"
+#include "ui/uimenu.h"
 #include "ui/uipainter.h"
 #include "ui/uisystem.h"
 
@@ -70,6 +71,7 @@ UIWindow::UIWindow(eStyle style, unsigned int windowAttribute, bool closeBox, bo
       mpMaximizeButton(nullptr),
       mpNormalizeButton(nullptr),
       mpCloseButton(nullptr),
+      mpMainMenu(nullptr),
       mpOwnerWindow(owner) {
   initialize();
   if (closeBox) mpCloseButton = addSystemButton(UISystemButton::eButtonTypeClose);
@@ -80,7 +82,7 @@ UIWindow::UIWindow(eStyle style, unsigned int windowAttribute, bool closeBox, bo
     mpNormalizeButton->sendMessage(UIHideMessage(), nullptr);
   }
   if (style == eStyleConvex) setBorderStyle(eBorderStyleConvex);
-  // The context menu "Minimize" / "Maximize" / "Close" comes with the menus.
+  makeContextMenu(true, closeBox, minimizeBox, maximizeBox);
 }
 
 UIWindow::UIWindow(UIWindow* owner)
@@ -95,12 +97,39 @@ UIWindow::UIWindow(UIWindow* owner)
       mpMaximizeButton(nullptr),
       mpNormalizeButton(nullptr),
       mpCloseButton(nullptr),
+      mpMainMenu(nullptr),
       mpOwnerWindow(owner) {
   initialize();
   setBorderStyle(eBorderStyleConvex);
+  makeContextMenu(false, false, false, false);
 }
 
-UIWindow::~UIWindow() {}
+UIWindow::~UIWindow() {
+  delete mpMainMenu;
+  mpMainMenu = nullptr;
+}
+
+void UIWindow::makeContextMenu(bool withActions, bool closeBox, bool minimizeBox,
+                               bool maximizeBox) {
+  typedef Functor<UIWindow, void, void> Action;
+  UIMenu* menu = new UIMenu();
+  menu->addItem("Minimize", withActions ? new Action(this, &UIWindow::minimize) : nullptr,
+                nullptr, UIMenu::eItemAttributeNormal, minimizeBox);
+  menu->addItem("Maximize", withActions ? new Action(this, &UIWindow::maximize) : nullptr,
+                nullptr, UIMenu::eItemAttributeNormal, maximizeBox);
+  menu->addItem(nullptr, nullptr, nullptr, UIMenu::eItemAttributeSeparator);
+  menu->addItem("Close", withActions ? new Action(this, &UIWindow::close) : nullptr, nullptr,
+                UIMenu::eItemAttributeNormal, closeBox);
+  setMenu(menu);
+}
+
+void UIWindow::setMainMenu(UIMainMenu* menu) {
+  if (mpMainMenu) {
+    if (UISystem* ui = UISystem::getInstance()) ui->notifyMainMenuChange(mpMainMenu, menu);
+    delete mpMainMenu;
+  }
+  mpMainMenu = menu;
+}
 
 void UIWindow::initialize() {
   setMinimumSize(sSize(kMinimumSize, kMinimumSize));

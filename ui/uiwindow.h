@@ -54,6 +54,7 @@ private:
   Member mMember;
 };
 
+class UIMainMenu;
 class UIWindow;
 
 // A title-bar button: 14 x 14, no caption, a glyph by type; its click calls the window's
@@ -105,6 +106,11 @@ public:
   unsigned int getWindowAttribute() const { return mWindowAttribute; }
   unsigned int getWindowStatus() const { return mWindowStatus; }
   UIWindow* getOwnerWindow() const { return mpOwnerWindow; }
+  // The window owns its bar, shown at the top of the screen while the window is active. A new
+  // bar replaces the one on show at once, null removes it; a first bar shows from the next
+  // activation.
+  void setMainMenu(UIMainMenu* menu);
+  UIMainMenu* getMainMenu() const { return mpMainMenu; }
   // The UI system clears the owner of the windows it still holds when the owner is deleted.
   void clearOwnerWindow() { mpOwnerWindow = nullptr; }
   bool isModalWindow() const { return (mWindowAttribute & eWindowAttributeModal) != 0; }
@@ -146,6 +152,9 @@ public:
 private:
   void initialize();
   UISystemButton* addSystemButton(UISystemButton::eButtonType type);
+  // "Minimize", "Maximize", a separator, "Close": with actions, each enabled with its box, or
+  // all disabled and without actions.
+  void makeContextMenu(bool withActions, bool closeBox, bool minimizeBox, bool maximizeBox);
   // The cursor of the drag, kept on the UI view's pixels.
   sPoint getClampedDragCursor() const;
 
@@ -160,5 +169,6 @@ private:
   UISystemButton* mpMaximizeButton;
   UISystemButton* mpNormalizeButton;
   UISystemButton* mpCloseButton;
+  UIMainMenu* mpMainMenu;   // owned
   UIWindow* mpOwnerWindow;  // not owned
 };

@@ -48,18 +48,22 @@ class UIMenuTest : public testing_ui::UIFixture {
  protected:
   void SetUp() override {
     UIFixture::SetUp();
-    UIMenuChain::set(&UIMenuTest::recordEnd, &UIMenuTest::recordSelect, this);
-  }
-  void TearDown() override {
-    UIMenuChain::clear(this);
-    UIFixture::TearDown();
+    arm();
   }
 
-  static void recordEnd(void* target) { static_cast<UIMenuTest*>(target)->mChain.push_back("end"); }
-  static void recordSelect(void* target, UIMenu* menu) {
-    UIMenuTest* test = static_cast<UIMenuTest*>(target);
-    test->mChain.push_back("select");
-    test->mpSelected = menu;
+  // The UI system's popup is a stand-in menu; observe() records what a handler did to it: the
+  // chain ended, or a drop-down became the popup. Then the stand-in is put back.
+  void arm() { mpUI->notifyMainMenuSelect(&mStandIn); }
+  void observe() {
+    if (!UISystem::getInstance()) return;
+    UIMenu* popup = mpUI->getPopupMenu();
+    if (!popup) {
+      mChain.push_back("end");
+    } else if (popup != &mStandIn) {
+      mChain.push_back("select");
+      mpSelected = popup;
+    }
+    arm();
   }
 
   // The window's context menu: "Minimize", "Maximize", a separator, "Close".
@@ -73,15 +77,22 @@ class UIMenuTest : public testing_ui::UIFixture {
                  enabled);
   }
 
-  static void release(UIBase& element, int x, int y, unsigned int button = 1) {
+  void release(UIBase& element, int x, int y, unsigned int button = 1) {
     element.sendMessage(UIMouseUpMessage(sPoint(x, y), button), nullptr);
+    observe();
   }
-  static void key(UIBase& element, unsigned int code, unsigned int combination = 0) {
+  void key(UIBase& element, unsigned int code, unsigned int combination = 0) {
     element.sendMessage(UIKeyDownMessage(code, combination), nullptr);
+    observe();
+  }
+  void press(UIBase& element, int x, int y, unsigned int button) {
+    element.sendMessage(UIMouseDownMessage(sPoint(x, y), button), nullptr);
+    observe();
   }
   // The row's top in the menu: 4, 18, 32, ...
   static int rowY(unsigned int row) { return 4 + 14 * static_cast<int>(row); }
 
+  UIMenu mStandIn;
   Actions mActions;
   Log mChain;
   UIMenu* mpSelected = nullptr;
@@ -483,9 +494,9 @@ TEST_F(UIMainMenuTest, ALeftPressOpensTheItemsDropDownAsTheChainsRoot) {
   bar.setSize(sSize(1024, 16));
   bar.initialize();
   for (unsigned int button : {2u, 3u, 4u})
-    bar.sendMessage(UIMouseDownMessage(sPoint(50, 4), button), nullptr);
+    press(bar, 50, 4, button);
   EXPECT_EQ(bar.getOpenItem(), nullptr);
-  bar.sendMessage(UIMouseDownMessage(sPoint(50, 4), 1), nullptr);
+  press(bar, 50, 4, 1);
   EXPECT_EQ(bar.getSubMenu(), file);
   EXPECT_EQ(mChain, Log({"select"}));
   EXPECT_EQ(mpSelected, file);
@@ -493,7 +504,7 @@ TEST_F(UIMainMenuTest, ALeftPressOpensTheItemsDropDownAsTheChainsRoot) {
   EXPECT_EQ(file->getPosition().y, 16);
   EXPECT_EQ(file->getHoverItem(), nullptr);
   // An item without a drop-down is opened but gives the chain nothing.
-  bar.sendMessage(UIMouseDownMessage(sPoint(90, 4), 1), nullptr);
+  press(bar, 90, 4, 1);
   EXPECT_EQ(bar.getOpenItem(), bar.getItem(2));
   EXPECT_EQ(bar.getSubMenu(), nullptr);
   EXPECT_EQ(mChain, Log({"select"}));
@@ -523,8 +534,11 @@ TEST_F(UIMainMenuTest, ReturnOpensTheItemTheMouseLastMovedOver) {
   EXPECT_EQ(mpSelected, edit);
 }
 
-TEST_F(UIMainMenuTest, WithoutAKeeperOfTheChainMenusStillWork) {
-  UIMenuChain::clear(this);
+TEST_F(UIMainMenuTest, WithoutAUISystemMenusStillWork) {
+  testing::internal::CaptureStderr();
+  mpUI->destroy();
+  mpUI = nullptr;
+  testing::internal::GetCapturedStderr();
   UIMainMenu bar;
   UIMenu* file = new UIMenu();
   file->addItem("Close", mActions.make(&Actions::close));

@@ -22,7 +22,9 @@
 #include "platform/gl.h"
 #include "tests/support/resourcetesting.h"
 #include "ui/uidesktop.h"
+#include "ui/uimenu.h"
 #include "ui/uipainter.h"
+#include "ui/uiwindow.h"
 
 namespace {
 
@@ -162,6 +164,43 @@ TEST_F(UIDrawTest, DrawGivesEveryJobThreadAContextAndPaintsTheDesktopAtLevelZero
     contexts.push_back(context);
   }
   EXPECT_EQ(contexts.size(), 3u);
+}
+
+// Each records its own draw key: menus of one chain paint in separate jobs.
+class KeyMenu : public UIMenu {
+public:
+  void eventPaint(UIPainter* painter) override { mKey = painter->getContext()->getKey(); }
+  u32 mKey = 0;
+};
+
+TEST_F(UIDrawTest, TheBarPaintsAtLevelOneAndThePopupsAboveTheFrontWindow) {
+  KeyMenu* inner = new KeyMenu();
+  inner->addItem("Leaf");
+  KeyMenu* root = new KeyMenu();
+  root->addItem("More", nullptr, inner);
+  UIMainMenu* bar = new UIMainMenu();
+  bar->addItem("File", root);
+  UIWindow* back = new UIWindow(nullptr);
+  UIWindow* front = new UIWindow(nullptr);
+  front->setMainMenu(bar);
+  mpUI->addWindow(back);
+  mpUI->addWindow(front);
+  mpUI->preprocess();
+  ASSERT_EQ(mpUI->getMainMenu(), bar);
+  bar->openSubMenu(bar->getItem(0));
+  root->openSubMenu(root->getItem(0));
+  mpUI->update();
+  mpUI->draw();
+  EXPECT_EQ(back->getPriority(), 2u);
+  EXPECT_EQ(front->getPriority(), 10u);
+  EXPECT_EQ(root->mKey, 0x50000012u);
+  EXPECT_EQ(inner->mKey, 0x50000013u);
+  // Without a bar the windows start at level 1.
+  front->setMainMenu(nullptr);
+  mpUI->update();
+  mpUI->draw();
+  EXPECT_EQ(back->getPriority(), 1u);
+  EXPECT_EQ(front->getPriority(), 9u);
 }
 
 TEST_F(UIDrawTest, PaintSkipsInvisibleSubtreesAndEntersClippedOnesOnlyForAFloatingElement) {
