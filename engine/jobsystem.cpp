@@ -23,7 +23,7 @@ const unsigned int kSpinsPerClockRead = 64;
 // moment: jobs it would take are in the calling thread's cache and must come over, and the
 // calling thread writes that memory again for the next batch. Work that the calling thread
 // gets through in less than the sharing is worth is left to it.
-const std::chrono::nanoseconds kJoinLook(1000);
+const std::chrono::nanoseconds kJoinLook(4000);
 const std::chrono::nanoseconds kWorthSharing(10000);
 
 // A take gets at most this part of a thread's share of the jobs, so the load stays even.
@@ -154,10 +154,12 @@ JobSystem::JobSystem(unsigned int memorySize, unsigned int threadNum)
       mOversubscribed(false),
       mpCallerMemory(nullptr),
       mpCallerMemoryEnd(nullptr),
+      mpCallerMemoryLimit(nullptr),
       mBatchNumber(0),
       mBatch(0),
       mTake(0),
       mPublishTime(0),
+      mProgress(0),
       mFinishedCount(0),
       mCallerSleeping(false),
       mBatchRunning(false),
@@ -188,6 +190,7 @@ void JobSystem::addJobToFullQueue(JobBase* job) {
   runBatch();
   deleteQueuedJobs();
   mStaleJobMemory = true;
+  mpCallerMemoryLimit = nullptr;
   if (!isPlain(job)) ++mDeletedJobNum;
   mpQueue[mQueueNum++] = job;
 }
@@ -201,6 +204,7 @@ void JobSystem::executeJob() {
 void JobSystem::runBatch() {
   const unsigned int queued = mQueueNum;
   mBatchRunning.store(true);
+  mpCallerMemoryLimit = nullptr;
   if (mThreadNum > 1) {
     // Only as many threads as there are jobs take part.
     const unsigned int participants = minimum(queued, mThreadNum);
@@ -208,6 +212,7 @@ void JobSystem::runBatch() {
     ++mBatchNumber;
     // The queue and the reset count are seen by every thread that sees the new number.
     mTake.store(packBatch(mBatchNumber, queued, 0), std::memory_order_relaxed);
+    mProgress.store(packBatch(mBatchNumber, queued, 0), std::memory_order_relaxed);
     mPublishTime.store(std::chrono::steady_clock::now().time_since_epoch().count(),
                        std::memory_order_relaxed);
     mBatch.store(packBatch(mBatchNumber, queued, 0));
@@ -218,6 +223,7 @@ void JobSystem::runBatch() {
     for (unsigned int i = 0; i < queued; ++i) mpQueue[i]->execute(mpUniqueData);
   }
   mBatchRunning.store(false);
+  updateCallerMemoryLimit();
 }
 
 u32 JobSystem::takeJobs(u32 number, u32 most, u32* first, u32* count) {
@@ -246,6 +252,8 @@ void JobSystem::workOnBatch(u32 number, u32 most, void* threadData, bool calling
     if (!callingThread && taken > 1) {
       for (u32 i = first; i < first + taken; ++i) __builtin_prefetch(mpQueue[i]);
     }
+    if (callingThread)
+      mProgress.store(packBatch(number, count, first + taken), std::memory_order_relaxed);
     for (u32 i = first; i < first + taken; ++i) mpQueue[i]->execute(threadData);
     done += taken;
   }
@@ -260,8 +268,8 @@ bool JobSystem::isWorthJoining(u32 number) const {
   typedef std::chrono::steady_clock Clock;
   const Clock::duration worthSharing = std::chrono::duration_cast<Clock::duration>(kWorthSharing);
   const Clock::duration start(mPublishTime.load(std::memory_order_relaxed));
-  // Each look at the take word may cost the calling thread a miss on its next take, so the
-  // looks come at doubling ages of the batch: the first when it is kJoinLook old.
+  // Each look at the calling thread's progress may cost it a miss on its next store there,
+  // so the looks come at doubling ages of the batch: the first when it is kJoinLook old.
   Clock::duration age = std::chrono::duration_cast<Clock::duration>(kJoinLook);
   for (;;) {
     Clock::duration elapsed;
@@ -271,7 +279,7 @@ bool JobSystem::isWorthJoining(u32 number) const {
       Thread::yield();
       elapsed = Clock::now().time_since_epoch() - start;
     } while (elapsed < age);
-    const u64 take = mTake.load(std::memory_order_relaxed);
+    const u64 take = mProgress.load(std::memory_order_relaxed);
     if (batchNumberOf(take) != number || batchNextOf(take) >= batchCountOf(take)) return false;
     const u32 taken = batchNextOf(take);
     const u32 left = batchCountOf(take) - taken;
@@ -343,6 +351,7 @@ void* JobSystem::allocateJobElsewhere(unsigned long size) {
   }
   void* job = mpCallerMemory;
   mpCallerMemory += rounded;
+  updateCallerMemoryLimit();
   return job;
 }
 
@@ -363,6 +372,7 @@ void JobSystem::clearJobQueue() {
   mpJobMemory->clear();
   mpCallerMemory = nullptr;
   mpCallerMemoryEnd = nullptr;
+  mpCallerMemoryLimit = nullptr;
   mUnqueuedJobNum = 0;
   mStaleJobMemory = false;
 }
