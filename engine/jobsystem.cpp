@@ -109,7 +109,8 @@ protected:
       // first participant, job threads 0 to k - 2 the others.
       if (mIndex + 1 < minimum(batchCountOf(batch), mpOwner->mThreadNum) &&
           mpOwner->isWorthJoining(seen)) {
-        mpOwner->workOnBatch(seen, mpOwner->takeSize(batchCountOf(batch), kTakeShare), mpUniqueData, false);
+        mpOwner->workOnBatch(seen, mpOwner->takeSize(batchCountOf(batch), kTakeShare), &mpUniqueData,
+                             false);
       }
     }
   }
@@ -217,7 +218,7 @@ void JobSystem::runBatch() {
                        std::memory_order_relaxed);
     mBatch.store(packBatch(mBatchNumber, queued, 0));
     for (unsigned int i = 0; i + 1 < participants; ++i) mpJobThread[i]->wake();
-    workOnBatch(mBatchNumber, takeSize(queued, kTakeShare), mpUniqueData, true);
+    workOnBatch(mBatchNumber, takeSize(queued, kTakeShare), &mpUniqueData, true);
     waitForBatchEnd(queued);
   } else {
     for (unsigned int i = 0; i < queued; ++i) mpQueue[i]->execute(mpUniqueData);
@@ -242,7 +243,7 @@ u32 JobSystem::takeJobs(u32 number, u32 most, u32* first, u32* count) {
   }
 }
 
-void JobSystem::workOnBatch(u32 number, u32 most, void* threadData, bool callingThread) {
+void JobSystem::workOnBatch(u32 number, u32 most, void* const* threadData, bool callingThread) {
   u32 first = 0;
   u32 count = 0;
   u32 done = 0;
@@ -254,7 +255,8 @@ void JobSystem::workOnBatch(u32 number, u32 most, void* threadData, bool calling
     }
     if (callingThread)
       mProgress.store(packBatch(number, count, first + taken), std::memory_order_relaxed);
-    for (u32 i = first; i < first + taken; ++i) mpQueue[i]->execute(threadData);
+    void* const data = *threadData;
+    for (u32 i = first; i < first + taken; ++i) mpQueue[i]->execute(data);
     done += taken;
   }
   // Counted per job: the batch ends with its last job, whoever took part.
@@ -277,17 +279,24 @@ bool JobSystem::isWorthJoining(u32 number) const {
     // the calling thread itself.
     do {
       Thread::yield();
+      // A later batch means this one is over.
+      if (batchNumberOf(mBatch.load(std::memory_order_relaxed)) != number) return false;
       elapsed = Clock::now().time_since_epoch() - start;
     } while (elapsed < age);
-    const u64 take = mProgress.load(std::memory_order_relaxed);
-    if (batchNumberOf(take) != number || batchNextOf(take) >= batchCountOf(take)) return false;
-    const u32 taken = batchNextOf(take);
-    const u32 left = batchCountOf(take) - taken;
+    const u64 progress = mProgress.load(std::memory_order_relaxed);
+    if (batchNumberOf(progress) != number || batchNextOf(progress) >= batchCountOf(progress))
+      return false;
+    const u32 taken = batchNextOf(progress);
+    const u32 left = batchCountOf(progress) - taken;
     // At the pace the calling thread took jobs so far, what is left lasts longer than sharing
     // costs.
     if (taken == 0 ||
-        static_cast<s64>(left) * elapsed.count() > static_cast<s64>(taken) * worthSharing.count())
-      return true;
+        static_cast<s64>(left) * elapsed.count() > static_cast<s64>(taken) * worthSharing.count()) {
+      // The progress word does not show what others took: the take word says whether any
+      // job is left.
+      const u64 take = mTake.load(std::memory_order_relaxed);
+      return batchNumberOf(take) == number && batchNextOf(take) < batchCountOf(take);
+    }
     age = 2 * elapsed;
   }
 }

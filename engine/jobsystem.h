@@ -229,8 +229,9 @@ private:
   // left or the batch is over), the first index and the batch's job count.
   u32 takeJobs(u32 number, u32 most, u32* first, u32* count);
   // Runs what this thread can take of batch `number`, up to `most` jobs at a time, counting
-  // each job done.
-  void workOnBatch(u32 number, u32 most, void* threadData, bool callingThread);
+  // each job done. The thread's unique data is read only once it holds jobs: until its jobs
+  // are done the batch cannot end, nor that data be set anew.
+  void workOnBatch(u32 number, u32 most, void* const* threadData, bool callingThread);
   void waitForBatchEnd(u32 count);
   // Watches the calling thread take the jobs of batch `number`: true when what is left is
   // worth sharing, false once nothing is left to take.
