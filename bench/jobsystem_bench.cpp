@@ -210,12 +210,19 @@ BENCHMARK(BM_TinyJobs_OpenMP) QUORVEL_THREADS;
 BENCHMARK(BM_Loop_OpenMP) QUORVEL_THREADS;
 #endif
 
+bool endsWith(const std::string& text, const char* end) {
+  const std::size_t size = std::char_traits<char>::length(end);
+  return text.size() >= size && text.compare(text.size() - size, size, end) == 0;
+}
+
 // "BM_<case>_<peer>/<threads>/real_time": the job system's time over the peer's.
 void printRatios(const bench::Runs& runs) {
   std::printf("\nJob system time as a ratio to each peer's (below 1 is faster):\n");
   for (const auto& entry : runs.all()) {
     bench::sRunName parts;
     if (!bench::splitRunName(entry.first, &parts) || parts.side == "JobSystem") continue;
+    // With repetitions: the spread of two runs has no ratio worth printing.
+    if (endsWith(parts.arguments, "_stddev") || endsWith(parts.arguments, "_cv")) continue;
     const bench::sRun* ours = runs.find("BM_" + parts.what + "_JobSystem" + parts.arguments);
     if (ours == nullptr || entry.second.seconds <= 0) continue;
     const std::string threads = parts.arguments.substr(1, parts.arguments.find('/', 1) - 1);
@@ -232,13 +239,17 @@ void printRatios(const bench::Runs& runs) {
   static const sGoal kGoals[] = {{"RoundTrip", "4"}, {"RoundTrip", "15"}, {"TinyJobs", "4"}};
   std::printf("\nGoals (job system time over OpenMP's, at most 2):\n");
   for (const sGoal& goal : kGoals) {
-    const std::string arguments = std::string("/") + goal.threads + "/real_time";
-    const bench::sRun* ours = runs.find(std::string("BM_") + goal.what + "_JobSystem" + arguments);
-    const bench::sRun* peer = runs.find(std::string("BM_") + goal.what + "_OpenMP" + arguments);
-    if (ours == nullptr || peer == nullptr || peer->seconds <= 0) continue;
-    const double ratio = ours->seconds / peer->seconds;
-    std::printf("  %-10s %2s threads  %6.2f  goal <= 2  %s\n", goal.what, goal.threads, ratio,
-                ratio <= 2.0 ? "met" : "NOT MET");
+    // With repetitions the goal is judged on the medians.
+    for (const char* aggregate : {"_median", ""}) {
+      const std::string arguments = std::string("/") + goal.threads + "/real_time" + aggregate;
+      const bench::sRun* ours = runs.find(std::string("BM_") + goal.what + "_JobSystem" + arguments);
+      const bench::sRun* peer = runs.find(std::string("BM_") + goal.what + "_OpenMP" + arguments);
+      if (ours == nullptr || peer == nullptr || peer->seconds <= 0) continue;
+      const double ratio = ours->seconds / peer->seconds;
+      std::printf("  %-10s %2s threads  %6.2f  goal <= 2  %s%s\n", goal.what, goal.threads, ratio,
+                  ratio <= 2.0 ? "met" : "NOT MET", *aggregate ? "  (medians)" : "");
+      break;
+    }
   }
 #endif
 }

@@ -23,7 +23,7 @@ const unsigned int kSpinsPerClockRead = 64;
 // moment: jobs it would take are in the calling thread's cache and must come over, and the
 // calling thread writes that memory again for the next batch. Work that the calling thread
 // gets through in less than the sharing is worth is left to it.
-const std::chrono::nanoseconds kJoinLook(1000);
+const std::chrono::nanoseconds kJoinLook(4000);
 const std::chrono::nanoseconds kWorthSharing(10000);
 
 // A take gets at most this part of a thread's share of the jobs, so the load stays even.
@@ -89,8 +89,8 @@ public:
     if (mSleeping.load() && mSleeping.exchange(false)) mWake.signal();
   }
 
-  void* getUniqueData() const { return mpUniqueData.load(std::memory_order_relaxed); }
-  void setUniqueData(void* data) { mpUniqueData.store(data, std::memory_order_relaxed); }
+  void* getUniqueData() const { return mpUniqueData; }
+  void setUniqueData(void* data) { mpUniqueData = data; }
 
 protected:
   int execute() override {
@@ -109,9 +109,8 @@ protected:
       // first participant, job threads 0 to k - 2 the others.
       if (mIndex + 1 < minimum(batchCountOf(batch), mpOwner->mThreadNum) &&
           mpOwner->isWorthJoining(seen)) {
-        // Set before the batch was published, so the batch's acquire makes it this batch's.
-        mpOwner->workOnBatch(seen, mpOwner->takeSize(batchCountOf(batch), kTakeShare),
-                             mpUniqueData.load(std::memory_order_relaxed), false);
+        mpOwner->workOnBatch(seen, mpOwner->takeSize(batchCountOf(batch), kTakeShare), &mpUniqueData,
+                             false);
       }
     }
   }
@@ -132,9 +131,9 @@ private:
   u32 mSeen;
   Semaphore mWake;
   std::atomic<bool> mSleeping;
-  // Atomic: a thread that arrives late at a finished batch still reads it while the caller
-  // already sets the data of the next one.
-  std::atomic<void*> mpUniqueData;
+  // Read by workOnBatch only after a job is taken, when the batch cannot have ended: the
+  // caller sets the next batch's data only after this one ended.
+  void* mpUniqueData;
 };
 
 JobSystem* JobSystem::mpInstance = nullptr;
@@ -158,10 +157,12 @@ JobSystem::JobSystem(unsigned int memorySize, unsigned int threadNum)
       mOversubscribed(false),
       mpCallerMemory(nullptr),
       mpCallerMemoryEnd(nullptr),
+      mpCallerMemoryLimit(nullptr),
       mBatchNumber(0),
       mBatch(0),
       mTake(0),
       mPublishTime(0),
+      mProgress(0),
       mFinishedCount(0),
       mCallerSleeping(false),
       mBatchRunning(false),
@@ -192,6 +193,7 @@ void JobSystem::addJobToFullQueue(JobBase* job) {
   runBatch();
   deleteQueuedJobs();
   mStaleJobMemory = true;
+  mpCallerMemoryLimit = nullptr;
   if (!isPlain(job)) ++mDeletedJobNum;
   mpQueue[mQueueNum++] = job;
 }
@@ -205,6 +207,7 @@ void JobSystem::executeJob() {
 void JobSystem::runBatch() {
   const unsigned int queued = mQueueNum;
   mBatchRunning.store(true);
+  mpCallerMemoryLimit = nullptr;
   if (mThreadNum > 1) {
     // Only as many threads as there are jobs take part.
     const unsigned int participants = minimum(queued, mThreadNum);
@@ -212,16 +215,18 @@ void JobSystem::runBatch() {
     ++mBatchNumber;
     // The queue and the reset count are seen by every thread that sees the new number.
     mTake.store(packBatch(mBatchNumber, queued, 0), std::memory_order_relaxed);
+    mProgress.store(packBatch(mBatchNumber, queued, 0), std::memory_order_relaxed);
     mPublishTime.store(std::chrono::steady_clock::now().time_since_epoch().count(),
                        std::memory_order_relaxed);
     mBatch.store(packBatch(mBatchNumber, queued, 0));
     for (unsigned int i = 0; i + 1 < participants; ++i) mpJobThread[i]->wake();
-    workOnBatch(mBatchNumber, takeSize(queued, kTakeShare), mpUniqueData, true);
+    workOnBatch(mBatchNumber, takeSize(queued, kTakeShare), &mpUniqueData, true);
     waitForBatchEnd(queued);
   } else {
     for (unsigned int i = 0; i < queued; ++i) mpQueue[i]->execute(mpUniqueData);
   }
   mBatchRunning.store(false);
+  updateCallerMemoryLimit();
 }
 
 u32 JobSystem::takeJobs(u32 number, u32 most, u32* first, u32* count) {
@@ -240,7 +245,7 @@ u32 JobSystem::takeJobs(u32 number, u32 most, u32* first, u32* count) {
   }
 }
 
-void JobSystem::workOnBatch(u32 number, u32 most, void* threadData, bool callingThread) {
+void JobSystem::workOnBatch(u32 number, u32 most, void* const* threadData, bool callingThread) {
   u32 first = 0;
   u32 count = 0;
   u32 done = 0;
@@ -250,7 +255,10 @@ void JobSystem::workOnBatch(u32 number, u32 most, void* threadData, bool calling
     if (!callingThread && taken > 1) {
       for (u32 i = first; i < first + taken; ++i) __builtin_prefetch(mpQueue[i]);
     }
-    for (u32 i = first; i < first + taken; ++i) mpQueue[i]->execute(threadData);
+    if (callingThread)
+      mProgress.store(packBatch(number, count, first + taken), std::memory_order_relaxed);
+    void* const data = *threadData;
+    for (u32 i = first; i < first + taken; ++i) mpQueue[i]->execute(data);
     done += taken;
   }
   // Counted per job: the batch ends with its last job, whoever took part.
@@ -264,8 +272,8 @@ bool JobSystem::isWorthJoining(u32 number) const {
   typedef std::chrono::steady_clock Clock;
   const Clock::duration worthSharing = std::chrono::duration_cast<Clock::duration>(kWorthSharing);
   const Clock::duration start(mPublishTime.load(std::memory_order_relaxed));
-  // Each look at the take word may cost the calling thread a miss on its next take, so the
-  // looks come at doubling ages of the batch: the first when it is kJoinLook old.
+  // Each look at the calling thread's progress may cost it a miss on its next store there,
+  // so the looks come at doubling ages of the batch: the first when it is kJoinLook old.
   Clock::duration age = std::chrono::duration_cast<Clock::duration>(kJoinLook);
   for (;;) {
     Clock::duration elapsed;
@@ -273,17 +281,24 @@ bool JobSystem::isWorthJoining(u32 number) const {
     // the calling thread itself.
     do {
       Thread::yield();
+      // A later batch means this one is over.
+      if (batchNumberOf(mBatch.load(std::memory_order_relaxed)) != number) return false;
       elapsed = Clock::now().time_since_epoch() - start;
     } while (elapsed < age);
-    const u64 take = mTake.load(std::memory_order_relaxed);
-    if (batchNumberOf(take) != number || batchNextOf(take) >= batchCountOf(take)) return false;
-    const u32 taken = batchNextOf(take);
-    const u32 left = batchCountOf(take) - taken;
+    const u64 progress = mProgress.load(std::memory_order_relaxed);
+    if (batchNumberOf(progress) != number || batchNextOf(progress) >= batchCountOf(progress))
+      return false;
+    const u32 taken = batchNextOf(progress);
+    const u32 left = batchCountOf(progress) - taken;
     // At the pace the calling thread took jobs so far, what is left lasts longer than sharing
     // costs.
     if (taken == 0 ||
-        static_cast<s64>(left) * elapsed.count() > static_cast<s64>(taken) * worthSharing.count())
-      return true;
+        static_cast<s64>(left) * elapsed.count() > static_cast<s64>(taken) * worthSharing.count()) {
+      // The progress word does not show what others took: the take word says whether any
+      // job is left.
+      const u64 take = mTake.load(std::memory_order_relaxed);
+      return batchNumberOf(take) == number && batchNextOf(take) < batchCountOf(take);
+    }
     age = 2 * elapsed;
   }
 }
@@ -347,6 +362,7 @@ void* JobSystem::allocateJobElsewhere(unsigned long size) {
   }
   void* job = mpCallerMemory;
   mpCallerMemory += rounded;
+  updateCallerMemoryLimit();
   return job;
 }
 
@@ -367,6 +383,7 @@ void JobSystem::clearJobQueue() {
   mpJobMemory->clear();
   mpCallerMemory = nullptr;
   mpCallerMemoryEnd = nullptr;
+  mpCallerMemoryLimit = nullptr;
   mUnqueuedJobNum = 0;
   mStaleJobMemory = false;
 }

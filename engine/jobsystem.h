@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <typeinfo>
 
 #include "engine/system.h"
@@ -28,6 +29,8 @@ public:
   // loop jobs of one executeLoopJob besides.
   static const unsigned int kJobSize = 64;
   static const unsigned int kJobMemoryMinimum = kQueueSize * kJobSize + kMaxThreadNum * 2 * kJobSize;
+  // How far ahead of the job being made the job memory is fetched for writing.
+  static const unsigned int kJobPrefetchDistance = 512;
 
   // A work item. Jobs live in the job memory: made with new right before addJob, deleted by the
   // job system after their batch, their memory reset with the batch.
@@ -142,6 +145,7 @@ public:
     }
     if (!isPlain(job)) ++mDeletedJobNum;
     mpQueue[mQueueNum++] = job;
+    if (mQueueNum == kQueueSize) mpCallerMemoryLimit = nullptr;
   }
   // Runs the queued batch and returns when every job of it is done. An empty queue returns at
   // once.
@@ -166,12 +170,15 @@ public:
   void* allocateJob(unsigned long size) {
     const unsigned long rounded = (size + kJobAlignment - 1) & ~static_cast<unsigned long>(kJobAlignment - 1);
     // A job made between batches, while the queue has room: carved from the calling thread's
-    // piece of the job memory.
-    if (!mBatchRunning.load(std::memory_order_relaxed) && mQueueNum != kQueueSize && !mStaleJobMemory &&
-        rounded <= static_cast<unsigned long>(mpCallerMemoryEnd - mpCallerMemory)) {
+    // piece of the job memory. The limit is null whenever that does not hold.
+    char* job = mpCallerMemory;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(job) + rounded;
+    if (end <= reinterpret_cast<uintptr_t>(mpCallerMemoryLimit)) {
       ++mUnqueuedJobNum;
-      void* job = mpCallerMemory;
-      mpCallerMemory += rounded;
+      mpCallerMemory = job + rounded;
+      // The lines of the jobs made next are asked for now: by the time they are written they
+      // are no longer a store miss each.
+      __builtin_prefetch(reinterpret_cast<const void*>(end + kJobPrefetchDistance), 1);
       return job;
     }
     return allocateJobElsewhere(size);
@@ -209,6 +216,12 @@ private:
     return !job || (job->mpPlainType && *job->mpPlainType == typeid(*job));
   }
   void addJobToFullQueue(JobBase* job);
+  void updateCallerMemoryLimit() {
+    mpCallerMemoryLimit =
+        !mBatchRunning.load(std::memory_order_relaxed) && mQueueNum != kQueueSize && !mStaleJobMemory
+            ? mpCallerMemoryEnd
+            : nullptr;
+  }
   void* allocateJobElsewhere(unsigned long size);
   void runBatch();
   void deleteQueuedJobs();
@@ -216,8 +229,9 @@ private:
   // left or the batch is over), the first index and the batch's job count.
   u32 takeJobs(u32 number, u32 most, u32* first, u32* count);
   // Runs what this thread can take of batch `number`, up to `most` jobs at a time, counting
-  // each job done.
-  void workOnBatch(u32 number, u32 most, void* threadData, bool callingThread);
+  // each job done. The thread's unique data is read only once it holds jobs: until its jobs
+  // are done the batch cannot end, nor that data be set anew.
+  void workOnBatch(u32 number, u32 most, void* const* threadData, bool callingThread);
   void waitForBatchEnd(u32 count);
   // Watches the calling thread take the jobs of batch `number`: true when what is left is
   // worth sharing, false once nothing is left to take.
@@ -238,6 +252,9 @@ private:
   // memory taken at once, so making a job costs no atomic operation.
   char* mpCallerMemory;
   char* mpCallerMemoryEnd;
+  // mpCallerMemoryEnd while jobs may be carved there (between batches, the queue not full,
+  // no stale memory), else null: the one test a job made on the calling thread needs.
+  char* mpCallerMemoryLimit;
   u32 mBatchNumber;  // the last published, calling thread only
   // The hot words on lines of their own: the batch word is read by every spinning thread,
   // the finished count written by every thread that ends a job.
@@ -247,9 +264,13 @@ private:
   // The same word as taking goes on: kept apart so that taking does not disturb the threads
   // that look for a new batch.
   std::atomic<u64> mTake;
-  // When the running batch was published, in steady-clock ticks.
+  [[maybe_unused]] char mPadProgress[64 - sizeof(u64)];
+  // When the running batch was published, in steady-clock ticks, and the take word as the
+  // calling thread left it: what a job thread weighing whether to join looks at, so that
+  // the calling thread's takes keep their line while it works alone.
   std::atomic<s64> mPublishTime;
-  [[maybe_unused]] char mPadFinished[64 - sizeof(u64) - sizeof(s64)];
+  std::atomic<u64> mProgress;
+  [[maybe_unused]] char mPadFinished[64 - sizeof(s64) - sizeof(u64)];
   std::atomic<u32> mFinishedCount;
   // Set while the calling thread sleeps on mDone; the thread ending the last job sets mDone.
   std::atomic<bool> mCallerSleeping;
