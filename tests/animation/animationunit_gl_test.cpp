@@ -11,6 +11,7 @@
 #include "animation/animsequencer.h"
 #include "engine/resourcesystem.h"
 #include "engine/textureresource.h"
+#include "object/stream.h"
 #include "platform/resources.h"
 #include "tests/engine/textureresource_images.h"
 #include "tests/support/filetesting.h"
@@ -148,6 +149,25 @@ TEST_F(DrawnAnimationUnits, BlendModeThreeKeepsTheContextsMode) {
     EXPECT_EQ(context->getBlendMode(), c.drawn) << c.cellMode;
     mpRender->pushContext(context);
   }
+}
+
+TEST_F(DrawnAnimationUnits, AReadAnimationNamesItsTextureAndIsUnmodified) {
+  {
+    TextFileStream stream((mFolder.path("resources") + "/intermediate/walk.asq.xml").c_str(),
+                          FileStream::eModeWrite);
+    ASSERT_TRUE(mpAnimation->save(stream));
+  }
+  AnimResource* read = mpSystem->createResource<AnimResource>("walk");
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->getTexture(), mpTexture);
+  EXPECT_FALSE(read->isModified());
+  EXPECT_FALSE(read->isUpdated());
+  ASSERT_EQ(read->getTypeDependentDataSize(), 6u);
+  EXPECT_STREQ(static_cast<const char*>(read->getTypeDependentData()), "sheet");
+  AnimSequencer player(nullptr);
+  player.setResource(read);
+  EXPECT_EQ(player.getTexture(), mpTexture);
+  read->release();
 }
 
 }  // namespace

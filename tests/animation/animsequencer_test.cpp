@@ -133,3 +133,25 @@ TEST_F(AnimationPlayers, TheTextureIsNamedInTheTypeDependentData) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnimationPlayers, GeneratorTracksAdvanceWithThePlayHead) {
+  AnimResource* animation = new AnimResource;
+  animation->setEndFrame(100);
+  animation->addTrack(AnimGenerator::getStaticTypeInfo(), "g");
+  AnimSequencer player(nullptr);
+  player.setResource(animation);
+  AnimGenerator* generator = player.getTrackArray()[0].object->cast<AnimGenerator>();
+  ASSERT_NE(generator, nullptr);
+  generator->setMaxParticleNum(4);
+  generator->setLifeDuration(100);
+  generator->generate(1);
+  player.play();
+  player.update(sFixed(3.0f));
+  EXPECT_TRUE(generator->getParticle(0).isAlive());
+  EXPECT_EQ(float(generator->getParticle(0).age), 3.0f);
+  animation->release();
+}
+
+}  // namespace
