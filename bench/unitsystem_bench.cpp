@@ -1,10 +1,12 @@
-// A frame of the unit system over 10,000 units (two linearly moving cells each, every tenth
-// with a 16-particle generator, half of them outside the game view) on 1, 4 and 16 threads:
+// A frame of the unit system over 10,000 animation units (two LINEAR-keyed cells each, every
+// tenth with a 16-particle generator, half of them outside the game view) on 1, 4 and 16 threads:
 // the update pass and the view's draw, with the render system's sort and replay untimed.
 // Peers: the same work as a plain one-thread loop and as OpenMP parallel for into one draw
 // context per thread. After the table: CPU ms per frame, the scaling to one thread and the
 // unit system's time as a ratio to each peer's.
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -15,6 +17,9 @@
 #endif
 
 #include "animation/animation.h"
+#include "animation/animationlist.h"
+#include "animation/animationunit.h"
+#include "animation/animsequencer.h"
 #include "animation/unitbase.h"
 #include "animation/unitsystem.h"
 #include "bench/benchsupport.h"
@@ -22,6 +27,14 @@
 #include "engine/drawcontext.h"
 #include "engine/jobsystem.h"
 #include "engine/rendersystem.h"
+#include "engine/resourcesystem.h"
+#include "engine/textureresource.h"
+#include "foundation/list.h"
+#include "foundation/allocator.h"
+#include "foundation/autostring.h"
+#include "object/control.h"
+#include "object/workmemory.h"
+#include "platform/resources.h"
 
 namespace {
 
@@ -38,86 +51,65 @@ public:
   void update(float) override {}
 };
 
-// What an animation unit does per frame without its sequencer: two cells keyed LINEAR from
-// one place to another, an optional generator, the quads of what lies in the view.
-class BenchUnit : public UnitBase {
-  QUORVEL_TYPEINFO_NAMED(BenchUnit, "BenchUnit", "UnitBase", TypeInfo::eAttributeNone)
-
-public:
-  explicit BenchUnit(unsigned int index = 0) : mFrame(0.0f), mpGenerator(nullptr) {
-    // Half of the units lie far outside the game view, which shows about -512..512, -384..384.
-    const int x = static_cast<int>(index % 100) * 9 - 450 + (index % 2 ? 4000 : 0);
-    const int y = static_cast<int>(index / 100) * 7 - 350;
-    mOrigin = sPoint(x, y);
-    for (unsigned int i = 0; i < 2; ++i) {
-      mCells[i].setSize(sSize(8, 8));
-      mCells[i].setColor(sColor::White);
+// The animations of the units: two cells keyed LINEAR from one place to another over the
+// span, one of them also with a 16-particle generator, drawn with one small texture.
+AnimResource* makeAnimation(TextureResource* texture, bool generator) {
+  AnimResource* animation = new AnimResource;
+  animation->setFPS(60);
+  animation->setEndFrame(static_cast<u32>(kKeySpan));
+  animation->setTexture(texture);
+  const char* names[2] = {"a", "b"};
+  for (int i = 0; i < 2; ++i) {
+    animation->addTrack(AnimCell::getStaticTypeInfo(), names[i]);
+    AnimCell cell;
+    List<ControlBase> controls;
+    cell.makeControlList(controls);
+    for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) {
+      const std::string name = (*it)->getName();
+      if (name == "Position" || name == "Size" || name == "Attribute") animation->addLane(names[i], *it);
+      delete *it;
     }
-    if (index % 10 == 0) {
-      mpGenerator = new AnimGenerator;
-      mpGenerator->setLifeDuration(16);
-      mpGenerator->setOuterRadius(6);
-      mpGenerator->setSpeed(0.5f);
-      mpGenerator->setSize(sSize(2, 2));
-    }
+    const int sign = i ? -1 : 1;
+    const sPoint from(0, 0), to(20 * sign, 10 * sign);
+    const sSize size(8, 8);
+    const unsigned int visible = AnimCell::eAttributeVisible;
+    animation->addKey(names[i], "Position", 0, SequencerResource::eInterpolateLinear);
+    animation->setKeyParameter(names[i], "Position", 0, &from);
+    animation->addKey(names[i], "Position", static_cast<u32>(kKeySpan), SequencerResource::eInterpolateLinear);
+    animation->setKeyParameter(names[i], "Position", static_cast<u32>(kKeySpan), &to);
+    animation->addKey(names[i], "Size", 0, SequencerResource::eInterpolateConstant);
+    animation->setKeyParameter(names[i], "Size", 0, &size);
+    animation->addKey(names[i], "Attribute", 0, SequencerResource::eInterpolateConstant);
+    animation->setKeyParameter(names[i], "Attribute", 0, &visible);
   }
-  ~BenchUnit() override { delete mpGenerator; }
+  if (generator) animation->addTrack(AnimGenerator::getStaticTypeInfo(), "g");
+  return animation;
+}
 
-  void update(float delta) override {
-    mFrame += delta;
-    if (mFrame >= kKeySpan) mFrame -= kKeySpan;
-    const float t = mFrame / kKeySpan;
-    // Key 0 at the unit's place, key 1 twenty pixels away, in opposite directions per cell.
-    for (int i = 0; i < 2; ++i) {
-      const int sign = i ? -1 : 1;
-      const int dx = static_cast<int>(20.0f * t) * sign;
-      mCells[i].setPosition(sPoint(mOrigin.x + dx, mOrigin.y + dx / 2));
-    }
-    if (mpGenerator) mpGenerator->update(sFixed(delta));
+// A unit of the benchmark: an animation unit at its place, half of them far outside the game
+// view, which shows about -512..512, -384..384; every tenth plays the animation with particles.
+AnimationUnit* makeUnit(AnimationList* list, unsigned int index) {
+  AnimationUnit* unit = new AnimationUnit;
+  const int x = static_cast<int>(index % 100) * 9 - 450 + (index % 2 ? 4000 : 0);
+  const int y = static_cast<int>(index / 100) * 7 - 350;
+  unit->setPosition(sVector(sFixed(x, 16), sFixed(y, 16)));
+  unit->setAnimationList(list);
+  const unsigned int slot = index % 10 == 0 ? 1 : 0;
+  unit->setCurrentAnimation(slot);
+  if (slot == 1) {
+    AnimSequencer* player = unit->getSequencer(slot);
+    AnimGenerator* generator = player->getTrackArray()[2].object->cast<AnimGenerator>();
+    generator->setMaxParticleNum(16);
+    generator->setLifeDuration(16);
+    generator->setOuterRadius(6);
+    generator->setSpeed(0.5f);
+    generator->setSize(sSize(2, 2));
+    generator->setGenerateRate(sFixed(1, 16));
   }
+  return unit;
+}
 
-  void draw(DrawContext* context) const override {
-    const sRect view = context->getProjectionRect();
-    if (mOrigin.x + 40 < view.left || mOrigin.x - 40 > view.right || mOrigin.y + 40 < view.top ||
-        mOrigin.y - 40 > view.bottom)
-      return;
-    context->setVertexDecl(DrawContext::eVertexDeclUntextured);
-    for (const AnimCell& cell : mCells) {
-      const sPoint p = cell.getPosition();
-      quad(context, sFixed(p.x - 4, 16), sFixed(p.y - 4, 16), sFixed(p.x + 4, 16), sFixed(p.y + 4, 16),
-           cell.getColor());
-    }
-    if (!mpGenerator) return;
-    const sVector origin(sFixed(mOrigin.x, 16), sFixed(mOrigin.y, 16));
-    for (unsigned int i = 0; i < mpGenerator->getMaxParticleNum(); ++i) {
-      const AnimGenerator::sParticle& particle = mpGenerator->getParticle(i);
-      if (!particle.isAlive() || particle.getPhase() == 0) continue;
-      const sVector at = origin + particle.position;
-      const sFixed half = particle.scale * sFixed(2, 16);
-      sColor color = mpGenerator->getColor();
-      color.alpha = static_cast<u8>(color.alpha * particle.alpha);
-      quad(context, at.x - half, at.y - half, at.x + half, at.y + half, color);
-    }
-  }
-
-private:
-  static void quad(DrawContext* context, sFixed left, sFixed top, sFixed right, sFixed bottom,
-                   sColor color) {
-    DrawContext::sVertex* v =
-        static_cast<DrawContext::sVertex*>(context->allocateVertices(DrawContext::ePrimitiveQuads, 4));
-    v[0] = {left, top, color};
-    v[1] = {right, top, color};
-    v[2] = {left, bottom, color};
-    v[3] = {right, bottom, color};
-  }
-
-  sPoint mOrigin;
-  float mFrame;
-  AnimCell mCells[2];
-  AnimGenerator* mpGenerator;
-};
-
-std::vector<BenchUnit*> gUnits;  // in unit system order, for the peers
+std::vector<AnimationUnit*> gUnits;  // in unit system order, for the peers
 
 // The view's context for one frame, as the view system sets it.
 DrawContext* viewContext(RenderSystem* render) {
@@ -155,9 +147,9 @@ void BM_Frame_Loop(benchmark::State& state) {
   RenderSystem* render = RenderSystem::getInstance();
   const float delta = Application::getInstance()->getDeltaTime();
   for (auto _ : state) {
-    for (BenchUnit* unit : gUnits) unit->update(delta);
+    for (AnimationUnit* unit : gUnits) unit->update(delta);
     DrawContext* context = viewContext(render);
-    for (BenchUnit* unit : gUnits) unit->draw(context);
+    for (AnimationUnit* unit : gUnits) unit->draw(context);
     render->pushContext(context);
     finishFrame(state, render);
   }
@@ -235,13 +227,43 @@ int main(int argc, char** argv) {
   if (!bench::initialize(&argc, argv)) return 1;
   // The draw contexts need the application's window and its OpenGL context.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  // One 8 x 8 texture for every animation, in a resource folder of the run's own.
+  char folder[] = "/tmp/quorvel_unitbench_XXXXXX";
+  if (mkdtemp(folder) == nullptr) return 1;
+  const std::string root = folder;
+  std::filesystem::create_directories(root + "/intermediate");
+  std::filesystem::create_directories(root + "/native");
+  {
+    std::string tex = "TEX ";
+    const u32 version = 1;
+    const u16 side = 8;
+    tex.append(reinterpret_cast<const char*>(&version), 4);
+    tex.append(reinterpret_cast<const char*>(&side), 2);
+    tex.append(reinterpret_cast<const char*>(&side), 2);
+    tex.append(8 * 8 * 4, static_cast<char>(255));
+    std::ofstream(root + "/native/bench.tex", std::ios::binary) << tex;
+  }
+  platform::setResourcesFolderForTesting(root.c_str());
+  // Resource paths and loads take their memory here, as the program's allocators would give.
+  AutoString::setAllocator(new GPAllocator(2u << 20, "String", nullptr, 32, true));
+  GPAllocator* temp = new GPAllocator(16u << 20, "Temp", nullptr, 32, true);
+  WorkMemory::setAllocator(temp);
   static const Application::sInitializer kInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
   BenchApplication* application = new BenchApplication(&kInitializer);
   JobSystem::create(65536, kMaxThreads);
   RenderSystem* render = RenderSystem::create();
+  ResourceSystem* resources = ResourceSystem::create();
   UnitSystem* units = UnitSystem::create();
+  TextureResource* texture = resources->createResource<TextureResource>("bench");
+  if (texture == nullptr || texture->getTexture() == nullptr) return 1;
+  AnimationListIntermediate* list = new AnimationListIntermediate;
+  for (unsigned int slot = 0; slot < 2; ++slot) {
+    AnimResource* animation = makeAnimation(texture, slot == 1);
+    list->setAnimation(slot, animation);
+    animation->release();
+  }
   for (unsigned int i = 0; i < kUnitNum; ++i) {
-    BenchUnit* unit = new BenchUnit(i);
+    AnimationUnit* unit = makeUnit(list, i);
     units->addUnit(unit);
     gUnits.push_back(unit);
   }
@@ -253,9 +275,16 @@ int main(int argc, char** argv) {
   render->postprocess();
   render->executeCommand();
   units->destroy();
+  list->release();
+  texture->release();
+  resources->destroy();
   render->destroy();
   JobSystem::getInstance()->destroy();
   delete application;
+  WorkMemory::setAllocator(nullptr);
+  delete temp;
+  AutoString::deleteAllocator();
+  std::filesystem::remove_all(root);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,5 +1,8 @@
 #include "engine/renderobject.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "engine/rendersystem.h"
 #include "foundation/debug.h"
 #include "platform/gl.h"
@@ -37,20 +40,57 @@ void RenderObject::operator delete(void* pointer) { RenderSystem::deallocateMemo
 // ---------------------------------------------------------------------------------------------
 // Texture
 
-Texture::Texture() : mWidth(0), mHeight(0), mRenderTarget(false), mHandle(0), mRegistered(false) {}
+Texture::Texture()
+    : mWidth(0),
+      mHeight(0),
+      mRenderTarget(false),
+      mHandle(0),
+      mRegistered(false),
+      mWaiting(false),
+      mpWaitingPixels(nullptr) {}
 
 Texture::Texture(unsigned int width, unsigned int height, bool renderTarget, void* pixels)
-    : mWidth(0), mHeight(0), mRenderTarget(false), mHandle(0), mRegistered(false) {
+    : mWidth(0),
+      mHeight(0),
+      mRenderTarget(false),
+      mHandle(0),
+      mRegistered(false),
+      mWaiting(false),
+      mpWaitingPixels(nullptr) {
   if (width > kMaxSize || height > kMaxSize)
     dev_assert("Requesed texture size is greater than 1024.", __FILE__, __LINE__);
-  // OpenGL names belong to the context, which is current on one thread only.
-  DEV_CHECK(platform::isGLContextCurrent(), "Texture is created out of the rendering thread.");
   RenderSystem* renderSystem = RenderSystem::getInstance();
   DEV_CHECK(renderSystem != nullptr, "Texture is created without RenderSystem.");
   mWidth = width;
   mHeight = height;
   mRenderTarget = renderTarget;
+  // OpenGL names belong to the context, which is current on one thread only: elsewhere the
+  // texture waits for the main thread with a copy of its pixels.
+  if (!platform::isGLContextCurrent()) {
+    const std::size_t bytes = static_cast<std::size_t>(width) * height * 4;
+    if (pixels != nullptr && bytes != 0) {
+      mpWaitingPixels = new u8[bytes];
+      std::memcpy(mpWaitingPixels, pixels, bytes);
+    }
+    mWaiting = true;
+  } else {
+    create(pixels);
+  }
+  mRegistered = true;
+  renderSystem->registTexture(this);
+}
 
+void Texture::upload() {
+  if (!isWaiting()) return;
+  create(mpWaitingPixels);
+  delete[] mpWaitingPixels;
+  mpWaitingPixels = nullptr;
+  mWaiting = false;
+}
+
+void Texture::create(const void* pixels) {
+  const GLsizei width = static_cast<GLsizei>(mWidth);
+  const GLsizei height = static_cast<GLsizei>(mHeight);
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_TEXTURE_RECTANGLE_EXT);
   GLuint handle = 0;
@@ -58,23 +98,22 @@ Texture::Texture(unsigned int width, unsigned int height, bool renderTarget, voi
   mHandle = handle;
   glBindTexture(GL_TEXTURE_RECTANGLE_EXT, handle);
 
-  glTexImage2D(GL_PROXY_TEXTURE_RECTANGLE_EXT, 0, GL_RGBA8, static_cast<GLsizei>(width),
-               static_cast<GLsizei>(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_PROXY_TEXTURE_RECTANGLE_EXT, 0, GL_RGBA8, width, height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, nullptr);
   GLint proxyWidth = 0;
   glGetTexLevelParameteriv(GL_PROXY_TEXTURE_RECTANGLE_EXT, 0, GL_TEXTURE_WIDTH, &proxyWidth);
-  if (static_cast<unsigned int>(proxyWidth) != width) DEV_ERROR("Texture creation failed.\n");
+  if (proxyWidth != width) DEV_ERROR("Texture creation failed.\n");
 
   // Rows of 4-byte texels are always 4-aligned; the default unpack state is assumed.
-  glTexImage2D(GL_TEXTURE_RECTANGLE_EXT, 0, GL_RGBA8, static_cast<GLsizei>(width),
-               static_cast<GLsizei>(height), 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  glTexImage2D(GL_TEXTURE_RECTANGLE_EXT, 0, GL_RGBA8, width, height, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, pixels);
   glDisable(GL_TEXTURE_RECTANGLE_EXT);
   glDisable(GL_TEXTURE_2D);
-
-  mRegistered = true;
-  renderSystem->registTexture(this);
 }
 
 Texture::~Texture() {
+  delete[] mpWaitingPixels;
+  mpWaitingPixels = nullptr;
   if (mHandle == 0) return;
   DEV_CHECK(platform::isGLContextCurrent(), "Texture is deleted out of the rendering thread.");
   GLuint handle = mHandle;

@@ -55,11 +55,18 @@ public:
   // Empty: 0 x 0, no OpenGL name, not registered (the form the type registry makes).
   Texture();
   // pixels: width x height texels of red, green, blue, alpha bytes, rows one after the other;
-  // the first row is texture row t = 0. A size above 1024, or a call on a thread whose OpenGL
-  // context is not current, is fatal.
+  // the first row is texture row t = 0. A size above 1024 is fatal. Made on a thread whose
+  // OpenGL context is not current (a job), it keeps a copy of the pixels and waits: the render
+  // system creates it at the start of its next replay, on the main thread.
   Texture(unsigned int width, unsigned int height, bool renderTarget, void* pixels);
   // Deletes the OpenGL name, on the thread whose context is current.
   ~Texture() override;
+
+  // Made off the rendering thread and not created yet: no OpenGL name.
+  bool isWaiting() const { return mWaiting; }
+  // The render system's, on the thread whose context is current: creates and fills a waiting
+  // texture and frees the copy of its pixels.
+  void upload();
 
   // An empty texture is in no sweep, so its last release hands it to the render system's
   // next sweep (or deletes it when there is no render system).
@@ -75,9 +82,14 @@ public:
   bool isRegistered() const { return mRegistered; }
 
 private:
+  // The OpenGL name, its size checked by the proxy, filled with the pixels.
+  void create(const void* pixels);
+
   u32 mWidth;
   u32 mHeight;
   bool mRenderTarget;
   u32 mHandle;
   bool mRegistered;
+  bool mWaiting;
+  u8* mpWaitingPixels;  // the copy a waiting texture is filled with; null for no pixels
 };

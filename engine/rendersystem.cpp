@@ -298,7 +298,19 @@ void RenderSystem::sortCommandBuffer() {
   mppSorted = CommandSort::sort(mppEntry[0], mppEntry[1], count, JobSystem::getInstance());
 }
 
+void RenderSystem::uploadWaitingTextures() {
+  JobSystem* jobs = JobSystem::getInstance();
+  LockGuard<RenderSystem> hold(*this, jobs && jobs->isMultiThreading());
+  for (LinkIterator<Texture> it = mTextures.begin(); it != mTextures.end(); ++it) {
+    Texture* texture = *it;
+    // One released before its upload is swept without it.
+    if (texture->isWaiting() && texture->isValid()) texture->upload();
+  }
+}
+
 void RenderSystem::executeCommand() {
+  // Textures made in jobs this frame exist before the replay binds anything.
+  if (mpRenderContext) uploadWaitingTextures();
   if (!mpRenderContext || !mppSorted) {
     sweep(true);
     ++mExecuteFrame;

@@ -164,6 +164,8 @@ private:
   void cleanUp();
   void initGL();
   void sweep(bool unprotect);
+  // Creates and fills the textures made off the rendering thread; on the main thread.
+  void uploadWaitingTextures();
 
   platform::Window* mpRenderContext;  // the window whose context the system draws with
   u32 mFramebuffer;

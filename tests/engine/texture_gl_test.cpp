@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -159,13 +160,49 @@ TEST_F(TextureTest, AnEmptyTextureWithoutRenderSystemGoesAtItsLastRelease) {
   mpRender = RenderSystem::create();
 }
 
-TEST_F(TextureTest, CreatingOrDeletingOnAThreadWithoutTheContextIsFatal) {
-  EXPECT_DEATH(
-      {
-        std::thread worker([] { new Texture(1, 1, false, nullptr); });
-        worker.join();
-      },
-      "Texture is created out of the rendering thread\\.");
+TEST_F(TextureTest, ATextureMadeInAJobIsUploadedBeforeTheReplayThatDrawsIt) {
+  u8 pixels[2 * 2 * 4];
+  for (int i = 0; i < 4; ++i) {
+    pixels[4 * i] = 0;
+    pixels[4 * i + 1] = 200;
+    pixels[4 * i + 2] = 40;
+    pixels[4 * i + 3] = 255;
+  }
+  Texture* texture = nullptr;
+  Texture* released = nullptr;
+  std::thread worker([&] {
+    texture = new Texture(2, 2, false, pixels);
+    released = new Texture(2, 2, false, pixels);
+  });
+  worker.join();
+  // The copy is taken: the caller's pixels may go at once.
+  std::memset(pixels, 0, sizeof pixels);
+  EXPECT_TRUE(texture->isWaiting());
+  EXPECT_EQ(texture->getHandle(), 0u);
+  EXPECT_EQ(texture->getWidth(), 2u);
+  released->release();
+
+  DrawContext* context = mpRender->popContext();
+  context->setTexture(texture);
+  context->setVertexDecl(DrawContext::eVertexDeclTextured);
+  DrawContext::sTexturedVertex* quad = static_cast<DrawContext::sTexturedVertex*>(
+      context->allocateVertices(DrawContext::ePrimitiveQuads, 4));
+  const int xs[4] = {10, 30, 10, 30}, ys[4] = {20, 20, 40, 40};
+  for (int i = 0; i < 4; ++i) {
+    quad[i] = {sFixed(xs[i], 16), sFixed(ys[i], 16), sColor::White,
+               static_cast<u16>(xs[i] == 10 ? 0 : 2), static_cast<u16>(ys[i] == 20 ? 0 : 2)};
+  }
+  mpRender->pushContext(context);
+  runFrame();
+  EXPECT_FALSE(texture->isWaiting());
+  EXPECT_NE(texture->getHandle(), 0u);
+  expectPixelNear(pixelAt(20, 30), 0, 200, 40, 2, "the texture made in the job");
+  // The one released before its upload was swept without an OpenGL name.
+  EXPECT_EQ(mpRender->getTextureList().size(), 1u);
+  texture->release();
+}
+
+TEST_F(TextureTest, DeletingOnAThreadWithoutTheContextIsFatal) {
   EXPECT_DEATH(
       {
         Texture* texture = new Texture(1, 1, false, nullptr);
