@@ -103,7 +103,8 @@ void AnimCell::setAttribute(unsigned int attribute) {
 }
 
 void AnimCell::setBlendMode(unsigned int mode) {
-  mBits = (mBits & ~(kBlendModeMask << kBlendModeShift)) | ((mode & kBlendModeMask) << kBlendModeShift);
+  mBits =
+      (mBits & ~(kBlendModeMask << kBlendModeShift)) | ((mode & kBlendModeMask) << kBlendModeShift);
 }
 
 void AnimCell::makePropertyList(PropertyList& list) {
@@ -122,14 +123,14 @@ void AnimCell::makeControlList(List<ControlBase>& list) {
   list.addLast(new PropertyControl(new ReferenceProperty<sTexcoord>("UV", &mUV, 0)));
   list.addLast(new PropertyControl(new ReferenceProperty<sSize>("Size", &mSize, 0)));
   list.addLast(new PropertyControl(new ReferenceProperty<sColor>("Color", &mColor, 0)));
-  list.addLast(new PropertyControl(
-      new IndirectProperty<unsigned int>("Attribute", this, &AnimCell::getAttribute,
-                                         &AnimCell::setAttribute, 0),
-      kCellAttributes, rowsOf(kCellAttributes)));
-  list.addLast(new PropertyControl(
-      new IndirectProperty<unsigned int>("BlendMode", this, &AnimCell::getBlendMode,
-                                         &AnimCell::setBlendMode, 0),
-      kBlendModes, rowsOf(kBlendModes)));
+  list.addLast(new PropertyControl(new IndirectProperty<unsigned int>("Attribute", this,
+                                                                      &AnimCell::getAttribute,
+                                                                      &AnimCell::setAttribute, 0),
+                                   kCellAttributes, rowsOf(kCellAttributes)));
+  list.addLast(new PropertyControl(new IndirectProperty<unsigned int>("BlendMode", this,
+                                                                      &AnimCell::getBlendMode,
+                                                                      &AnimCell::setBlendMode, 0),
+                                   kBlendModes, rowsOf(kBlendModes)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -148,7 +149,8 @@ void AnimCollision::makePropertyList(PropertyList& list) {
 void AnimCollision::makeControlList(List<ControlBase>& list) {
   list.addLast(new PropertyControl(new ReferenceProperty<sPoint>("Position", &mPosition, 0)));
   list.addLast(new PropertyControl(new ReferenceProperty<sSize>("Size", &mSize, 0)));
-  list.addLast(new PropertyControl(new ReferenceProperty<unsigned int>("Attribute", &mAttribute, 0)));
+  list.addLast(
+      new PropertyControl(new ReferenceProperty<unsigned int>("Attribute", &mAttribute, 0)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -217,7 +219,8 @@ void AnimGenerator::setPlacementMode(unsigned int mode) {
 }
 
 void AnimGenerator::setVelocityMode(unsigned int mode) {
-  mModeBits = (mModeBits & ~(kVelocityMask << kVelocityShift)) | ((mode & kVelocityMask) << kVelocityShift);
+  mModeBits =
+      (mModeBits & ~(kVelocityMask << kVelocityShift)) | ((mode & kVelocityMask) << kVelocityShift);
 }
 
 void AnimGenerator::setBlendMode(unsigned int mode) {
@@ -279,7 +282,8 @@ void AnimGenerator::giveBirth(sParticle& particle) {
     }
     case eVelocityDirectional: {
       const float a =
-          (mDirection - mDirectionRange + 2.0f * mDirectionRange * mRandom.randomF32()) * kPi / 180.0f;
+          (mDirection - mDirectionRange + 2.0f * mDirectionRange * mRandom.randomF32()) * kPi /
+          180.0f;
       dx = std::cos(a);
       dy = std::sin(a);
       break;
@@ -332,7 +336,8 @@ void AnimGenerator::update(sFixed delta) {
       phase = ePhaseDisappearing;
       particle.alpha = static_cast<float>(life - t) / mDisappearanceTime;
     }
-    particle.flags = (particle.flags & ~static_cast<u32>(eParticlePhaseMask)) | (phase << eParticlePhaseShift);
+    particle.flags =
+        (particle.flags & ~static_cast<u32>(eParticlePhaseMask)) | (phase << eParticlePhaseShift);
     // The quad drawn reaches Size x scale to each side of the position.
     const sVector half(toFixed(particle.size.width) * particle.scale,
                        toFixed(particle.size.height) * particle.scale);
@@ -347,13 +352,15 @@ void AnimGenerator::update(sFixed delta) {
 }
 
 void AnimGenerator::makePropertyList(PropertyList& list) {
-  list.add(new IndirectProperty<unsigned char>("MaxParticleNum", this, &AnimGenerator::getMaxParticleNum,
+  list.add(new IndirectProperty<unsigned char>("MaxParticleNum", this,
+                                               &AnimGenerator::getMaxParticleNum,
                                                &AnimGenerator::setMaxParticleNum, 0));
   list.add(new ReferenceProperty<sFixed>("GenerateRate", &mGenerateRate, 0));
   list.add(new IndirectProperty<unsigned int>("RandomSeed", this, &AnimGenerator::getRandomSeed,
                                               &AnimGenerator::setRandomSeed, 0));
   list.add(new ReferenceProperty<sPoint>("Position", &mPosition, 0));
-  list.add(new IndirectProperty<unsigned int>("PlacementMode", this, &AnimGenerator::getPlacementMode,
+  list.add(new IndirectProperty<unsigned int>("PlacementMode", this,
+                                              &AnimGenerator::getPlacementMode,
                                               &AnimGenerator::setPlacementMode, 0));
   list.add(new IndirectProperty<unsigned int>("VelocityMode", this, &AnimGenerator::getVelocityMode,
                                               &AnimGenerator::setVelocityMode, 0));

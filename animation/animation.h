@@ -14,7 +14,7 @@
 #include "object/typeinfo.h"
 
 class AnimPrimitive : public ObjectBase {
-public:
+ public:
   AnimPrimitive();
   ~AnimPrimitive() override;
 
@@ -41,17 +41,17 @@ public:
   static const unsigned int kAllocationAlignment = 16;
   static UniqueTypeInfo<AnimPrimitive> mTypeInfo;
 
-protected:
+ protected:
   sPoint mPosition;
   sSize mSize;
 
-private:
+ private:
   static AllocatorBase* mpAllocator;
 };
 
 // A rectangle of the animation's texture, from UV to UV + Size, drawn centred on Position.
 class AnimCell : public AnimPrimitive {
-public:
+ public:
   enum eAttribute { eAttributeVisible = 1, eAttributeHFlip = 2, eAttributeVFlip = 4 };
   // 3 fits the bits but names no mode; units then leave the draw context's mode as it was.
   enum eBlendMode { eBlendModeModulate = 0, eBlendModeAdd = 1, eBlendModeSubtract = 2 };
@@ -79,7 +79,7 @@ public:
 
   static UniqueTypeInfo<AnimCell> mTypeInfo;
 
-private:
+ private:
   static const u32 kAttributeMask = 0x7;
   static const u32 kBlendModeShift = 3;
   static const u32 kBlendModeMask = 0x3;
@@ -91,7 +91,7 @@ private:
 
 // A box for the game's collision tests; its Attribute is the game's, stored and keyed as is.
 class AnimCollision : public AnimPrimitive {
-public:
+ public:
   AnimCollision();
   ~AnimCollision() override;
 
@@ -107,7 +107,7 @@ public:
 
   static UniqueTypeInfo<AnimCollision> mTypeInfo;
 
-private:
+ private:
   u32 mAttribute;
 };
 
@@ -116,9 +116,13 @@ private:
 // by each reset, so an animation played from a reset repeats exactly. Particle positions are
 // relative to the generator's Position.
 class AnimGenerator : public AnimPrimitive {
-public:
+ public:
   enum ePlacementMode { ePlacementDisc = 0, ePlacementUniformlyDisc = 1 };
-  enum eVelocityMode { eVelocityRandom = 0, eVelocityPositionDependent = 1, eVelocityDirectional = 2 };
+  enum eVelocityMode {
+    eVelocityRandom = 0,
+    eVelocityPositionDependent = 1,
+    eVelocityDirectional = 2
+  };
   enum eBlendMode { eBlendModeModulate = 0, eBlendModeAdd = 1, eBlendModeSubtract = 2 };
 
   // flags bits.
@@ -126,7 +130,7 @@ public:
     eParticleAlive = 0x1,
     eParticlePhaseShift = 1,
     eParticlePhaseMask = 0x6,
-    eParticleMirrorX = 0x8,  // left to right
+    eParticleMirrorX = 0x8,   // left to right
     eParticleMirrorY = 0x10,  // top to bottom
   };
   // 0 born and not yet updated, 1 appearing, 2 steady, 3 disappearing.
@@ -134,10 +138,10 @@ public:
 
   struct sParticle {
     u32 flags;
-    sVector position;  // relative to the generator
-    sVector velocity;  // per step
+    sVector position;      // relative to the generator
+    sVector velocity;      // per step
     sVector acceleration;  // per step
-    f32 alpha;  // 0 to 1, multiplied into the colour's alpha
+    f32 alpha;             // 0 to 1, multiplied into the colour's alpha
     sTexcoord uv;
     sSize size;
     // The quad drawn reaches scale x size from the position on each side.
@@ -225,7 +229,7 @@ public:
 
   static UniqueTypeInfo<AnimGenerator> mTypeInfo;
 
-private:
+ private:
   static const u32 kPlacementMask = 0x1;
   static const u32 kVelocityShift = 1;
   static const u32 kVelocityMask = 0x3;

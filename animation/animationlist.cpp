@@ -131,8 +131,8 @@ AnimationListIntermediate::AnimationListIntermediate() {
 AnimationListIntermediate::~AnimationListIntermediate() {}
 
 void AnimationListIntermediate::makePropertyList(PropertyList& list) {
-  list.add(new ResourceProperty("AnimationList", AnimResource::getStaticTypeInfo(),
-                                mpAnimations, kSlotNum));
+  list.add(new ResourceProperty("AnimationList", AnimResource::getStaticTypeInfo(), mpAnimations,
+                                kSlotNum));
 }
 
 const char* AnimationListIntermediate::getExtension() const { return "aml.xml"; }

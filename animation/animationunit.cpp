@@ -32,8 +32,9 @@ sMatrix placement(sMatrix const& parent, const AnimSequencer* sequencer) {
 
 void setBlendMode(DrawContext* context, unsigned int mode) {
   // 3 names no mode: the context keeps the mode it has.
-  static const DrawContext::eBlendMode kModes[] = {
-      DrawContext::eBlendModeAlpha, DrawContext::eBlendModeAdd, DrawContext::eBlendModeSubtract};
+  static const DrawContext::eBlendMode kModes[] = {DrawContext::eBlendModeAlpha,
+                                                   DrawContext::eBlendModeAdd,
+                                                   DrawContext::eBlendModeSubtract};
   if (mode < 3) context->setBlendMode(kModes[mode]);
 }
 
@@ -84,14 +85,16 @@ void AnimationUnit::makePropertyList(PropertyList& list) {
 
 void AnimationUnit::makeControlList(List<ControlBase>& list) {
   CoordinateUnit::makeControlList(list);
-  list.addLast(new PropertyControl(
-      new IndirectResourceProperty("AnimationList", this, &AnimationUnit::getAnimationList,
-                                   &AnimationUnit::setAnimationList, 0),
-      AnimationList::getStaticTypeInfo()));
+  list.addLast(
+      new PropertyControl(new IndirectResourceProperty("AnimationList", this,
+                                                       &AnimationUnit::getAnimationList,
+                                                       &AnimationUnit::setAnimationList, 0),
+                          AnimationList::getStaticTypeInfo()));
   list.addLast(new PropertyControl(new ReferenceProperty<sColor>("Color", &mColor, 0)));
-  list.addLast(new PropertyControl(new IndirectProperty<unsigned int>(
-      "CurrentAnimation", this, &AnimationUnit::getCurrentAnimation,
-      &AnimationUnit::setCurrentAnimation, 0)));
+  list.addLast(new PropertyControl(
+      new IndirectProperty<unsigned int>("CurrentAnimation", this,
+                                         &AnimationUnit::getCurrentAnimation,
+                                         &AnimationUnit::setCurrentAnimation, 0)));
 }
 
 void AnimationUnit::registerCollisionTree(unsigned int) {}
@@ -163,8 +166,9 @@ u32 AnimationUnit::nestingSignature(const AnimSequencer* sequencer, u32 depth) {
   for (u32 t = 0; t < sequencer->getTrackNum(); ++t) {
     const ObjectBase* object = sequencer->getTrackArray()[t].object;
     if (object == nullptr || object->getTypeInfo() != AnimSequencer::getStaticTypeInfo()) continue;
-    signature = (signature ^ nestingSignature(static_cast<const AnimSequencer*>(object), depth + 1) ^
-                 (t + 1)) * 0x01000193u;
+    signature = (signature ^
+                 nestingSignature(static_cast<const AnimSequencer*>(object), depth + 1) ^ (t + 1)) *
+                0x01000193u;
   }
   return signature;
 }
@@ -173,7 +177,8 @@ void AnimationUnit::recountNesting(AnimSequencer* sequencer, u32 depth) {
   if (depth < Sequencer::kMaxNesting) {
     for (u32 t = 0; t < sequencer->getTrackNum(); ++t) {
       ObjectBase* object = sequencer->getTrackArray()[t].object;
-      if (object == nullptr || object->getTypeInfo() != AnimSequencer::getStaticTypeInfo()) continue;
+      if (object == nullptr || object->getTypeInfo() != AnimSequencer::getStaticTypeInfo())
+        continue;
       recountNesting(static_cast<AnimSequencer*>(object), depth + 1);
     }
   }
@@ -186,8 +191,8 @@ void AnimationUnit::rebuildTrees() {
   mSignature = nestingSignature(current, 0);
   // Two nodes per nested player, one element per primitive, over the whole nesting.
   mNodeNum = 2 * current->getAnimSequencerNum();
-  mElementNum = current->getAnimCellNum() + current->getAnimCollisionNum() +
-                current->getAnimGeneratorNum();
+  mElementNum =
+      current->getAnimCellNum() + current->getAnimCollisionNum() + current->getAnimGeneratorNum();
   if (mNodeNum != 0) {
     mpNodeBlock = static_cast<sBBTreeNode*>(UnitBase::allocate(mNodeNum * sizeof(sBBTreeNode)));
   }
@@ -229,7 +234,8 @@ void AnimationUnit::buildTrees(AnimSequencer* sequencer, sBBTreeNode* cells,
     if (kind == AnimSequencer::eTrackCell || kind == AnimSequencer::eTrackGenerator) {
       if (sBBTreeElement* element = takeElement(cursor, kind, object)) cells->addElement(element);
     } else if (kind == AnimSequencer::eTrackCollision) {
-      if (sBBTreeElement* element = takeElement(cursor, kind, object)) collisions->addElement(element);
+      if (sBBTreeElement* element = takeElement(cursor, kind, object))
+        collisions->addElement(element);
     } else if (kind == AnimSequencer::eTrackSequencer && depth < Sequencer::kMaxNesting) {
       AnimSequencer* nested = static_cast<AnimSequencer*>(object);
       // Generators are drawn from the cell tree, so they too need the nested player's node.

@@ -85,8 +85,8 @@ class AnimationUnit : public CoordinateUnit {
   static void updateCollisionBoxes(sBBTreeNode* node, const AnimSequencer* sequencer,
                                    sMatrix const& parent);
 
-  void drawSequencer(DrawContext* context, const AnimSequencer* sequencer,
-                     const sBBTreeNode* node, sColorF const& parent, sAABB const& view) const;
+  void drawSequencer(DrawContext* context, const AnimSequencer* sequencer, const sBBTreeNode* node,
+                     sColorF const& parent, sAABB const& view) const;
   static void drawCell(DrawContext* context, const AnimCell* cell, sOBB const& box,
                        sColorF const& colour);
   static void drawGenerator(DrawContext* context, const AnimGenerator* generator, sOBB const& box,

@@ -90,9 +90,7 @@ sOBB sOBB::rotate(sFixed degrees) const {
   return sOBB(center, turn.transformNormal(axis0), turn.transformNormal(axis1), half);
 }
 
-sOBB sOBB::scale(sVector const& factor) const {
-  return sOBB(center, axis0, axis1, half * factor);
-}
+sOBB sOBB::scale(sVector const& factor) const { return sOBB(center, axis0, axis1, half * factor); }
 
 sOBB sOBB::translate(sVector const& offset) const {
   return sOBB(center + offset, axis0, axis1, half);

@@ -84,7 +84,7 @@ struct sBBTreeIntersection {
 
 template <class T>
 class BBTreeNotifyBase {
-public:
+ public:
   virtual ~BBTreeNotifyBase() {}
   virtual void notify(T const& intersection, void* user) = 0;
 };
@@ -115,7 +115,7 @@ struct sBBTreeNode {
   void intersectEst(const sBBTreeNode* other, BBTreeNotifyBase<sBBTreeIntersection>& notify,
                     void* user) const;
 
-private:
+ private:
   void walk(const sBBTreeNode* other, BBTreeNotifyBase<sBBTreeIntersection>& notify, void* user,
             bool oriented) const;
 };
@@ -124,9 +124,11 @@ inline constexpr sAABB sAABB::Zero{sVector(sFixed::Zero, sFixed::Zero),
                                    sVector(sFixed::Zero, sFixed::Zero)};
 inline constexpr sAABB sAABB::Identity{sVector(-sFixed::One, -sFixed::One),
                                        sVector(sFixed::One, sFixed::One)};
-inline constexpr sOBB sOBB::Zero{
-    sVector(sFixed::Zero, sFixed::Zero), sVector(sFixed::One, sFixed::Zero),
-    sVector(sFixed::Zero, sFixed::One), sVector(sFixed::Zero, sFixed::Zero)};
-inline constexpr sOBB sOBB::Identity{
-    sVector(sFixed::Zero, sFixed::Zero), sVector(sFixed::One, sFixed::Zero),
-    sVector(sFixed::Zero, sFixed::One), sVector(sFixed::One, sFixed::One)};
+inline constexpr sOBB sOBB::Zero{sVector(sFixed::Zero, sFixed::Zero),
+                                 sVector(sFixed::One, sFixed::Zero),
+                                 sVector(sFixed::Zero, sFixed::One),
+                                 sVector(sFixed::Zero, sFixed::Zero)};
+inline constexpr sOBB sOBB::Identity{sVector(sFixed::Zero, sFixed::Zero),
+                                     sVector(sFixed::One, sFixed::Zero),
+                                     sVector(sFixed::Zero, sFixed::One),
+                                     sVector(sFixed::One, sFixed::One)};

@@ -62,14 +62,15 @@ void UnitBase::makePropertyList(PropertyList& list) {
 }
 
 void UnitBase::makeControlList(List<ControlBase>& list) {
-  list.addLast(new PropertyControl(new IndirectProperty<const char*>(
-      "TypeName", this, &UnitBase::getTypeNameProperty, &UnitBase::setTypeNameProperty, 0)));
+  list.addLast(new PropertyControl(
+      new IndirectProperty<const char*>("TypeName", this, &UnitBase::getTypeNameProperty,
+                                        &UnitBase::setTypeNameProperty, 0)));
   list.addLast(new PropertyControl(new ReferenceProperty<unsigned int>("Status", &mStatus, 0)));
   list.addLast(new PropertyControl(new ReferenceProperty<unsigned int>("Category", &mCategory, 0)));
-  list.addLast(
-      new PropertyControl(new ReferenceProperty<unsigned int>("PriorityGroup", &mPriorityGroup, 0)));
-  list.addLast(new PropertyControl(new ReferenceProperty<unsigned int>("View", &mView, 0), kGameViews,
-                                   sizeof(kGameViews) / sizeof(kGameViews[0])));
+  list.addLast(new PropertyControl(
+      new ReferenceProperty<unsigned int>("PriorityGroup", &mPriorityGroup, 0)));
+  list.addLast(new PropertyControl(new ReferenceProperty<unsigned int>("View", &mView, 0),
+                                   kGameViews, sizeof(kGameViews) / sizeof(kGameViews[0])));
 }
 
 void UnitBase::setAllocator(AllocatorBase* allocator) {

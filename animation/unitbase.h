@@ -17,7 +17,7 @@ class ControlBase;
 class UnitBase : public ObjectBase {
   QUORVEL_TYPEINFO_ABSTRACT(UnitBase, "ObjectBase")
 
-public:
+ public:
   // System status bits: the unit system's, and the unit manager's selection.
   enum eSystemStatus {
     eSystemStatusPendingAdd = 0x1,
@@ -81,7 +81,7 @@ public:
 
   static const unsigned int kAllocationAlignment = 16;
 
-private:
+ private:
   UnitBase(const UnitBase&) = delete;
   UnitBase& operator=(const UnitBase&) = delete;
 

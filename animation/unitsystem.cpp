@@ -27,7 +27,9 @@ const unsigned int kPendingRoom = 256;
 const unsigned int kOrderRoom = 2048;
 const unsigned int kGroupUnitRoom = 256;
 
-void drawUnits(void* system, DrawContext* context) { static_cast<UnitSystem*>(system)->draw(context); }
+void drawUnits(void* system, DrawContext* context) {
+  static_cast<UnitSystem*>(system)->draw(context);
+}
 
 }  // namespace
 
@@ -147,7 +149,9 @@ void UnitSystem::removePriorityGroupDependency(const char* group, const char* af
   mPriorityGroupDirty = true;
 }
 
-void UnitSystem::setCategoryName(unsigned int index, const char* name) { mCategoryNames[index] = name; }
+void UnitSystem::setCategoryName(unsigned int index, const char* name) {
+  mCategoryNames[index] = name;
+}
 
 void UnitSystem::setPassName(unsigned int index, const char* name) { mPasses[index].mName = name; }
 
@@ -161,7 +165,8 @@ void UnitSystem::setup() { addUpdateDependency(HIDSystem::getInstance()); }
 void UnitSystem::preprocess() {
   for (UnitBase* unit : mAddUnitList) {
     mUnitList.addLast(unit);
-    unit->setSystemStatus(unit->getSystemStatus() & ~static_cast<u32>(UnitBase::eSystemStatusPendingAdd));
+    unit->setSystemStatus(unit->getSystemStatus() &
+                          ~static_cast<u32>(UnitBase::eSystemStatusPendingAdd));
   }
   mAddUnitList.clear();
   if (mPriorityGroupDirty) {
@@ -218,7 +223,8 @@ void UnitSystem::buildOrderList() {
   for (sPriorityGroup& group : mPriorityGroups) group.units.clear();
   for (UnitBase* unit : mUnitList) {
     if (!(unit->getStatus() & UnitBase::eStatusUpdate)) continue;
-    if (sPriorityGroup* group = findPriorityGroup(unit->getPriorityGroup())) group->units.addLast(unit);
+    if (sPriorityGroup* group = findPriorityGroup(unit->getPriorityGroup()))
+      group->units.addLast(unit);
   }
   for (sPriorityGroup* group : mPriorityGroupOrder) {
     if (!group) {
@@ -274,7 +280,8 @@ void UnitSystem::addRangeJobs(JobSystem* jobs, unsigned int begin, unsigned int 
     range.end = begin + static_cast<unsigned int>(static_cast<u64>(units) * (j + 1) / jobNum);
     range.bit = bit;
     if (draw) {
-      jobs->addJob(new JobSystem::ThreadUniqueJob<UnitSystem>(this, &UnitSystem::drawRange, &range));
+      jobs->addJob(
+          new JobSystem::ThreadUniqueJob<UnitSystem>(this, &UnitSystem::drawRange, &range));
     } else {
       jobs->addJob(new JobSystem::Job<UnitSystem>(this, &UnitSystem::updateRange, &range));
     }

@@ -1,8 +1,9 @@
 // The engine system that owns every unit. Each frame it merges the units added since the last
 // frame, lays them out in an order derived from priority groups and their dependencies, runs up
 // to eight update passes over that order (a parallel pass runs the units of one priority-group
-// level concurrently as one batch of jobs, level after level), draws the units of each game view when the view system asks, and
-// deletes removed units one frame after their removal was seen, never in the middle of a frame.
+// level concurrently as one batch of jobs, level after level), draws the units of each game view
+// when the view system asks, and deletes removed units one frame after their removal was seen,
+// never in the middle of a frame.
 #pragma once
 
 #include "engine/jobsystem.h"
@@ -18,13 +19,13 @@ class UnitBase;
 class UnitSystem : public System {
   QUORVEL_TYPEINFO_SINGLETON(UnitSystem, "System")
 
-public:
+ public:
   typedef FunctorIntermediate<void, unsigned int> PassCallback;
 
   // One update pass: "Pass0" to "Pass7". Pass 0 is enabled and parallel, the others disabled
   // and serial; none has a callback.
   class Pass : public ObjectBase {
-  public:
+   public:
     Pass();
     ~Pass() override;
 
@@ -39,7 +40,7 @@ public:
     bool mParallel;
     PassCallback* mpCallback;  // owned
 
-  private:
+   private:
     Pass(const Pass&) = delete;
     Pass& operator=(const Pass&) = delete;
   };
@@ -50,7 +51,7 @@ public:
     const char* name;  // the caller's text, not copied
     u32 hash;
     Vector<sPriorityGroup> dependencies;  // the groups this one runs after
-    Vector<UnitBase> units;  // this frame's units of the group, in mUnitList order
+    Vector<UnitBase> units;               // this frame's units of the group, in mUnitList order
   };
 
   static const unsigned int kPassNum = 8;
@@ -110,10 +111,12 @@ public:
   const Vector<UnitBase>& getOrderList() const { return mOrderList; }
   // The groups in level order, a null entry closing each level.
   const Vector<sPriorityGroup>& getPriorityGroupOrder() const { return mPriorityGroupOrder; }
-  const sPriorityGroup& getPriorityGroup(unsigned int index) const { return mPriorityGroups[index]; }
+  const sPriorityGroup& getPriorityGroup(unsigned int index) const {
+    return mPriorityGroups[index];
+  }
   float getDeltaTime() const { return mDelta; }
 
-private:
+ private:
   UnitSystem(const UnitSystem&) = delete;
   UnitSystem& operator=(const UnitSystem&) = delete;
 

@@ -4,8 +4,8 @@
 // time of each allocator is printed as a ratio to malloc's.
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/benchsupport.h"

@@ -42,7 +42,8 @@ unsigned long long contextSwitches(const fs::path& status) {
 // Of every thread of this process: the job threads, and those of the OpenGL driver too.
 unsigned long long allContextSwitches() {
   unsigned long long total = 0;
-  for (const auto& task : fs::directory_iterator("/proc/self/task")) total += contextSwitches(task.path() / "status");
+  for (const auto& task : fs::directory_iterator("/proc/self/task"))
+    total += contextSwitches(task.path() / "status");
   return total;
 }
 
@@ -56,13 +57,13 @@ struct sSample {
 
 // Taken on the main thread.
 sSample sample(unsigned int frame) {
-  return {std::chrono::steady_clock::now(), std::clock(), contextSwitches("/proc/thread-self/status"),
-          allContextSwitches(), frame};
+  return {std::chrono::steady_clock::now(), std::clock(),
+          contextSwitches("/proc/thread-self/status"), allContextSwitches(), frame};
 }
 
 // The application as the program runs it, ending itself once the counting is over.
 class IdleQuorvel : public Quorvel {
-public:
+ public:
   explicit IdleQuorvel(const sInitializer* initializer) : Quorvel(initializer) {}
 
   void update(float delta) override {
@@ -70,7 +71,8 @@ public:
     const unsigned int frame = getCurrentFrame();
     if (frame == kWarmUpFrames) mStart = sample(frame);
     if (frame <= kWarmUpFrames || mDone) return;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - mStart.wall).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - mStart.wall).count();
     if (seconds < kMeasuredSeconds) return;
     mEnd = sample(frame);
     mDone = true;
@@ -89,7 +91,8 @@ void BM_IdleProgram(benchmark::State& state) {
     folder = fs::temp_directory_path() / ("quorvel-idle-" + std::to_string(random()));
   } while (!fs::create_directory(folder));
   // A copy, so the settings the program writes at its end never touch the repository's.
-  fs::copy(fs::path(QUORVEL_SOURCE_DIR) / "resources", folder / "resources", fs::copy_options::recursive);
+  fs::copy(fs::path(QUORVEL_SOURCE_DIR) / "resources", folder / "resources",
+           fs::copy_options::recursive);
   platform::setResourcesFolderForTesting((folder / "resources").c_str());
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
@@ -113,9 +116,11 @@ void BM_IdleProgram(benchmark::State& state) {
     const double seconds = std::chrono::duration<double>(b.wall - a.wall).count();
     const double frames = b.frame - a.frame;
     state.SetIterationTime(seconds);
-    state.counters["cpu_per_s"] = (static_cast<double>(b.processor - a.processor) / CLOCKS_PER_SEC) / seconds;
+    state.counters["cpu_per_s"] =
+        (static_cast<double>(b.processor - a.processor) / CLOCKS_PER_SEC) / seconds;
     state.counters["frames_per_s"] = frames / seconds;
-    state.counters["wakeups_per_frame"] = static_cast<double>(b.mainSwitches - a.mainSwitches) / frames;
+    state.counters["wakeups_per_frame"] =
+        static_cast<double>(b.mainSwitches - a.mainSwitches) / frames;
     state.counters["all_threads_per_frame"] = static_cast<double>(b.switches - a.switches) / frames;
   }
 
@@ -128,11 +133,12 @@ BENCHMARK(BM_IdleProgram)->Iterations(1)->UseManualTime()->Unit(benchmark::kSeco
 void printFigures(const bench::Runs& runs) {
   const bench::sRun* idle = runs.find("BM_IdleProgram/iterations:1/manual_time");
   if (idle == nullptr) return;
-  std::printf("\nIdle program: %.1f ms of processor time per second of wall time (all threads, the\n"
-              "OpenGL driver's included), %.1f frames per second, %.2f wake-ups (context switches)\n"
-              "of the main thread per frame, %.2f of all threads\n",
-              idle->counter("cpu_per_s") * 1000.0, idle->counter("frames_per_s"),
-              idle->counter("wakeups_per_frame"), idle->counter("all_threads_per_frame"));
+  std::printf(
+      "\nIdle program: %.1f ms of processor time per second of wall time (all threads, the\n"
+      "OpenGL driver's included), %.1f frames per second, %.2f wake-ups (context switches)\n"
+      "of the main thread per frame, %.2f of all threads\n",
+      idle->counter("cpu_per_s") * 1000.0, idle->counter("frames_per_s"),
+      idle->counter("wakeups_per_frame"), idle->counter("all_threads_per_frame"));
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ void BM_Loop_JobSystem(benchmark::State& state) {
 // The plain pool: a queue of tasks under one mutex, workers woken through a condition
 // variable, the caller waiting on another until the batch's count reaches zero.
 class ThreadPool {
-public:
+ public:
   typedef void (*Function)(size_t index);
 
   explicit ThreadPool(unsigned int threads) : mStop(false), mPending(0) {
@@ -103,7 +103,7 @@ public:
     mDone.wait(lock, [this] { return mPending == 0; });
   }
 
-private:
+ private:
   struct sTask {
     Function function;
     size_t index;
@@ -242,7 +242,8 @@ void printRatios(const bench::Runs& runs) {
     // With repetitions the goal is judged on the medians.
     for (const char* aggregate : {"_median", ""}) {
       const std::string arguments = std::string("/") + goal.threads + "/real_time" + aggregate;
-      const bench::sRun* ours = runs.find(std::string("BM_") + goal.what + "_JobSystem" + arguments);
+      const bench::sRun* ours =
+          runs.find(std::string("BM_") + goal.what + "_JobSystem" + arguments);
       const bench::sRun* peer = runs.find(std::string("BM_") + goal.what + "_OpenMP" + arguments);
       if (ours == nullptr || peer == nullptr || peer->seconds <= 0) continue;
       const double ratio = ours->seconds / peer->seconds;

@@ -77,7 +77,7 @@ BENCHMARK(BM_StableSort)->Arg(1024)->Arg(4096)->Arg(16384)->ArgName("entries")->
 // Recording
 
 class BenchApplication : public Application {
-public:
+ public:
   explicit BenchApplication(const sInitializer* initializer) : Application(initializer) {}
   void setup() override {}
   void update(float) override {}
@@ -86,7 +86,7 @@ public:
 Texture* gpTexture = nullptr;
 
 class QuadRecorder {
-public:
+ public:
   // Each job fills its thread's context with textured quads, as a unit or a window would.
   void record(void*, void* threadData) {
     DrawContext* context = static_cast<DrawContext*>(threadData);
@@ -122,20 +122,22 @@ void BM_RecordTexturedQuads(benchmark::State& state) {
       jobs->setThreadUniqueData(i, contexts[i]);
     }
     for (unsigned int i = 0; i < threads; ++i)
-      jobs->addJob(new JobSystem::ThreadUniqueJob<QuadRecorder>(&recorder, &QuadRecorder::record,
-                                                               nullptr));
+      jobs->addJob(
+          new JobSystem::ThreadUniqueJob<QuadRecorder>(&recorder, &QuadRecorder::record, nullptr));
     jobs->executeJob();
     for (unsigned int i = 0; i < threads; ++i) render->pushContext(contexts[i]);
   }
-  state.counters["quads/s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * threads * kQuadsPerThread, benchmark::Counter::kIsRate);
+  state.counters["quads/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * threads * kQuadsPerThread,
+                         benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_RecordTexturedQuads)->Arg(1)->Arg(8)->ArgName("threads")->UseRealTime();
 
 void printRatios(const bench::Runs& runs) {
-  std::printf("\nCommand sort time as a ratio to std::stable_sort on the main thread "
-              "(below 1 is faster):\n");
+  std::printf(
+      "\nCommand sort time as a ratio to std::stable_sort on the main thread "
+      "(below 1 is faster):\n");
   for (const char* entries : {"1024", "4096", "16384"}) {
     const bench::sRun* peer =
         runs.find(std::string("BM_StableSort/entries:") + entries + "/real_time");
@@ -158,13 +160,16 @@ void printRatios(const bench::Runs& runs) {
   double best = 0;
   double worst = 0;
   for (const char* threads : {"1", "4", "16"}) {
-    const bench::sRun* big = runs.find(std::string("BM_CommandSort/entries:16384/threads:") + threads + "/real_time");
-    const bench::sRun* small = runs.find(std::string("BM_CommandSort/entries:1024/threads:") + threads + "/real_time");
+    const bench::sRun* big =
+        runs.find(std::string("BM_CommandSort/entries:16384/threads:") + threads + "/real_time");
+    const bench::sRun* small =
+        runs.find(std::string("BM_CommandSort/entries:1024/threads:") + threads + "/real_time");
     if (big && peer16k && peer16k->seconds > 0) {
       const double ratio = big->seconds / peer16k->seconds;
       if (best == 0 || ratio < best) best = ratio;
     }
-    if (small && peer1k && peer1k->seconds > 0) worst = std::max(worst, small->seconds / peer1k->seconds);
+    if (small && peer1k && peer1k->seconds > 0)
+      worst = std::max(worst, small->seconds / peer1k->seconds);
   }
   if (best > 0)
     std::printf("  16384 entries, best thread count  %6.2f  goal <= 0.25 (4x faster)  %s\n", best,

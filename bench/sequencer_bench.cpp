@@ -83,7 +83,8 @@ std::vector<unsigned int> keyFrames(bool crossing) {
   return frames;
 }
 
-SequencerResourceIntermediate* makeSequence(eValue value, SR::eInterpolateType type, bool crossing) {
+SequencerResourceIntermediate* makeSequence(eValue value, SR::eInterpolateType type,
+                                            bool crossing) {
   SequencerResourceIntermediate* sequence = new SequencerResourceIntermediate;
   sequence->setEndFrame(kFrames - 1);
   Target::sWithTriggers = value == eTrigger;
@@ -303,8 +304,10 @@ void benchPlain(benchmark::State& state, eValue value) {
     player.frame = static_cast<float>(p % 512);
     for (unsigned int t = 0; t < kTracks; ++t) {
       for (unsigned int l = 0; l < kLanes; ++l) {
-        PlainLane lane{&keys[l], 0, value == eTrigger ? 3 : type, 0, {}, value == eColor ? 4u : 1u,
-                       nullptr, nullptr, nullptr, false};
+        PlainLane lane{&keys[l], 0,       value == eTrigger ? 3 : type,
+                       0,        {},      value == eColor ? 4u : 1u,
+                       nullptr,  nullptr, nullptr,
+                       false};
         Target& target = player.targets[t];
         if (value == eTrigger) {
           lane.trigger = &target;
@@ -394,8 +397,9 @@ void BM_Seek_upperbound(benchmark::State& state) {
   unsigned int i = 0;
   for (auto _ : state) {
     const unsigned int f = frames[i++ & 1023];
-    auto at = std::upper_bound(keys.begin(), keys.end(), f,
-                               [](unsigned int frame, const PlainKey& key) { return frame < key.frame; });
+    auto at =
+        std::upper_bound(keys.begin(), keys.end(), f,
+                         [](unsigned int frame, const PlainKey& key) { return frame < key.frame; });
     out->mFloat[0] = (at == keys.begin() ? at : at - 1)->value[0];
     benchmark::ClobberMemory();
   }

@@ -164,7 +164,8 @@ BENCHMARK(BM_DecodeQuorvel)->Arg(eImageTGA)->Arg(eImageBMP)->ArgName("bmp")->Use
 #if QUORVEL_HAVE_STB
 u8* decodeStb(eImage image) {
   int width = 0, height = 0, components = 0;
-  return stbi_load((image == eImageTGA ? gTGAPath : gBMPPath).c_str(), &width, &height, &components, 4);
+  return stbi_load((image == eImageTGA ? gTGAPath : gBMPPath).c_str(), &width, &height, &components,
+                   4);
 }
 
 void BM_DecodeStb(benchmark::State& state) {
@@ -273,8 +274,7 @@ void printRatios(const bench::Runs& runs) {
   std::printf("  stb_image is not linked into this build: no decoding ratios\n");
 #endif
   printRatio(runs, "TGA 1024 x 1024, 32 bits, against stb_image",
-             "BM_DecodeQuorvel/bmp:0/real_time", "BM_DecodeStb/bmp:0/real_time",
-             kTGADecodeGoal);
+             "BM_DecodeQuorvel/bmp:0/real_time", "BM_DecodeStb/bmp:0/real_time", kTGADecodeGoal);
   printRatio(runs, "BMP 1024 x 1024, 24 bits, against stb_image",
              "BM_DecodeQuorvel/bmp:1/real_time", "BM_DecodeStb/bmp:1/real_time");
   printRatio(runs, "createResource hit, 1,000 loaded, against unordered_map + mutex",
@@ -286,8 +286,8 @@ bool decodersAgree(eImage image) {
   u8* own = decodeQuorvel(image);
 #if QUORVEL_HAVE_STB
   u8* peer = decodeStb(image);
-  const bool same = own != nullptr && peer != nullptr &&
-                    std::memcmp(own, peer, kImageSize * kImageSize * 4) == 0;
+  const bool same =
+      own != nullptr && peer != nullptr && std::memcmp(own, peer, kImageSize * kImageSize * 4) == 0;
   stbi_image_free(peer);
 #else
   const bool same = own != nullptr;
@@ -302,7 +302,8 @@ int main(int argc, char** argv) {
   if (!bench::initialize(&argc, argv)) return 1;
 
   std::random_device random;
-  gRoot = (std::filesystem::temp_directory_path() / ("quorvel_texture_bench_" + std::to_string(random())))
+  gRoot = (std::filesystem::temp_directory_path() /
+           ("quorvel_texture_bench_" + std::to_string(random())))
               .string();
   std::filesystem::create_directories(gRoot + "/intermediate");
   std::filesystem::create_directories(gRoot + "/native");
@@ -323,7 +324,8 @@ int main(int argc, char** argv) {
   }
   for (unsigned int i = 0; i < kResourceNum; ++i) gOrder.push_back(i);
   std::mt19937 shuffle(1);
-  for (unsigned int i = kResourceNum - 1; i > 0; --i) std::swap(gOrder[i], gOrder[shuffle() % (i + 1)]);
+  for (unsigned int i = kResourceNum - 1; i > 0; --i)
+    std::swap(gOrder[i], gOrder[shuffle() % (i + 1)]);
 
   // Textures need the application's window and its OpenGL context.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);

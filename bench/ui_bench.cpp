@@ -32,7 +32,7 @@ const char kText[] = "The quick brown fox jumps over the lazy dog";  // 43 chara
 const sRect kWindow(0, 0, 1024, 768);
 
 class BenchApplication : public Application {
-public:
+ public:
   explicit BenchApplication(const sInitializer* initializer) : Application(initializer) {}
   void setup() override {}
   void update(float) override {}
@@ -49,8 +49,9 @@ struct sTree {
       const sSize size = parent->getSize();
       const unsigned int width = size.width / 2 + 1;
       const unsigned int height = size.height / 2 + 1;
-      element->setPosition(sPoint(static_cast<int>(random.randomU32() % (size.width - width + 1)),
-                                  static_cast<int>(random.randomU32() % (size.height - height + 1))));
+      element->setPosition(
+          sPoint(static_cast<int>(random.randomU32() % (size.width - width + 1)),
+                 static_cast<int>(random.randomU32() % (size.height - height + 1))));
       element->setSize(sSize(width + random.randomU32() % (width / 2 + 1), height));
       parent->add(element);
       elements.push_back(element);
@@ -131,9 +132,9 @@ void BM_Text_UIPainter(benchmark::State& state) {
     }
     render->pushContext(context);
   }
-  state.counters["chars/s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kStringNum * (sizeof(kText) - 1),
-      benchmark::Counter::kIsRate);
+  state.counters["chars/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kStringNum * (sizeof(kText) - 1),
+                         benchmark::Counter::kIsRate);
 }
 
 // The same text with the overlay's routine, the painter's set-up done by hand.
@@ -152,16 +153,17 @@ void BM_Text_ToolSystem(benchmark::State& state) {
                         sRect::Max);
     render->pushContext(context);
   }
-  state.counters["chars/s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kStringNum * (sizeof(kText) - 1),
-      benchmark::Counter::kIsRate);
+  state.counters["chars/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kStringNum * (sizeof(kText) - 1),
+                         benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_Text_UIPainter)->UseRealTime();
 BENCHMARK(BM_Text_ToolSystem)->UseRealTime();
 
 void printRatios(const bench::Runs& runs) {
-  std::printf("\nHit test time as a ratio to the flat scan of the rectangles (below 1 is faster):\n");
+  std::printf(
+      "\nHit test time as a ratio to the flat scan of the rectangles (below 1 is faster):\n");
   for (const char* floating : {"0", "1"}) {
     const bench::sRun* own = runs.find(std::string("BM_HitTest_UIBase/floating:") + floating);
     const bench::sRun* peer = runs.find(std::string("BM_HitTest_FlatScan/floating:") + floating);
@@ -172,9 +174,10 @@ void printRatios(const bench::Runs& runs) {
   const bench::sRun* painter = runs.find("BM_Text_UIPainter/real_time");
   const bench::sRun* tools = runs.find("BM_Text_ToolSystem/real_time");
   if (painter != nullptr && tools != nullptr && tools->counter("chars/s") > 0) {
-    std::printf("\nCharacters per second of UIPainter::drawString as a ratio to "
-                "ToolSystem::drawString (above 1 is faster):\n  %6.2f\n",
-                painter->counter("chars/s") / tools->counter("chars/s"));
+    std::printf(
+        "\nCharacters per second of UIPainter::drawString as a ratio to "
+        "ToolSystem::drawString (above 1 is faster):\n  %6.2f\n",
+        painter->counter("chars/s") / tools->counter("chars/s"));
   }
 }
 

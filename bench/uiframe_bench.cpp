@@ -35,7 +35,7 @@ const unsigned int kButtonNum = 10;
 const char kCaption[] = "Button";
 
 class BenchApplication : public Application {
-public:
+ public:
   explicit BenchApplication(const sInitializer* initializer) : Application(initializer) {}
   void setup() override {}
   void update(float) override {}
@@ -48,7 +48,8 @@ void countFrame(RenderSystem* render, double* vertices, double* commands) {
   RenderSystem::sCommand** sorted = render->getSortedCommand();
   for (unsigned int i = 0; sorted[i]->type != RenderSystem::eCommandEnd; ++i) {
     if (sorted[i]->type != RenderSystem::eCommandDraw) continue;
-    const RenderSystem::sDrawCommand* draw = static_cast<const RenderSystem::sDrawCommand*>(sorted[i]);
+    const RenderSystem::sDrawCommand* draw =
+        static_cast<const RenderSystem::sDrawCommand*>(sorted[i]);
     *vertices += (draw->flags >> RenderSystem::kVertexCountShift) & RenderSystem::kVertexCountMask;
     *commands += 1;
   }
@@ -105,7 +106,12 @@ void BM_Frame_Quorvel(benchmark::State& state) {
   jobs->destroy();
 }
 
-BENCHMARK(BM_Frame_Quorvel)->Arg(1)->Arg(4)->Arg(16)->ArgName("threads")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame_Quorvel)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->ArgName("threads")
+    ->Unit(benchmark::kMicrosecond);
 
 #ifdef QUORVEL_HAVE_IMGUI
 void buildImGuiFrame() {
@@ -160,8 +166,9 @@ void printRatios(const bench::Runs& runs) {
     std::printf("\nDear ImGui is not installed: no ratios.\n");
     return;
   }
-  std::printf("\nFrame time as a ratio to Dear ImGui's (below 1 is faster); vertices and commands "
-              "per frame:\n");
+  std::printf(
+      "\nFrame time as a ratio to Dear ImGui's (below 1 is faster); vertices and commands "
+      "per frame:\n");
   std::printf("  Dear ImGui            vertices %8.0f  commands %6.0f\n", peer->counter("vertices"),
               peer->counter("commands"));
   for (const char* threads : {"1", "4", "16"}) {

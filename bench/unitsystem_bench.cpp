@@ -5,9 +5,9 @@
 // context per thread. After the table: CPU ms per frame, the scaling to one thread and the
 // unit system's time as a ratio to each peer's.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,9 +29,9 @@
 #include "engine/rendersystem.h"
 #include "engine/resourcesystem.h"
 #include "engine/textureresource.h"
-#include "foundation/list.h"
 #include "foundation/allocator.h"
 #include "foundation/autostring.h"
+#include "foundation/list.h"
 #include "object/control.h"
 #include "object/workmemory.h"
 #include "platform/resources.h"
@@ -45,7 +45,7 @@ const unsigned int kGameView = 1;
 const float kKeySpan = 120.0f;
 
 class BenchApplication : public Application {
-public:
+ public:
   explicit BenchApplication(const sInitializer* initializer) : Application(initializer) {}
   void setup() override {}
   void update(float) override {}
@@ -66,7 +66,8 @@ AnimResource* makeAnimation(TextureResource* texture, bool generator) {
     cell.makeControlList(controls);
     for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) {
       const std::string name = (*it)->getName();
-      if (name == "Position" || name == "Size" || name == "Attribute") animation->addLane(names[i], *it);
+      if (name == "Position" || name == "Size" || name == "Attribute")
+        animation->addLane(names[i], *it);
       delete *it;
     }
     const int sign = i ? -1 : 1;
@@ -75,7 +76,8 @@ AnimResource* makeAnimation(TextureResource* texture, bool generator) {
     const unsigned int visible = AnimCell::eAttributeVisible;
     animation->addKey(names[i], "Position", 0, SequencerResource::eInterpolateLinear);
     animation->setKeyParameter(names[i], "Position", 0, &from);
-    animation->addKey(names[i], "Position", static_cast<u32>(kKeySpan), SequencerResource::eInterpolateLinear);
+    animation->addKey(names[i], "Position", static_cast<u32>(kKeySpan),
+                      SequencerResource::eInterpolateLinear);
     animation->setKeyParameter(names[i], "Position", static_cast<u32>(kKeySpan), &to);
     animation->addKey(names[i], "Size", 0, SequencerResource::eInterpolateConstant);
     animation->setKeyParameter(names[i], "Size", 0, &size);
@@ -200,8 +202,8 @@ void printRatios(const bench::Runs& runs) {
       const bench::sRun* run =
           runs.find(std::string("BM_Frame_") + side + "/" + std::to_string(threads) + "/real_time");
       if (!run || !one || run->seconds <= 0) continue;
-      std::printf("  %-10s %2d threads  %7.3f ms  scaling %5.2f\n", side, threads, run->seconds * 1000,
-                  one->seconds / run->seconds);
+      std::printf("  %-10s %2d threads  %7.3f ms  scaling %5.2f\n", side, threads,
+                  run->seconds * 1000, one->seconds / run->seconds);
     }
   }
   const bench::sRun* loop = runs.find("BM_Frame_Loop/1/real_time");
@@ -211,10 +213,12 @@ void printRatios(const bench::Runs& runs) {
     const bench::sRun* ours = runs.find("BM_Frame_UnitSystem" + arguments);
     if (!ours) continue;
     if (loop && loop->seconds > 0)
-      std::printf("  %2d threads  vs one-thread loop %6.2f\n", threads, ours->seconds / loop->seconds);
+      std::printf("  %2d threads  vs one-thread loop %6.2f\n", threads,
+                  ours->seconds / loop->seconds);
     const bench::sRun* omp = runs.find("BM_Frame_OpenMP" + arguments);
     if (omp && omp->seconds > 0)
-      std::printf("  %2d threads  vs OpenMP          %6.2f\n", threads, ours->seconds / omp->seconds);
+      std::printf("  %2d threads  vs OpenMP          %6.2f\n", threads,
+                  ours->seconds / omp->seconds);
   }
 #ifndef _OPENMP
   std::printf("  (built without -fopenmp: no OpenMP peer)\n");

@@ -77,12 +77,14 @@ void generate(Sink& sink) {
     std::snprintf(text, sizeof(text), "%f", i * 0.5);
     std::snprintf(other, sizeof(other), "%f", -i * 0.25);
     property(sink, "Position", "vector", {{"x", text}, {"y", other}});
-    property(sink, "Color", "color", {{"red", "255"}, {"green", "128"}, {"blue", "0"}, {"alpha", "255"}});
+    property(sink, "Color", "color",
+             {{"red", "255"}, {"green", "128"}, {"blue", "0"}, {"alpha", "255"}});
     std::snprintf(text, sizeof(text), "%f", 1.0 + i % 7);
     property(sink, "Speed", "f32", {{"value", text}});
     std::snprintf(text, sizeof(text), "%d", i % 60);
     property(sink, "Frame", "u32", {{"value", text}});
-    property(sink, "Bounds", "rect", {{"left", "-16"}, {"top", "-16"}, {"right", "16"}, {"bottom", "16"}});
+    property(sink, "Bounds", "rect",
+             {{"left", "-16"}, {"top", "-16"}, {"right", "16"}, {"bottom", "16"}});
     property(sink, "Visible", "bool", {{"value", i % 3 ? "true" : "false"}});
     sink.close();
   }
@@ -93,7 +95,9 @@ class TreeSink : public Sink {
  public:
   explicit TreeSink(XmlWriter& writer) : mWriter(writer) {}
   void open(const char* name) override { mWriter.openTag(name); }
-  void attribute(const char* name, const char* value) override { mWriter.addAttribute(name, value); }
+  void attribute(const char* name, const char* value) override {
+    mWriter.addAttribute(name, value);
+  }
   void close() override { mWriter.closeTag(); }
 
  private:
@@ -151,7 +155,9 @@ void setUp() {
   AutoString::setAllocator(new GPAllocator(2u << 20, "String", nullptr, 32, true));
   WorkMemory::setAllocator(new GPAllocator(16u << 20, "Temp", nullptr, 32, true));
   std::random_device random;
-  gFolder = (std::filesystem::temp_directory_path() / ("quorvel_xml_bench_" + std::to_string(random()))).string();
+  gFolder =
+      (std::filesystem::temp_directory_path() / ("quorvel_xml_bench_" + std::to_string(random())))
+          .string();
   std::filesystem::create_directories(gFolder);
   gDocument = gFolder + "/document.xml";
   XmlWriter writer("Quorvel");

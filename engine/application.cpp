@@ -133,10 +133,12 @@ void Application::makePaths() {
   DEV_TRACE("Root path = %s.\n", folder);
   // A folder whose longest derived path does not fit is refused whole, never cut.
   int root = std::snprintf(mRootPath, sizeof(mRootPath), "%s/", folder);
-  int intermediate = std::snprintf(mIntermediatePath, sizeof(mIntermediatePath), "%sintermediate/", mRootPath);
+  int intermediate =
+      std::snprintf(mIntermediatePath, sizeof(mIntermediatePath), "%sintermediate/", mRootPath);
   int native = std::snprintf(mNativePath, sizeof(mNativePath), "%snative/", mRootPath);
   if (root < 0 || root >= static_cast<int>(kPathSize) || intermediate < 0 ||
-      intermediate >= static_cast<int>(kPathSize) || native < 0 || native >= static_cast<int>(kPathSize))
+      intermediate >= static_cast<int>(kPathSize) || native < 0 ||
+      native >= static_cast<int>(kPathSize))
     DEV_ERROR("Getting root path failed.");
 }
 

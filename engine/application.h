@@ -13,7 +13,7 @@
 class Application : public ObjectBase {
   QUORVEL_TYPEINFO_ABSTRACT(Application, "ObjectBase")
 
-public:
+ public:
   // Filled by the caller, read once by the constructor.
   struct sInitializer {
     const char* title;  // UTF-8
@@ -71,11 +71,11 @@ public:
   static const u32 kPathSize = 1024;
   static const u32 kRateSampleNum = 32;
 
-protected:
+ protected:
   // One timer tick of the frame pacing: runs the frame when one is due, then sleeps.
   void checkInterval();
 
-private:
+ private:
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 

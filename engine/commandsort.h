@@ -10,7 +10,7 @@
 class JobSystem;
 
 class CommandSort {
-public:
+ public:
   typedef RenderSystem::sCommand sCommand;
 
   // What every job of one pass reads.
@@ -25,8 +25,7 @@ public:
   // entries sort faster on the calling thread than a batch of job threads starts, so jobs is
   // not used. Returns the array that holds the result: second for 1 to 4 entries, else the
   // target the last merge pass has (one exchange per pass, whichever way the entries sorted).
-  static sCommand** sort(sCommand** first, sCommand** second, unsigned int count,
-                         JobSystem* jobs);
+  static sCommand** sort(sCommand** first, sCommand** second, unsigned int count, JobSystem* jobs);
 
   // The loop functions of the passes: index j works on the block that starts at 4 x j (first
   // pass) or j x width (merge passes).

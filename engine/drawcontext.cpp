@@ -166,13 +166,14 @@ void DrawContext::flushVertices() {
     const u32 textured = mBatch.vertexDecl == eVertexDeclTextured ? 1u : 0u;
     record->type = RenderSystem::eCommandDraw;
     record->key = mBatch.key;
-    record->flags = (static_cast<u32>(mBatch.blendMode) & RenderSystem::kBlendModeMask) |
-                    ((static_cast<u32>(mBatch.primitiveType) & RenderSystem::kPrimitiveMask)
-                     << RenderSystem::kPrimitiveShift) |
-                    ((static_cast<u32>(mBatch.filtering) & 1u) << RenderSystem::kFilteringShift) |
-                    ((static_cast<u32>(mBatch.combineMode) & 1u) << RenderSystem::kCombineShift) |
-                    (textured << RenderSystem::kTexturedShift) |
-                    ((mPending & RenderSystem::kVertexCountMask) << RenderSystem::kVertexCountShift);
+    record->flags =
+        (static_cast<u32>(mBatch.blendMode) & RenderSystem::kBlendModeMask) |
+        ((static_cast<u32>(mBatch.primitiveType) & RenderSystem::kPrimitiveMask)
+         << RenderSystem::kPrimitiveShift) |
+        ((static_cast<u32>(mBatch.filtering) & 1u) << RenderSystem::kFilteringShift) |
+        ((static_cast<u32>(mBatch.combineMode) & 1u) << RenderSystem::kCombineShift) |
+        (textured << RenderSystem::kTexturedShift) |
+        ((mPending & RenderSystem::kVertexCountMask) << RenderSystem::kVertexCountShift);
     const unsigned int stride =
         textured ? sizeof(RenderSystem::sGLTexturedVertex) : sizeof(RenderSystem::sGLVertex);
     record->vertices = allocateCommandBuffer(recordSize(mPending * stride));
@@ -210,10 +211,9 @@ void DrawContext::formatVertex(void* target) const {
     return;
   }
   // Points and lines hit pixel centres; filled primitives cover pixel edges as they are.
-  const float offset = mBatch.primitiveType == ePrimitivePoints ||
-                               mBatch.primitiveType == ePrimitiveLines
-                           ? 0.5f
-                           : 0.0f;
+  const float offset =
+      mBatch.primitiveType == ePrimitivePoints || mBatch.primitiveType == ePrimitiveLines ? 0.5f
+                                                                                          : 0.0f;
   const sVertex* in = reinterpret_cast<const sVertex*>(source);
   RenderSystem::sGLVertex* out = static_cast<RenderSystem::sGLVertex*>(target);
   for (u32 i = 0; i < mPending; ++i) {

@@ -13,7 +13,7 @@
 class Texture;
 
 class DrawContext {
-public:
+ public:
   // The values are stored in the command records.
   enum eBlendMode {
     eBlendModeNone = 0,      // blending off
@@ -141,7 +141,7 @@ public:
   static void operator delete(void* pointer);
   static void operator delete[](void* pointer);
 
-private:
+ private:
   DrawContext(const DrawContext&) = delete;
   DrawContext& operator=(const DrawContext&) = delete;
 

@@ -11,7 +11,7 @@
 class HIDSystem : public System {
   QUORVEL_TYPEINFO_SINGLETON(HIDSystem, "System")
 
-public:
+ public:
   // No device list at all is a fatal error with an empty message.
   static HIDSystem* create();
   static HIDSystem* getInstance() { return mpInstance; }
@@ -24,7 +24,7 @@ public:
   // true when one was appended.
   bool getDeviceList(Vector<platform::recDevice>& devices, int usagePage, int usage);
 
-private:
+ private:
   HIDSystem();
   ~HIDSystem() override;
 

@@ -65,7 +65,7 @@ bool spinUntil(bool oversubscribed, Done done) {
 // Waits for a batch it takes part in: busy for a moment, then asleep on its semaphore until
 // the calling thread wakes it. Only threads that sleep are woken.
 class JobSystem::JobThread : public Thread {
-public:
+ public:
   JobThread(JobSystem* owner, unsigned int index)
       : Thread(kJobThreadStack),
         mpOwner(owner),
@@ -92,7 +92,7 @@ public:
   void* getUniqueData() const { return mpUniqueData; }
   void setUniqueData(void* data) { mpUniqueData = data; }
 
-protected:
+ protected:
   int execute() override {
     u32 seen = mSeen;
     for (;;) {
@@ -109,13 +109,13 @@ protected:
       // first participant, job threads 0 to k - 2 the others.
       if (mIndex + 1 < minimum(batchCountOf(batch), mpOwner->mThreadNum) &&
           mpOwner->isWorthJoining(seen)) {
-        mpOwner->workOnBatch(seen, mpOwner->takeSize(batchCountOf(batch), kTakeShare), &mpUniqueData,
-                             false);
+        mpOwner->workOnBatch(seen, mpOwner->takeSize(batchCountOf(batch), kTakeShare),
+                             &mpUniqueData, false);
       }
     }
   }
 
-private:
+ private:
   void sleep(u32 seen) {
     mSleeping.store(true);
     if (batchNumberOf(mpOwner->mBatch.load()) == seen && !checkTerminateRequest()) {
@@ -348,7 +348,8 @@ void* JobSystem::allocateJobElsewhere(unsigned long size) {
   // run the job memory out within the caller's batch.
   if ((mQueueNum == kQueueSize || mStaleJobMemory) && mUnqueuedJobNum == 0) executeJob();
   ++mUnqueuedJobNum;
-  const unsigned long rounded = (size + kJobAlignment - 1) & ~static_cast<unsigned long>(kJobAlignment - 1);
+  const unsigned long rounded =
+      (size + kJobAlignment - 1) & ~static_cast<unsigned long>(kJobAlignment - 1);
   if (rounded > static_cast<unsigned long>(mpCallerMemoryEnd - mpCallerMemory)) {
     // Near the end of the job memory the request goes to it alone, so the pieces cost no
     // room the jobs could have used.
@@ -374,7 +375,8 @@ JobSystem::JobBase* JobSystem::getJob() {
 }
 
 void JobSystem::endJob() {
-  if (mFinishedCount.fetch_add(1, std::memory_order_acq_rel) + 1 == mQueueNum && mCallerSleeping.load())
+  if (mFinishedCount.fetch_add(1, std::memory_order_acq_rel) + 1 == mQueueNum &&
+      mCallerSleeping.load())
     mDone.set();
 }
 

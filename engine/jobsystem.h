@@ -19,7 +19,7 @@
 class JobSystem : public System {
   QUORVEL_TYPEINFO_SINGLETON(JobSystem, "System")
 
-public:
+ public:
   static const unsigned int kQueueSize = 1024;
   static const unsigned int kMaxThreadNum = 16;  // counting the calling thread
   // Every job object is carved from the job memory at this alignment, so all requests of that
@@ -28,14 +28,15 @@ public:
   // The job classes here fit this size; the job memory holds a full queue of such jobs and the
   // loop jobs of one executeLoopJob besides.
   static const unsigned int kJobSize = 64;
-  static const unsigned int kJobMemoryMinimum = kQueueSize * kJobSize + kMaxThreadNum * 2 * kJobSize;
+  static const unsigned int kJobMemoryMinimum =
+      kQueueSize * kJobSize + kMaxThreadNum * 2 * kJobSize;
   // How far ahead of the job being made the job memory is fetched for writing.
   static const unsigned int kJobPrefetchDistance = 512;
 
   // A work item. Jobs live in the job memory: made with new right before addJob, deleted by the
   // job system after their batch, their memory reset with the batch.
   class JobBase {
-  public:
+   public:
     JobBase() : mpPlainType(nullptr) {}
     virtual ~JobBase() {}
     virtual void execute(void* threadData) = 0;
@@ -45,7 +46,7 @@ public:
       if (JobSystem* jobSystem = getInstance()) jobSystem->deallocateJob(pointer);
     }
 
-  protected:
+   protected:
     // The job classes here do nothing when deleted; they name their own type, and a job whose
     // type is exactly that one is not deleted one by one after its batch.
     const std::type_info* mpPlainType;
@@ -55,7 +56,7 @@ public:
 
   template <class T>
   class Job : public JobBase {
-  public:
+   public:
     typedef void (T::*Function)(void* data);
     Job(T* object, Function function, void* data)
         : mpObject(object), mFunction(function), mpData(data) {
@@ -64,7 +65,7 @@ public:
     }
     void execute(void*) override { (mpObject->*mFunction)(mpData); }
 
-  private:
+   private:
     T* mpObject;
     Function mFunction;
     void* mpData;
@@ -73,7 +74,7 @@ public:
   // Also hands over the unique data of the thread that runs it.
   template <class T>
   class ThreadUniqueJob : public JobBase {
-  public:
+   public:
     typedef void (T::*Function)(void* data, void* threadData);
     ThreadUniqueJob(T* object, Function function, void* data)
         : mpObject(object), mFunction(function), mpData(data) {
@@ -82,7 +83,7 @@ public:
     }
     void execute(void* threadData) override { (mpObject->*mFunction)(mpData, threadData); }
 
-  private:
+   private:
     T* mpObject;
     Function mFunction;
     void* mpData;
@@ -90,7 +91,7 @@ public:
 
   // One interleaved sequence of a loop: each execute() makes one call and steps.
   class LoopJobBase {
-  public:
+   public:
     LoopJobBase() {}
     virtual ~LoopJobBase() {}
     // False once the sequence is through.
@@ -104,10 +105,15 @@ public:
 
   template <class T, class U>
   class LoopJob : public LoopJobBase {
-  public:
+   public:
     typedef void (T::*Function)(U index, void* data);
     LoopJob(T* object, Function function, void* data, U begin, U end, U step)
-        : mpObject(object), mFunction(function), mpData(data), mIndex(begin), mEnd(end), mStep(step) {
+        : mpObject(object),
+          mFunction(function),
+          mpData(data),
+          mIndex(begin),
+          mEnd(end),
+          mStep(step) {
       static_assert(sizeof(LoopJob) <= kJobSize, "A loop job fits its share of the job memory");
     }
     bool execute() override {
@@ -117,7 +123,7 @@ public:
       return true;
     }
 
-  private:
+   private:
     T* mpObject;
     Function mFunction;
     void* mpData;
@@ -168,7 +174,8 @@ public:
 
   // Job memory; nothing is given back singly, the whole memory is reset after each batch.
   void* allocateJob(unsigned long size) {
-    const unsigned long rounded = (size + kJobAlignment - 1) & ~static_cast<unsigned long>(kJobAlignment - 1);
+    const unsigned long rounded =
+        (size + kJobAlignment - 1) & ~static_cast<unsigned long>(kJobAlignment - 1);
     // A job made between batches, while the queue has room: carved from the calling thread's
     // piece of the job memory. The limit is null whenever that does not hold.
     char* job = mpCallerMemory;
@@ -196,7 +203,7 @@ public:
   void createJobThread();
   void deleteJobThread();
 
-private:
+ private:
   class JobThread;
 
   // The running batch in one word: its number (high 32 bits), its job count and the next job
@@ -217,10 +224,10 @@ private:
   }
   void addJobToFullQueue(JobBase* job);
   void updateCallerMemoryLimit() {
-    mpCallerMemoryLimit =
-        !mBatchRunning.load(std::memory_order_relaxed) && mQueueNum != kQueueSize && !mStaleJobMemory
-            ? mpCallerMemoryEnd
-            : nullptr;
+    mpCallerMemoryLimit = !mBatchRunning.load(std::memory_order_relaxed) &&
+                                  mQueueNum != kQueueSize && !mStaleJobMemory
+                              ? mpCallerMemoryEnd
+                              : nullptr;
   }
   void* allocateJobElsewhere(unsigned long size);
   void runBatch();
@@ -240,7 +247,7 @@ private:
   u32 takeSize(u32 count, u32 share) const;
 
   JobBase* mpQueue[kQueueSize];
-  unsigned int mQueueNum;  // the queue end: the next free slot
+  unsigned int mQueueNum;       // the queue end: the next free slot
   unsigned int mDeletedJobNum;  // queued jobs that are not plain
   JobThread* mpJobThread[kMaxThreadNum - 1];
   InstantAllocator* mpJobMemory;

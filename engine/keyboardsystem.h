@@ -13,7 +13,7 @@ class HIDSystem;
 class KeyboardSystem : public System {
   QUORVEL_TYPEINFO_SINGLETON(KeyboardSystem, "System")
 
-public:
+ public:
   // The HID usage of a keyboard element, 0 to 255 (4 is the A key, the modifiers 224 to 231).
   typedef unsigned int eKeyCode;
   static const unsigned int kKeyCodeNum = 256;
@@ -40,13 +40,15 @@ public:
   int getKeyTrgOn() const { return lowestBit(mKeyTrgOn); }
   int getKeyTrgOff() const { return lowestBit(mKeyTrgOff); }
 
-private:
+ private:
   static const unsigned int kWordNum = kKeyCodeNum / 32;
 
   explicit KeyboardSystem(HIDSystem* hidSystem);
   ~KeyboardSystem() override;
 
-  static bool testBit(const u32* set, eKeyCode code) { return (set[code / 32] >> (code % 32)) & 1u; }
+  static bool testBit(const u32* set, eKeyCode code) {
+    return (set[code / 32] >> (code % 32)) & 1u;
+  }
   static int lowestBit(const u32* set);
 
   Vector<platform::recDevice> mDevices;  // the kit's records, not owned

@@ -10,7 +10,7 @@
 class MemoryManager : public ObjectBase {
   QUORVEL_TYPEINFO_SINGLETON(MemoryManager, "ObjectBase")
 
-public:
+ public:
   // Made by the Application constructor before anything uses a named allocator.
   static MemoryManager* create();
   static MemoryManager* getInstance() { return mpInstance; }
@@ -30,7 +30,7 @@ public:
   unsigned int getAllocatorNum() const { return mAllocators.size(); }
   AllocatorBase* getAllocator(unsigned int index) const { return mAllocators[index]; }
 
-private:
+ private:
   static const int kSmallBlockThreshold = 32;
 
   Vector<AllocatorBase> mAllocators;

@@ -12,7 +12,7 @@ class HIDSystem;
 class MouseSystem : public System {
   QUORVEL_TYPEINFO_SINGLETON(MouseSystem, "System")
 
-public:
+ public:
   // The HID system is not used further.
   static MouseSystem* create(HIDSystem* hidSystem);
   static MouseSystem* getInstance() { return mpInstance; }
@@ -40,7 +40,7 @@ public:
   void takeSnapshot(const sPointTemplate<int>& position, u32 buttons,
                     const sPointTemplate<int>& wheelTotal);
 
-private:
+ private:
   MouseSystem();
   ~MouseSystem() override;
 

@@ -92,8 +92,9 @@ void Quorvel::setup() {
   AutoString::setAllocator(memory->createAllocator(2097152, "String"));
   setTempAllocator(memory->createAllocator(16777216, "Temp"));
   // Blocks as large as the largest property kind with this machine's pointers (64 bytes here).
-  PropertyBase::setAllocator(memory->createBlockAllocator(
-      PropertyBase::AllocatorBlockSize, PropertyBase::AllocatorBlockCount, "Property"));
+  PropertyBase::setAllocator(memory->createBlockAllocator(PropertyBase::AllocatorBlockSize,
+                                                          PropertyBase::AllocatorBlockCount,
+                                                          "Property"));
   System::setAllocator(memory->createAllocator(16777216, "System"));
   ResourceBase::setAllocator(memory->createAllocator(33554432, "Resource"));
   UnitBase::setAllocator(memory->createAllocator(16777216, "Unit"));

@@ -9,7 +9,7 @@ class Quorvel : public Application {
   // Registered with the base name "System": the settings files carry it.
   QUORVEL_TYPEINFO_NAMED(Quorvel, "Quorvel", "System", TypeInfo::eAttributeSingleton)
 
-public:
+ public:
   explicit Quorvel(const Application::sInitializer* initializer);
   // Writes the settings file while every system still exists; the shell then tears down.
   ~Quorvel() override;
@@ -20,7 +20,7 @@ public:
   void setup() override;
   void update(float delta) override;
 
-private:
+ private:
   // Frame number, frame rates and one line per allocator, over the whole window.
   void drawStatistics(float delta);
 };

@@ -105,8 +105,8 @@ void Texture::create(const void* pixels) {
   if (proxyWidth != width) DEV_ERROR("Texture creation failed.\n");
 
   // Rows of 4-byte texels are always 4-aligned; the default unpack state is assumed.
-  glTexImage2D(GL_TEXTURE_RECTANGLE_EXT, 0, GL_RGBA8, width, height, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, pixels);
+  glTexImage2D(GL_TEXTURE_RECTANGLE_EXT, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               pixels);
   glDisable(GL_TEXTURE_RECTANGLE_EXT);
   glDisable(GL_TEXTURE_2D);
 }

@@ -11,7 +11,7 @@
 #include "object/objectbase.h"
 
 class RenderObject : public ObjectBase, public ReferenceObject {
-public:
+ public:
   // Count 1, not ended, not protected.
   RenderObject();
   ~RenderObject() override;
@@ -35,7 +35,7 @@ public:
   static void* operator new(std::size_t size);
   static void operator delete(void* pointer);
 
-private:
+ private:
   // Draw contexts on job threads stamp the same object at once within a frame, and the last
   // release may come from any thread, so the three fields are atomic.
   std::atomic<bool> mEnded;
@@ -49,7 +49,7 @@ private:
 class Texture : public RenderObject {
   QUORVEL_TYPEINFO(Texture, "ObjectBase")
 
-public:
+ public:
   static const unsigned int kMaxSize = 1024;
 
   // Empty: 0 x 0, no OpenGL name, not registered (the form the type registry makes).
@@ -81,7 +81,7 @@ public:
   unsigned int getHandle() const { return mHandle; }
   bool isRegistered() const { return mRegistered; }
 
-private:
+ private:
   // The OpenGL name, its size checked by the proxy, filled with the pixels.
   void create(const void* pixels);
 

@@ -167,7 +167,8 @@ void RenderSystem::initGL() {
     DEV_ERROR("This application recommanded texture size greater equal 1024.\n");
 
   const sRect window = windowRect();
-  glViewport(0, 0, static_cast<GLsizei>(window.getWidth()), static_cast<GLsizei>(window.getHeight()));
+  glViewport(0, 0, static_cast<GLsizei>(window.getWidth()),
+             static_cast<GLsizei>(window.getHeight()));
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -409,7 +410,8 @@ void RenderSystem::reset() {
   if (!mpRenderContext) return;
   platform::makeWindowContextCurrent(mpRenderContext);
   const sRect window = windowRect();
-  glViewport(0, 0, static_cast<GLsizei>(window.getWidth()), static_cast<GLsizei>(window.getHeight()));
+  glViewport(0, 0, static_cast<GLsizei>(window.getWidth()),
+             static_cast<GLsizei>(window.getHeight()));
   // The replay leaves the scissor on the last record's box; the whole new window is cleared.
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -437,7 +439,8 @@ void RenderSystem::beginScene() {
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glBlendFunc(GL_ONE, GL_ZERO);
   const sRect window = windowRect();
-  glScissor(0, 0, static_cast<GLsizei>(window.getWidth()), static_cast<GLsizei>(window.getHeight()));
+  glScissor(0, 0, static_cast<GLsizei>(window.getWidth()),
+            static_cast<GLsizei>(window.getHeight()));
   glClearColor(0.3f, 0.3f, 0.3f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -466,16 +469,16 @@ void RenderSystem::clear(sColor color, sRect const& rect) {
 // back the way the drawing was laid out, like one made from pixels.
 void RenderSystem::setViewport(sRect const& rect, sRect const& reference) {
   const sRect area = rect & reference;
-  const GLint y =
-      mTargetBound ? area.top : static_cast<GLint>(reference.getHeight()) - area.bottom;
-  glViewport(area.left, y, static_cast<GLsizei>(area.getWidth()), static_cast<GLsizei>(area.getHeight()));
+  const GLint y = mTargetBound ? area.top : static_cast<GLint>(reference.getHeight()) - area.bottom;
+  glViewport(area.left, y, static_cast<GLsizei>(area.getWidth()),
+             static_cast<GLsizei>(area.getHeight()));
 }
 
 void RenderSystem::setScissor(sRect const& rect, sRect const& reference) {
   const sRect area = rect & reference;
-  const GLint y =
-      mTargetBound ? area.top : static_cast<GLint>(reference.getHeight()) - area.bottom;
-  glScissor(area.left, y, static_cast<GLsizei>(area.getWidth()), static_cast<GLsizei>(area.getHeight()));
+  const GLint y = mTargetBound ? area.top : static_cast<GLint>(reference.getHeight()) - area.bottom;
+  glScissor(area.left, y, static_cast<GLsizei>(area.getWidth()),
+            static_cast<GLsizei>(area.getHeight()));
 }
 
 void RenderSystem::setProjection(sRect const& rect) {

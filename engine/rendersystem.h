@@ -22,7 +22,7 @@ struct Window;
 class RenderSystem : public System {
   QUORVEL_TYPEINFO_SINGLETON(RenderSystem, "System")
 
-public:
+ public:
   enum eCommandType { eCommandClear = 0, eCommandDraw = 1, eCommandEnd = 2 };
 
   // Every command record begins with these two words.
@@ -42,7 +42,7 @@ public:
     void* vertices;  // OpenGL layout, in the command buffer
     Texture* texture;
     Texture* target;
-    sRect viewport;    // window pixels, origin top left
+    sRect viewport;  // window pixels, origin top left
     sRect scissor;
     sRect projection;
   };
@@ -159,7 +159,7 @@ public:
   static void* allocateMemory(std::size_t size);
   static void deallocateMemory(void* pointer);
 
-private:
+ private:
   void init();
   void cleanUp();
   void initGL();

@@ -10,7 +10,8 @@
 
 AllocatorBase* ResourceBase::mpAllocator = nullptr;
 
-ResourceBase::ResourceBase() : mAttribute(0), mFlags(0), mSystemLoad(false), mPath(), mHash(0), mEditGeneration(0) {}
+ResourceBase::ResourceBase()
+    : mAttribute(0), mFlags(0), mSystemLoad(false), mPath(), mHash(0), mEditGeneration(0) {}
 
 ResourceBase::~ResourceBase() {
   // Only the resource's own entry: another instance may be filed under the same path.

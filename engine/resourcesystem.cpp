@@ -36,9 +36,9 @@ sResourcePaths makePaths(const ResourceBase* resource, const char* name, bool in
   }
   sResourcePaths paths;
   paths.relative = AutoString(intermediate ? kIntermediateFolder : kNativeFolder) + file;
-  paths.full = AutoString(intermediate ? application->getIntermediatePath()
-                                       : application->getNativePath()) +
-               file;
+  paths.full =
+      AutoString(intermediate ? application->getIntermediatePath() : application->getNativePath()) +
+      file;
   paths.key = Utils::hash(paths.relative.c_str());
   return paths;
 }

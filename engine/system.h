@@ -13,7 +13,7 @@
 class System : public ObjectBase {
   QUORVEL_TYPEINFO_ABSTRACT(System, "ObjectBase")
 
-public:
+ public:
   System();
   ~System() override;
 
@@ -58,7 +58,7 @@ public:
 
   static const unsigned int kAllocationAlignment = 16;
 
-private:
+ private:
   System(const System&) = delete;
   System& operator=(const System&) = delete;
 

@@ -67,7 +67,8 @@ void SystemManager::makeUIList(List<UIBase>& list) {
 }
 
 void SystemManager::resolvePreprocessDependency() {
-  resolveDependency(mPreprocessOrder, &System::isPreprocessEnable, &System::getPreprocessDependency);
+  resolveDependency(mPreprocessOrder, &System::isPreprocessEnable,
+                    &System::getPreprocessDependency);
 }
 
 void SystemManager::resolveUpdateDependency() {

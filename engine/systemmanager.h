@@ -12,7 +12,7 @@
 class SystemManager : public ObjectBase {
   QUORVEL_TYPEINFO_SINGLETON(SystemManager, "ObjectBase")
 
-public:
+ public:
   // Made by the Application constructor; create() makes the one manager when none exists.
   static SystemManager* create();
   static SystemManager* getInstance() { return mpInstance; }
@@ -46,7 +46,7 @@ public:
   void makePropertyList(PropertyList& list) override;
   void makeUIList(List<UIBase>& list) override;
 
-private:
+ private:
   typedef bool (System::*EnableFunction)() const;
   typedef const List<System>& (System::*DependencyFunction)() const;
 

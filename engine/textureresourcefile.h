@@ -39,11 +39,11 @@ class TextureFileData {
 struct sTextureLayout {
   u32 width;
   u32 height;
-  u32 pixelOffset;   // first byte of the stored pixels
-  u32 rowSize;       // bytes from one stored row to the next, padding included
-  u32 bitCount;      // bits per stored pixel
-  bool topDown;      // rows stored from the top of the image down
-  bool rightToLeft;  // TGA: the pixels of a row stored from right to left
+  u32 pixelOffset;    // first byte of the stored pixels
+  u32 rowSize;        // bytes from one stored row to the next, padding included
+  u32 bitCount;       // bits per stored pixel
+  bool topDown;       // rows stored from the top of the image down
+  bool rightToLeft;   // TGA: the pixels of a row stored from right to left
   u32 paletteOffset;  // BMP: the first colour table entry
   u32 paletteSize;    // BMP: colour table entries a pixel may name
 };

@@ -10,8 +10,8 @@
 #include "foundation/debug.h"
 #include "foundation/singleton.h"
 #include "object/objectproperty.h"
-#include "object/upcalls.h"
 #include "object/typeinfo.h"
+#include "object/upcalls.h"
 
 ToolSystem* ToolSystem::mpInstance = nullptr;
 
@@ -65,7 +65,9 @@ int backRequest(std::size_t bytes) {
   return -static_cast<int>(bytes < limit ? bytes : limit);
 }
 
-void drawOverlay(void* tools, DrawContext* context) { static_cast<ToolSystem*>(tools)->draw(context); }
+void drawOverlay(void* tools, DrawContext* context) {
+  static_cast<ToolSystem*>(tools)->draw(context);
+}
 
 }  // namespace
 
@@ -82,8 +84,8 @@ ToolSystem::ToolSystem()
   mpContext = nullptr;
   setProcessEnable(true, false, true);
   collectToolTypes();
-  mpCommandBuffer = new InstantAllocator(kCommandBufferSize, "CommandBuffer", System::getAllocator(),
-                                         true);
+  mpCommandBuffer =
+      new InstantAllocator(kCommandBufferSize, "CommandBuffer", System::getAllocator(), true);
   ViewDrawers::set(ViewDrawers::eSlotOverlay, drawOverlay, this);
   DEV_TRACE("ToolSystem : start.\n");
 }
@@ -190,8 +192,8 @@ void ToolSystem::drawLine(unsigned int viewMask, sVector const& p0, sVector cons
   command->color = color;
 }
 
-void ToolSystem::drawLine(unsigned int viewMask, sVector const& p0, sVector const& p1,
-                          sColor c0, sColor c1) {
+void ToolSystem::drawLine(unsigned int viewMask, sVector const& p0, sVector const& p1, sColor c0,
+                          sColor c1) {
   sDrawLineGCommand* command = beginRecord<sDrawLineGCommand>(this, eDrawLineG, viewMask);
   command->point[0] = p0;
   command->point[1] = p1;
@@ -237,8 +239,8 @@ void ToolSystem::drawTriangle(unsigned int viewMask, sVector const& p0, sVector 
 }
 
 void ToolSystem::drawTriangle(unsigned int viewMask, sVector const& p0, sVector const& p1,
-                              sVector const& p2, sColor c0, sColor c1, sColor c2,
-                              Texture* texture, sTexcoord uv0, sTexcoord uv1, sTexcoord uv2) {
+                              sVector const& p2, sColor c0, sColor c1, sColor c2, Texture* texture,
+                              sTexcoord uv0, sTexcoord uv1, sTexcoord uv2) {
   sDrawTexturedTriangleGCommand* command =
       beginRecord<sDrawTexturedTriangleGCommand>(this, eDrawTexturedTriangleG, viewMask);
   command->point[0] = p0;
@@ -253,17 +255,16 @@ void ToolSystem::drawTriangle(unsigned int viewMask, sVector const& p0, sVector 
   command->texcoord[2] = uv2;
 }
 
-void ToolSystem::drawRect(unsigned int viewMask, sVector const& topLeft,
-                          sVector const& bottomRight, sColor color) {
+void ToolSystem::drawRect(unsigned int viewMask, sVector const& topLeft, sVector const& bottomRight,
+                          sColor color) {
   sDrawRectFCommand* command = beginRecord<sDrawRectFCommand>(this, eDrawRectF, viewMask);
   command->point[0] = topLeft;
   command->point[1] = bottomRight;
   command->color = color;
 }
 
-void ToolSystem::drawRect(unsigned int viewMask, sVector const& topLeft,
-                          sVector const& bottomRight, sColor c0, sColor c1, sColor c2,
-                          sColor c3) {
+void ToolSystem::drawRect(unsigned int viewMask, sVector const& topLeft, sVector const& bottomRight,
+                          sColor c0, sColor c1, sColor c2, sColor c3) {
   sDrawRectGCommand* command = beginRecord<sDrawRectGCommand>(this, eDrawRectG, viewMask);
   command->point[0] = topLeft;
   command->point[1] = bottomRight;
@@ -273,9 +274,8 @@ void ToolSystem::drawRect(unsigned int viewMask, sVector const& topLeft,
   command->color[3] = c3;
 }
 
-void ToolSystem::drawRect(unsigned int viewMask, sVector const& topLeft,
-                          sVector const& bottomRight, sColor color, Texture* texture,
-                          sTexcoord uv0, sTexcoord uv1) {
+void ToolSystem::drawRect(unsigned int viewMask, sVector const& topLeft, sVector const& bottomRight,
+                          sColor color, Texture* texture, sTexcoord uv0, sTexcoord uv1) {
   sDrawTexturedRectFCommand* command =
       beginRecord<sDrawTexturedRectFCommand>(this, eDrawTexturedRectF, viewMask);
   command->point[0] = topLeft;
@@ -286,9 +286,9 @@ void ToolSystem::drawRect(unsigned int viewMask, sVector const& topLeft,
   command->texcoord[1] = uv1;
 }
 
-void ToolSystem::drawRect(unsigned int viewMask, sVector const& topLeft,
-                          sVector const& bottomRight, sColor c0, sColor c1, sColor c2,
-                          sColor c3, Texture* texture, sTexcoord uv0, sTexcoord uv1) {
+void ToolSystem::drawRect(unsigned int viewMask, sVector const& topLeft, sVector const& bottomRight,
+                          sColor c0, sColor c1, sColor c2, sColor c3, Texture* texture,
+                          sTexcoord uv0, sTexcoord uv1) {
   sDrawTexturedRectGCommand* command =
       beginRecord<sDrawTexturedRectGCommand>(this, eDrawTexturedRectG, viewMask);
   command->point[0] = topLeft;
@@ -346,8 +346,7 @@ void ToolSystem::draw(DrawContext* context) {
       case eDrawTriangleF: {
         const sDrawTriangleFCommand* c = static_cast<const sDrawTriangleFCommand*>(command);
         context->setVertexDecl(DrawContext::eVertexDeclUntextured);
-        drawTriangle(context, c->point[0], c->point[1], c->point[2], c->color, c->color,
-                     c->color);
+        drawTriangle(context, c->point[0], c->point[1], c->point[2], c->color, c->color, c->color);
         break;
       }
       case eDrawTriangleG: {
@@ -362,8 +361,8 @@ void ToolSystem::draw(DrawContext* context) {
             static_cast<const sDrawTexturedTriangleFCommand*>(command);
         context->setTexture(c->texture);
         context->setVertexDecl(DrawContext::eVertexDeclTextured);
-        drawTriangle(context, c->point[0], c->point[1], c->point[2], c->color, c->color,
-                     c->color, c->texcoord[0], c->texcoord[1], c->texcoord[2]);
+        drawTriangle(context, c->point[0], c->point[1], c->point[2], c->color, c->color, c->color,
+                     c->texcoord[0], c->texcoord[1], c->texcoord[2]);
         break;
       }
       case eDrawTexturedTriangleG: {
@@ -389,8 +388,7 @@ void ToolSystem::draw(DrawContext* context) {
         break;
       }
       case eDrawTexturedRectF: {
-        const sDrawTexturedRectFCommand* c =
-            static_cast<const sDrawTexturedRectFCommand*>(command);
+        const sDrawTexturedRectFCommand* c = static_cast<const sDrawTexturedRectFCommand*>(command);
         context->setTexture(c->texture);
         context->setVertexDecl(DrawContext::eVertexDeclTextured);
         drawRect(context, c->point[0], c->point[1], c->color, c->color, c->color, c->color,
@@ -398,8 +396,7 @@ void ToolSystem::draw(DrawContext* context) {
         break;
       }
       case eDrawTexturedRectG: {
-        const sDrawTexturedRectGCommand* c =
-            static_cast<const sDrawTexturedRectGCommand*>(command);
+        const sDrawTexturedRectGCommand* c = static_cast<const sDrawTexturedRectGCommand*>(command);
         context->setTexture(c->texture);
         context->setVertexDecl(DrawContext::eVertexDeclTextured);
         drawRect(context, c->point[0], c->point[1], c->color[0], c->color[1], c->color[2],
@@ -449,8 +446,8 @@ void ToolSystem::drawTriangle(DrawContext* context, sPoint const& p0, sPoint con
 void ToolSystem::drawTriangle(DrawContext* context, sVector const& p0, sVector const& p1,
                               sVector const& p2, sColor c0, sColor c1, sColor c2, sTexcoord uv0,
                               sTexcoord uv1, sTexcoord uv2) {
-  TexturedVertex* vertex = static_cast<TexturedVertex*>(
-      context->allocateVertices(DrawContext::ePrimitiveTriangles, 3));
+  TexturedVertex* vertex =
+      static_cast<TexturedVertex*>(context->allocateVertices(DrawContext::ePrimitiveTriangles, 3));
   setVertex(&vertex[0], p0, c0, uv0);
   setVertex(&vertex[1], p1, c1, uv1);
   setVertex(&vertex[2], p2, c2, uv2);
@@ -462,9 +459,8 @@ void ToolSystem::drawTriangle(DrawContext* context, sPoint const& p0, sPoint con
   drawTriangle(context, toVector(p0), toVector(p1), toVector(p2), c0, c1, c2, uv0, uv1, uv2);
 }
 
-void ToolSystem::drawRect(DrawContext* context, sVector const& topLeft,
-                          sVector const& bottomRight, sColor c0, sColor c1, sColor c2,
-                          sColor c3) {
+void ToolSystem::drawRect(DrawContext* context, sVector const& topLeft, sVector const& bottomRight,
+                          sColor c0, sColor c1, sColor c2, sColor c3) {
   Vertex* vertex = static_cast<Vertex*>(context->allocateVertices(DrawContext::ePrimitiveQuads, 4));
   setVertex(&vertex[0], topLeft, c0);
   setVertex(&vertex[1], sVector(bottomRight.x, topLeft.y), c1);
@@ -472,15 +468,15 @@ void ToolSystem::drawRect(DrawContext* context, sVector const& topLeft,
   setVertex(&vertex[3], bottomRight, c3);
 }
 
-void ToolSystem::drawRect(DrawContext* context, sRect const& rect, sColor c0, sColor c1,
-                          sColor c2, sColor c3) {
+void ToolSystem::drawRect(DrawContext* context, sRect const& rect, sColor c0, sColor c1, sColor c2,
+                          sColor c3) {
   drawRect(context, toVector(sPoint(rect.left, rect.top)),
            toVector(sPoint(rect.right, rect.bottom)), c0, c1, c2, c3);
 }
 
-void ToolSystem::drawRect(DrawContext* context, sVector const& topLeft,
-                          sVector const& bottomRight, sColor c0, sColor c1, sColor c2, sColor c3,
-                          sTexcoord uv0, sTexcoord uv1) {
+void ToolSystem::drawRect(DrawContext* context, sVector const& topLeft, sVector const& bottomRight,
+                          sColor c0, sColor c1, sColor c2, sColor c3, sTexcoord uv0,
+                          sTexcoord uv1) {
   TexturedVertex* vertex =
       static_cast<TexturedVertex*>(context->allocateVertices(DrawContext::ePrimitiveQuads, 4));
   setVertex(&vertex[0], topLeft, c0, uv0);
@@ -489,8 +485,8 @@ void ToolSystem::drawRect(DrawContext* context, sVector const& topLeft,
   setVertex(&vertex[3], bottomRight, c3, uv1);
 }
 
-void ToolSystem::drawRect(DrawContext* context, sRect const& rect, sColor c0, sColor c1,
-                          sColor c2, sColor c3, sTexcoord uv0, sTexcoord uv1) {
+void ToolSystem::drawRect(DrawContext* context, sRect const& rect, sColor c0, sColor c1, sColor c2,
+                          sColor c3, sTexcoord uv0, sTexcoord uv1) {
   drawRect(context, toVector(sPoint(rect.left, rect.top)),
            toVector(sPoint(rect.right, rect.bottom)), c0, c1, c2, c3, uv0, uv1);
 }

@@ -19,15 +19,15 @@ class TypeInfo;
 class ToolSystem : public System {
   QUORVEL_TYPEINFO_SINGLETON(ToolSystem, "System")
 
-public:
+ public:
   // Where an overlay primitive of the frame context goes.
   struct Context {
-    u32 view;      // 0 to 6
-    u32 drawLevel;  // 12 bits reach the key
-    u32 subLevel;   // 16 bits reach the key
-    sRect scissor;  // window pixels, intersected with the view's viewport
-    u32 blendMode;  // DrawContext::eBlendMode
-    u32 filtering;  // DrawContext::eTextureFiltering
+    u32 view;          // 0 to 6
+    u32 drawLevel;     // 12 bits reach the key
+    u32 subLevel;      // 16 bits reach the key
+    sRect scissor;     // window pixels, intersected with the view's viewport
+    u32 blendMode;     // DrawContext::eBlendMode
+    u32 filtering;     // DrawContext::eTextureFiltering
     Texture* texture;  // for the textured forms
   };
 
@@ -53,9 +53,9 @@ public:
   static const unsigned int kRecordAlignment = alignof(void*);
 
   struct sCommand {
-    u8 kind;        // eCommandKind
-    u8 size;        // of the whole record, this header included
-    u16 viewMask;   // bit v: drawn in view v
+    u8 kind;       // eCommandKind
+    u8 size;       // of the whole record, this header included
+    u16 viewMask;  // bit v: drawn in view v
   };
   struct alignas(kRecordAlignment) sDrawLineFCommand : sCommand {
     sVector point[2];
@@ -107,7 +107,7 @@ public:
   };
   struct alignas(kRecordAlignment) sDrawStringCommand : sCommand {
     sVector position;
-    const char* text;    // the copy in the back end of the buffer
+    const char* text;   // the copy in the back end of the buffer
     u32 characterSize;  // character width in drawing units
     sColor color;
   };
@@ -151,18 +151,16 @@ public:
   // Deferred recording, from any thread: one record each, drawn in every game view whose bit
   // is set in viewMask (kept to 16 bits). A record holds no reference on its texture.
   void drawLine(unsigned int viewMask, sVector const& p0, sVector const& p1, sColor color);
-  void drawLine(unsigned int viewMask, sVector const& p0, sVector const& p1, sColor c0,
-                sColor c1);
-  void drawTriangle(unsigned int viewMask, sVector const& p0, sVector const& p1,
-                    sVector const& p2, sColor color);
-  void drawTriangle(unsigned int viewMask, sVector const& p0, sVector const& p1,
-                    sVector const& p2, sColor c0, sColor c1, sColor c2);
-  void drawTriangle(unsigned int viewMask, sVector const& p0, sVector const& p1,
-                    sVector const& p2, sColor color, Texture* texture, sTexcoord uv0,
-                    sTexcoord uv1, sTexcoord uv2);
-  void drawTriangle(unsigned int viewMask, sVector const& p0, sVector const& p1,
-                    sVector const& p2, sColor c0, sColor c1, sColor c2, Texture* texture,
-                    sTexcoord uv0, sTexcoord uv1, sTexcoord uv2);
+  void drawLine(unsigned int viewMask, sVector const& p0, sVector const& p1, sColor c0, sColor c1);
+  void drawTriangle(unsigned int viewMask, sVector const& p0, sVector const& p1, sVector const& p2,
+                    sColor color);
+  void drawTriangle(unsigned int viewMask, sVector const& p0, sVector const& p1, sVector const& p2,
+                    sColor c0, sColor c1, sColor c2);
+  void drawTriangle(unsigned int viewMask, sVector const& p0, sVector const& p1, sVector const& p2,
+                    sColor color, Texture* texture, sTexcoord uv0, sTexcoord uv1, sTexcoord uv2);
+  void drawTriangle(unsigned int viewMask, sVector const& p0, sVector const& p1, sVector const& p2,
+                    sColor c0, sColor c1, sColor c2, Texture* texture, sTexcoord uv0, sTexcoord uv1,
+                    sTexcoord uv2);
   void drawRect(unsigned int viewMask, sVector const& topLeft, sVector const& bottomRight,
                 sColor color);
   void drawRect(unsigned int viewMask, sVector const& topLeft, sVector const& bottomRight,
@@ -226,8 +224,8 @@ public:
   // Clipped: a string whose first cell is not inside clip is dropped whole; otherwise its
   // characters are drawn up to the first whose cell would pass clip's right edge. Selects the
   // font texture; the caller has selected the textured declaration.
-  void drawString(DrawContext* context, sPoint const& position, const char* text,
-                  unsigned int size, sColor color, sRect const& clip);
+  void drawString(DrawContext* context, sPoint const& position, const char* text, unsigned int size,
+                  sColor color, sRect const& clip);
 
   // Drawing into the frame context, from any thread during the frame (the system's lock is
   // held for each call). Outside the frame: the fatal "Can't draw this period.".
@@ -244,16 +242,14 @@ public:
                 sColor c3);
   void drawRect(Context const& context, sRect const& rect, sColor color);
   void drawTriangle(Context const& context, sPoint const& p0, sPoint const& p1, sPoint const& p2,
-                    sColor c0, sColor c1, sColor c2, sTexcoord uv0, sTexcoord uv1,
-                    sTexcoord uv2);
+                    sColor c0, sColor c1, sColor c2, sTexcoord uv0, sTexcoord uv1, sTexcoord uv2);
   void drawTriangle(Context const& context, sPoint const& p0, sPoint const& p1, sPoint const& p2,
                     sColor color, sTexcoord uv0, sTexcoord uv1, sTexcoord uv2);
   void drawTriangle(Context const& context, sPoint const& p0, sPoint const& p1, sPoint const& p2,
                     sColor c0, sColor c1, sColor c2);
   void drawTriangle(Context const& context, sPoint const& p0, sPoint const& p1, sPoint const& p2,
                     sColor color);
-  void drawLine(Context const& context, sPoint const& p0, sPoint const& p1, sColor c0,
-                sColor c1);
+  void drawLine(Context const& context, sPoint const& p0, sPoint const& p1, sColor c0, sColor c1);
   void drawLine(Context const& context, sPoint const& p0, sPoint const& p1, sColor color);
   // The set-up the primitives above share: the context's view, levels, blend mode and
   // scissor within the view's viewport and projection; textured or not.
@@ -265,15 +261,15 @@ public:
   // pixels holds 128 x 128 x 4 bytes; texture row 0 is the last data row.
   static void makeFontPixels(u8* pixels);
 
-private:
+ private:
   ToolSystem(const ToolSystem&) = delete;
   ToolSystem& operator=(const ToolSystem&) = delete;
 
   void createFontTexture();
   void collectToolTypes();
   // Writes the quads of count characters of text starting with the cell at the corners.
-  static void writeCharacters(DrawContext* context, const char* text, unsigned int count,
-                              s64 left, s64 top, s64 size, sColor color);
+  static void writeCharacters(DrawContext* context, const char* text, unsigned int count, s64 left,
+                              s64 top, s64 size, sColor color);
   void requireFrameContext() const;
   // The frame context set up for text in a view, scissor already within the viewport.
   void pushTextContext(unsigned int view, unsigned int drawLevel, unsigned int subLevel,

@@ -17,10 +17,10 @@ class UIDialog;
 class ViewSystem : public System {
   QUORVEL_TYPEINFO_SINGLETON(ViewSystem, "System")
 
-public:
+ public:
   // One view; it has no type record of its own.
   class View : public ObjectBase {
-  public:
+   public:
     View();
     ~View() override;
 
@@ -37,7 +37,7 @@ public:
     sRect mProjection;  // drawing coordinates shown in the viewport
     u32 mIndex;         // 0 to 6, the view field of the sort key
 
-  private:
+   private:
     View(const View&) = delete;
     View& operator=(const View&) = delete;
   };
@@ -94,7 +94,7 @@ public:
   static unsigned int getGridColumnNum(sRect const& projection);
   static unsigned int getGridRowNum(sRect const& projection);
 
-private:
+ private:
   ViewSystem(const ViewSystem&) = delete;
   ViewSystem& operator=(const ViewSystem&) = delete;
 

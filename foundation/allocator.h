@@ -13,7 +13,7 @@
 // Interface and heap owner of the three kinds. A negative size given to allocate asks for the
 // back end of the heap; its magnitude is the size. Every kind accepts it.
 class AllocatorBase {
-public:
+ public:
   AllocatorBase(unsigned int size, const char* name, AllocatorBase* parent, bool threadSafe);
   virtual ~AllocatorBase();
 
@@ -44,15 +44,15 @@ public:
   // ended from elsewhere while it ran (exit) still holds blocks that are no leak.
   static AllocatorBase* getGlobalAllocator();
 
-protected:
-  void* mpRaw;  // what is given back at destruction
+ protected:
+  void* mpRaw;   // what is given back at destruction
   void* mpHeap;  // mpRaw rounded up to 128
   unsigned int mHeapSize;
   bool mThreadSafe;
   const char* mpName;  // the caller's text, not copied
   AllocatorBase* mpParent;
 
-private:
+ private:
   AllocatorBase(const AllocatorBase&) = delete;
   AllocatorBase& operator=(const AllocatorBase&) = delete;
 };
@@ -67,7 +67,7 @@ private:
 // its neighbours from the headers: the one above follows its area, the one below is named in
 // its header.
 class GPAllocator : public AllocatorBase {
-public:
+ public:
   GPAllocator(unsigned int size, const char* name, AllocatorBase* parent, int threshold,
               bool threadSafe);
   ~GPAllocator() override;
@@ -93,7 +93,7 @@ public:
     u32 size;  // bytes from the end of this header to the end of the block
     u32 requestedSize;
     u32 callNumber;
-    u32 side;  // 0 front, 1 back
+    u32 side;   // 0 front, 1 back
     u32 lower;  // the block that ends where this one starts, 0 for the first
     // The header's own reference while in use, 0 while free. It is the header's last word,
     // so for a pointer right behind the header it is also the word before that pointer.
@@ -108,10 +108,10 @@ public:
   static const unsigned int kExactLists = 64;
   static const unsigned int kListNum = kExactLists + 21 * 16;
 
-protected:
+ protected:
   bool mCheckLeakAtEnd;  // the destructor runs checkLeak
 
-private:
+ private:
   sHeader* headerAt(u32 reference) const;
   u32 referenceOf(const sHeader* header) const;
   char* blockEnd(sHeader* header) const;
@@ -146,7 +146,7 @@ private:
 // Two-ended bump allocator: the front grows up from the heap start, the back down from the
 // heap end; nothing is given back singly, clear() releases everything at once.
 class InstantAllocator : public AllocatorBase {
-public:
+ public:
   InstantAllocator(unsigned int size, const char* name, AllocatorBase* parent, bool threadSafe);
   ~InstantAllocator() override;
 
@@ -158,7 +158,7 @@ public:
   unsigned int getUsedSize() const override;
   unsigned int getUsedSizeFw() const;
 
-private:
+ private:
   // Both ends live in one word (front low, back high) so a front and a back request can
   // never overlap: a new pair is tested before it is committed.
   static u64 pack(u32 front, u32 back) { return static_cast<u64>(back) << 32 | front; }
@@ -178,7 +178,7 @@ private:
 // thread that finds both empty takes a block from another thread's stack before it reports
 // the underflow, and a thread's stack goes back to the shared one when the thread ends.
 class BlockAllocator : public AllocatorBase {
-public:
+ public:
   BlockAllocator(unsigned int blockSize, unsigned int count, const char* name,
                  AllocatorBase* parent, bool threadSafe);
   ~BlockAllocator() override;
@@ -196,13 +196,11 @@ public:
 
   struct sThreadCache;
 
-private:
+ private:
   friend struct BlockAllocatorThreadCaches;
 
   void fillStack();
-  bool useThreadCaches() const {
-    return mThreadSafe && mUseCaches.load(std::memory_order_relaxed);
-  }
+  bool useThreadCaches() const { return mThreadSafe && mUseCaches.load(std::memory_order_relaxed); }
   void lockShared();
   void unlockShared() {
     if (mThreadSafe) mLock.unlock();
@@ -232,6 +230,6 @@ private:
   // Never reused, so a thread's table never mistakes a new allocator at an old address for
   // the old one.
   u64 mSerial;
-  sThreadCache* mpCaches;  // the threads' stacks, under the lock of the cache registry
+  sThreadCache* mpCaches;        // the threads' stacks, under the lock of the cache registry
   std::atomic<bool> mUseCaches;  // set for good at the first contention
 };

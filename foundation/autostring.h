@@ -12,11 +12,11 @@
 class AllocatorBase;
 
 class AutoString {
-public:
+ public:
   // One shared text. Its memory and the object itself come from the class allocator; the
   // text never changes after construction.
   class Buffer : public ReferenceObject {
-  public:
+   public:
     explicit Buffer(const char* text);
     ~Buffer() override;
 
@@ -26,7 +26,7 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* pointer);
 
-  private:
+   private:
     char* mpText;
     unsigned int mSize;
   };
@@ -39,7 +39,7 @@ public:
   constexpr AutoString() : mpBuffer(nullptr) {}
   AutoString(const AutoString& other);
   AutoString(const char* text);  // null gives the null string
-  AutoString(char c);  // NUL gives the empty text
+  AutoString(char c);            // NUL gives the empty text
   ~AutoString();
 
   AutoString& operator=(const AutoString& other);
@@ -114,7 +114,7 @@ public:
   static void operator delete[](void* pointer);
   static void operator delete(void*, void*) {}
 
-private:
+ private:
   // Takes the buffer made from the text and releases the old one.
   void replace(const char* text);
   // Takes a new buffer from a text of length characters assembled by the filler.

@@ -14,7 +14,7 @@ typedef void (*AssertHook)(const char* message, const char* file, unsigned int l
 void setAssertHook(AssertHook hook);
 
 // Checks a condition in place; a false one stops with the message, this file and line.
-#define DEV_CHECK(condition, message)                                                          \
-  do {                                                                                         \
-    if (!(condition)) dev_assert((message), __FILE__, __LINE__);                               \
+#define DEV_CHECK(condition, message)                            \
+  do {                                                           \
+    if (!(condition)) dev_assert((message), __FILE__, __LINE__); \
   } while (0)

@@ -43,9 +43,7 @@ sFixed TrigonometricalFunction::getSin(sFixed degrees) {
   return sFixed(std::sin(static_cast<float>(degrees) * kPi / 180.0f));
 }
 
-sFixed TrigonometricalFunction::getCos(sFixed degrees) {
-  return getSin(degrees + sFixed(90, 16));
-}
+sFixed TrigonometricalFunction::getCos(sFixed degrees) { return getSin(degrees + sFixed(90, 16)); }
 
 sMatrix::sMatrix(sVector const& scale, sFixed degrees, sVector const& position) {
   setOrientation(degrees);
@@ -83,9 +81,8 @@ void sMatrix::setScale(sVector const& scale) {
 sMatrix sMatrix::operator*(sMatrix const& o) const {
   // Each entry sums its three products in the order of the shared index.
   return sMatrix((m0 * o.m0 + m1 * o.m3) + m2 * o.m6, (m0 * o.m1 + m1 * o.m4) + m2 * o.m7,
-                 (m0 * o.m2 + m1 * o.m5) + m2 * o.m8,
-                 (m3 * o.m0 + m4 * o.m3) + m5 * o.m6, (m3 * o.m1 + m4 * o.m4) + m5 * o.m7,
-                 (m3 * o.m2 + m4 * o.m5) + m5 * o.m8,
+                 (m0 * o.m2 + m1 * o.m5) + m2 * o.m8, (m3 * o.m0 + m4 * o.m3) + m5 * o.m6,
+                 (m3 * o.m1 + m4 * o.m4) + m5 * o.m7, (m3 * o.m2 + m4 * o.m5) + m5 * o.m8,
                  (m6 * o.m0 + m7 * o.m3) + m8 * o.m6, (m6 * o.m1 + m7 * o.m4) + m8 * o.m7,
                  (m6 * o.m2 + m7 * o.m5) + m8 * o.m8);
 }

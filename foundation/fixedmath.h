@@ -8,7 +8,7 @@
 
 // Angles are in degrees. Lookups before initialize() read an all-zero table.
 class TrigonometricalFunction {
-public:
+ public:
   // Fills the table; the Application constructor calls it before any lookup.
   static void initialize();
 

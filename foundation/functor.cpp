@@ -2,8 +2,8 @@
 
 #include "foundation/debug.h"
 
-BlockAllocator FunctorBase::mAllocator(FunctorBase::kBlockSize, FunctorBase::kBlockCount,
-                                       "Functor", AllocatorBase::getGlobalAllocator(), true);
+BlockAllocator FunctorBase::mAllocator(FunctorBase::kBlockSize, FunctorBase::kBlockCount, "Functor",
+                                       AllocatorBase::getGlobalAllocator(), true);
 
 void* FunctorBase::operator new(std::size_t size) {
   void* block = mAllocator.allocate(static_cast<int>(size), BlockAllocator::kBlockAlignment);

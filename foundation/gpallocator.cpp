@@ -16,7 +16,9 @@ char* alignDown(char* pointer, unsigned int alignment) {
   return reinterpret_cast<char*>(value & ~(static_cast<std::uintptr_t>(alignment) - 1));
 }
 
-unsigned int highestBit(u64 value) { return 63u - static_cast<unsigned int>(__builtin_clzll(value)); }
+unsigned int highestBit(u64 value) {
+  return 63u - static_cast<unsigned int>(__builtin_clzll(value));
+}
 
 // The list a free area of this many bytes is kept in: every area in list n is at least
 // lowerBound(n) bytes.
@@ -53,7 +55,7 @@ inline void spinPause() {
 // finds it held waits longer and longer between attempts, so the waiters leave the lock's
 // line to the holder, and gives its processor away after a while, as the holder may need it.
 class ScopedLock {
-public:
+ public:
   ScopedLock(SpinLock& lock, bool enabled) : mLock(lock), mEnabled(enabled) {
     if (!mEnabled) return;
     unsigned int wait = 1;
@@ -72,7 +74,7 @@ public:
     if (mEnabled) mLock.unlock();
   }
 
-private:
+ private:
   static const unsigned int kAttemptsBeforeYield = 16;
   static const unsigned int kLongestWait = 1024;
 
@@ -82,8 +84,8 @@ private:
 
 }  // namespace
 
-GPAllocator::GPAllocator(unsigned int size, const char* name, AllocatorBase* parent,
-                         int threshold, bool threadSafe)
+GPAllocator::GPAllocator(unsigned int size, const char* name, AllocatorBase* parent, int threshold,
+                         bool threadSafe)
     : AllocatorBase(size, name, parent, threadSafe),
       mCheckLeakAtEnd(true),
       mFreeArea(0),
@@ -205,8 +207,8 @@ GPAllocator::sHeader* GPAllocator::findFit(u32 roundedSize, unsigned int alignme
 
 void* GPAllocator::allocate(int size, unsigned int align) {
   u64 magnitude = size < 0 ? 0 - static_cast<s64>(size) : static_cast<u64>(size);
-  u32 rounded = magnitude == 0 ? kGranule
-                              : static_cast<u32>((magnitude + kGranule - 1) & ~u64(kGranule - 1));
+  u32 rounded =
+      magnitude == 0 ? kGranule : static_cast<u32>((magnitude + kGranule - 1) & ~u64(kGranule - 1));
   unsigned int alignment = align > kMinimumAlignment ? align : kMinimumAlignment;
 
   void* result = nullptr;

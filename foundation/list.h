@@ -6,8 +6,10 @@
 
 #include "foundation/debug.h"
 
-template <typename T> class List;
-template <typename T> class Queue;
+template <typename T>
+class List;
+template <typename T>
+class Queue;
 
 // One node of a list or of a queue's ring. Constructing a node leaves its fields unset: the
 // owner links it before anything reads it.
@@ -159,7 +161,11 @@ template <typename T>
 class List {
  public:
   explicit List(unsigned int capacity = 0)
-      : mpPool(nullptr), mpHead(nullptr), mpTail(nullptr), mpFree(nullptr), mCount(0),
+      : mpPool(nullptr),
+        mpHead(nullptr),
+        mpTail(nullptr),
+        mpFree(nullptr),
+        mCount(0),
         mCapacity(0) {
     if (capacity != 0) reserve(capacity);
   }

@@ -18,7 +18,7 @@ struct Task;
 // A signed 32-bit value with atomic read-modify-write operations. Each returns the value
 // before the change. get/setDirect are plain accesses for set-up and single-thread phases.
 class Atomic {
-public:
+ public:
   explicit Atomic(int value) : mValue(value) {}
   ~Atomic() {}
 
@@ -37,7 +37,7 @@ public:
   // Stores value atomically; returns the value it replaced.
   int set(int value);
 
-private:
+ private:
   Atomic(const Atomic&) = delete;
   Atomic& operator=(const Atomic&) = delete;
 
@@ -49,7 +49,7 @@ static_assert(std::atomic<s32>::is_always_lock_free, "Atomic must not lock");
 // A lock the holding thread may enter again; it leaves as often as it entered, and only the
 // last leave lets other threads in. The resource system relies on re-entry.
 class CriticalSection {
-public:
+ public:
   CriticalSection();
   ~CriticalSection();
 
@@ -57,7 +57,7 @@ public:
   bool tryEnter();
   void leave();
 
-private:
+ private:
   CriticalSection(const CriticalSection&) = delete;
   CriticalSection& operator=(const CriticalSection&) = delete;
 
@@ -66,7 +66,7 @@ private:
 
 // A signal one thread waits for. One set releases one wait; sets before a wait count as one.
 class Event {
-public:
+ public:
   Event();
   ~Event();
 
@@ -74,7 +74,7 @@ public:
   // 0 when the event was set, 1 when the time ran out; 0xFFFFFFFF waits without a limit.
   int wait(unsigned int milliseconds);
 
-private:
+ private:
   Event(const Event&) = delete;
   Event& operator=(const Event&) = delete;
 
@@ -82,7 +82,7 @@ private:
 };
 
 class Semaphore {
-public:
+ public:
   Semaphore(unsigned int maximum, unsigned int initial);
   ~Semaphore();
 
@@ -91,7 +91,7 @@ public:
   // Waits without a limit; false when the semaphore was deleted while waiting.
   bool wait();
 
-private:
+ private:
   Semaphore(const Semaphore&) = delete;
   Semaphore& operator=(const Semaphore&) = delete;
 
@@ -101,7 +101,7 @@ private:
 // Busy-waiting lock for critical sections of a few instructions (the block allocators).
 // The word is 0 when free and 4 while held. Not re-entrant.
 class SpinLock {
-public:
+ public:
   SpinLock() : mWord(0) {}
 
   void lock();
@@ -116,7 +116,7 @@ public:
   // instruction; only the holder writes it.
   void unlock() { mWord.store(0u, std::memory_order_release); }
 
-private:
+ private:
   SpinLock(const SpinLock&) = delete;
   SpinLock& operator=(const SpinLock&) = delete;
 
@@ -129,7 +129,7 @@ static_assert(sizeof(SpinLock) == 4, "SpinLock is one 32-bit word");
 // locks that only matter while other threads run.
 template <class Lock>
 class LockGuard {
-public:
+ public:
   explicit LockGuard(Lock& lock, bool enabled = true) : mLock(lock), mEnabled(enabled) {
     if (mEnabled) acquire(mLock);
   }
@@ -137,7 +137,7 @@ public:
     if (mEnabled) release(mLock);
   }
 
-private:
+ private:
   LockGuard(const LockGuard&) = delete;
   LockGuard& operator=(const LockGuard&) = delete;
 
@@ -163,7 +163,7 @@ private:
 // (after waking whatever its body waits on): by the time ~Thread runs, the derived part is
 // gone while the body may still be using it. Waiting a second time is harmless.
 class Thread {
-public:
+ public:
   // Indexes into the task weights 10000, 1000, 500, 100, 50, 10, 1.
   enum ePriority {
     ePriorityHighest = 0,
@@ -197,11 +197,11 @@ public:
   static void yield();
   static unsigned int getProcessorCount();
 
-protected:
+ protected:
   // The body; its result becomes the task's result.
   virtual int execute() = 0;
 
-private:
+ private:
   Thread(const Thread&) = delete;
   Thread& operator=(const Thread&) = delete;
 

@@ -7,7 +7,7 @@
 
 // Turns a 32-bit number into a fraction in [0, 1).
 class Random {
-public:
+ public:
   // The top 23 bits as the mantissa of a float in [1, 2), minus 1: steps of 2^-23.
   float convertF32(unsigned int value) const;
   // The top 16 bits as the fraction: steps of 1/65536.
@@ -16,7 +16,7 @@ public:
 
 // Linear congruential: state = state * 214013 + 2531011 modulo 2^32.
 class RandomLCG : public Random {
-public:
+ public:
   RandomLCG(unsigned int seed) : mSeed(seed) {}
 
   void setSeed(unsigned int seed) { mSeed = seed; }
@@ -26,13 +26,13 @@ public:
   float randomF32() { return convertF32(randomU32()); }
   sFixed randomFixed() { return convertFixed(randomU32()); }
 
-private:
+ private:
   u32 mSeed;
 };
 
 // The published xorshift128 generator.
 class RandomXorShift : public Random {
-public:
+ public:
   // The published default state.
   RandomXorShift() : mX(123456789), mY(362436069), mZ(521288629), mW(88675123) {}
   RandomXorShift(unsigned int x, unsigned int y, unsigned int z, unsigned int w)
@@ -42,7 +42,7 @@ public:
   float randomF32() { return convertF32(randomU32()); }
   sFixed randomFixed() { return convertFixed(randomU32()); }
 
-private:
+ private:
   u32 mX;
   u32 mY;
   u32 mZ;

@@ -8,7 +8,7 @@
 #include "foundation/multithread.h"
 
 class ReferenceObject {
-public:
+ public:
   ReferenceObject() : mRefCount(1) {}
   virtual ~ReferenceObject() {}
 
@@ -21,7 +21,7 @@ public:
   // Called when the last reference is released; by default deletes the object.
   virtual void end();
 
-private:
+ private:
   ReferenceObject(const ReferenceObject&) = delete;
   ReferenceObject& operator=(const ReferenceObject&) = delete;
 

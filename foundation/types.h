@@ -39,8 +39,14 @@ struct sFixed {
   // value times 65536, truncated toward zero.
   constexpr sFixed(float value) : mValue(fromFloat(value)) {}
 
-  sFixed& operator=(float value) { mValue = fromFloat(value); return *this; }
-  sFixed& operator=(int value) { mValue = shiftSaturated(value, 16); return *this; }
+  sFixed& operator=(float value) {
+    mValue = fromFloat(value);
+    return *this;
+  }
+  sFixed& operator=(int value) {
+    mValue = shiftSaturated(value, 16);
+    return *this;
+  }
 
   // The integer part rounds toward minus infinity: -0.5 gives -1.
   constexpr operator int() const { return mValue >> 16; }
@@ -86,7 +92,7 @@ struct sFixed {
   static const sFixed Min;
   static const sFixed Max;
 
-private:
+ private:
   static constexpr s32 kMinRaw = -2147483647 - 1;
   static constexpr s32 kMaxRaw = 2147483647;
 
@@ -188,7 +194,9 @@ struct sColorF {
   constexpr sColorF(float r, float g, float b, float a) : red(r), green(g), blue(b), alpha(a) {}
   // Each byte divided by 255.
   constexpr sColorF(sColor color)
-      : red(color.red / 255.0f), green(color.green / 255.0f), blue(color.blue / 255.0f),
+      : red(color.red / 255.0f),
+        green(color.green / 255.0f),
+        blue(color.blue / 255.0f),
         alpha(color.alpha / 255.0f) {}
 
   float& operator[](int i) { return i == 0 ? red : i == 1 ? green : i == 2 ? blue : alpha; }
@@ -218,7 +226,7 @@ struct sColorF {
   static const sColorF LightGray;
   static const sColorF DarkGray;
 
-private:
+ private:
   // A product beyond the 32-bit range, or NaN, gives 0 (the low byte of the processor's own
   // out-of-range result) rather than an undefined conversion.
   static u8 toByte(float component) {
@@ -245,15 +253,19 @@ inline constexpr sColorF sColorF::DarkGray{sColor::DarkGray};
 // A 2-D point or vector. Instances: int (screen points), unsigned short (texture coordinates
 // in texels) and sFixed (positions and vectors). The arithmetic differs per instance: the
 // texture coordinate only adds.
-template <typename T> struct sPointTemplate;
+template <typename T>
+struct sPointTemplate;
 
 // Constants that only some instances have.
-template <typename T> struct sPointConstants {};
-template <> struct sPointConstants<sFixed> {
+template <typename T>
+struct sPointConstants {};
+template <>
+struct sPointConstants<sFixed> {
   static const sPointTemplate<sFixed> One;
 };
 
-template <typename T> struct sPointTemplate : sPointConstants<T> {
+template <typename T>
+struct sPointTemplate : sPointConstants<T> {
   // Which instances have which operations.
   template <typename U>
   using IfArithmetic = typename std::enable_if<!std::is_same<U, unsigned short>::value, int>::type;
@@ -335,12 +347,14 @@ template <typename T> struct sPointTemplate : sPointConstants<T> {
   static const sPointTemplate Zero;
 };
 
-template <typename T> inline constexpr sPointTemplate<T> sPointTemplate<T>::Zero{T(0), T(0)};
+template <typename T>
+inline constexpr sPointTemplate<T> sPointTemplate<T>::Zero{T(0), T(0)};
 inline constexpr sPointTemplate<sFixed> sPointConstants<sFixed>::One{sFixed::One, sFixed::One};
 
 // ---------------------------------------------------------------------------------------------
 // A width and a height. Limit, the largest extent, is part of the type's name only.
-template <typename T, T Limit> struct sSizeTemplate {
+template <typename T, T Limit>
+struct sSizeTemplate {
   T width;
   T height;
 
@@ -360,7 +374,8 @@ inline constexpr sSizeTemplate<T, Limit> sSizeTemplate<T, Limit>::Zero{0, 0};
 // ---------------------------------------------------------------------------------------------
 // A rectangle of signed edges T with extents S. right and bottom are edge coordinates, so the
 // width is right - left. Extents are computed in S, so they wrap rather than overflow.
-template <typename T, typename S, T MinValue, T MaxValue> struct sRectTemplate {
+template <typename T, typename S, T MinValue, T MaxValue>
+struct sRectTemplate {
   typedef sPointTemplate<T> Point;
   typedef sSizeTemplate<S, static_cast<S>(MaxValue)> Size;
 
@@ -376,14 +391,15 @@ template <typename T, typename S, T MinValue, T MaxValue> struct sRectTemplate {
   constexpr sRectTemplate(S width, S height)
       : left(0), top(0), right(static_cast<T>(width)), bottom(static_cast<T>(height)) {}
   constexpr sRectTemplate(Point const& position, Size const& size)
-      : left(position.x), top(position.y), right(add(position.x, size.width)),
+      : left(position.x),
+        top(position.y),
+        right(add(position.x, size.width)),
         bottom(add(position.y, size.height)) {}
   constexpr sRectTemplate(Point const& leftTop, Point const& rightBottom)
       : left(leftTop.x), top(leftTop.y), right(rightBottom.x), bottom(rightBottom.y) {}
 
   bool operator!=(sRectTemplate const& other) const {
-    return left != other.left || top != other.top || right != other.right ||
-           bottom != other.bottom;
+    return left != other.left || top != other.top || right != other.right || bottom != other.bottom;
   }
 
   // 0 left, 1 top, 2 right, 3 bottom.
@@ -400,8 +416,7 @@ template <typename T, typename S, T MinValue, T MaxValue> struct sRectTemplate {
   // The overlap, or Zero. Rectangles that only touch do not overlap.
   sRectTemplate operator&(sRectTemplate const& other) const {
     if (left < other.right && other.left < right && top < other.bottom && other.top < bottom) {
-      return sRectTemplate(left > other.left ? left : other.left,
-                           top > other.top ? top : other.top,
+      return sRectTemplate(left > other.left ? left : other.left, top > other.top ? top : other.top,
                            right < other.right ? right : other.right,
                            bottom < other.bottom ? bottom : other.bottom);
     }
@@ -443,10 +458,8 @@ template <typename T, typename S, T MinValue, T MaxValue> struct sRectTemplate {
   static const sRectTemplate Zero;
   static const sRectTemplate Max;
 
-private:
-  static constexpr T add(T edge, S extent) {
-    return static_cast<T>(static_cast<S>(edge) + extent);
-  }
+ private:
+  static constexpr T add(T edge, S extent) { return static_cast<T>(static_cast<S>(edge) + extent); }
 };
 
 template <typename T, typename S, T MinValue, T MaxValue>

@@ -12,13 +12,13 @@ template <typename T>
 class Vector;
 
 class Utils {
-public:
+ public:
   // One entry of a folder listing; made with the global new, owned by the receiver of the list.
   struct FileInfo {
-    char name[256];   // UTF-8, at most 254 bytes of text; empty when the name did not convert
-    u8 isDirectory;   // 1 for a folder; a folder has nothing filled but name and this flag
-    u64 dataSize;     // bytes
-    u16 year;         // modification date and time in the system time zone
+    char name[256];  // UTF-8, at most 254 bytes of text; empty when the name did not convert
+    u8 isDirectory;  // 1 for a folder; a folder has nothing filled but name and this flag
+    u64 dataSize;    // bytes
+    u16 year;        // modification date and time in the system time zone
     u8 month;
     u8 day;
     u8 hour;

@@ -81,10 +81,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
         model.skip(expected);
         break;
       }
-      case eReadU8: checkValue<u8>(reader, model); break;
-      case eReadU16: checkValue<u16>(reader, model); break;
-      case eReadU32: checkValue<u32>(reader, model); break;
-      case eReadU64: checkValue<u64>(reader, model); break;
+      case eReadU8:
+        checkValue<u8>(reader, model);
+        break;
+      case eReadU16:
+        checkValue<u16>(reader, model);
+        break;
+      case eReadU32:
+        checkValue<u32>(reader, model);
+        break;
+      case eReadU64:
+        checkValue<u64>(reader, model);
+        break;
       case eReadString: {
         buffer.assign(n, 0xAA);
         const std::size_t length = model.stringLength();

@@ -34,7 +34,8 @@ void loadTexture(const uint8_t* data, size_t size, TextureCheck check, Decode de
   if (layout.width > TextureFile::kMaxSize || layout.height > TextureFile::kMaxSize)
     fail("A checked image is larger than a texture.");
   const u32 pixelSize = TextureFile::getPixelSize(layout);
-  if (pixelSize != layout.width * layout.height * 4) fail("The pixel size is not width x height x 4.");
+  if (pixelSize != layout.width * layout.height * 4)
+    fail("The pixel size is not width x height x 4.");
   u8* pixels = static_cast<u8*>(std::malloc(pixelSize > 0 ? pixelSize : 1));
   decode(file.getData(), layout, pixels);
   std::free(pixels);

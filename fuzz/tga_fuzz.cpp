@@ -20,9 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            const u32 row = layout.topDown ? y : height - 1 - y;
                            for (u32 x = 0; x < width; ++x) {
                              const u32 column = layout.rightToLeft ? width - 1 - x : x;
-                             const u8* in = file + layout.pixelOffset + (u64(row) * width + column) * 4;
+                             const u8* in =
+                                 file + layout.pixelOffset + (u64(row) * width + column) * 4;
                              const u8* out = pixels + (u64(y) * width + x) * 4;
-                             if (out[0] != in[2] || out[1] != in[1] || out[2] != in[0] || out[3] != in[3])
+                             if (out[0] != in[2] || out[1] != in[1] || out[2] != in[0] ||
+                                 out[3] != in[3])
                                fuzzing::fail("A TGA pixel differs from the stored one.");
                            }
                          }

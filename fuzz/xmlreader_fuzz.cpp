@@ -1,8 +1,8 @@
 // The XML reader and the object XML form on arbitrary text. An input is parsed (a refused one
 // reads nothing and is done; no assertion is a refusal, every one is a fault), the tree is
-// walked, and the root "Root" is read into an object that publishes a property of every type, arrays, shared and
-// stable object slots and an owning object list. What was read is then written, read back and
-// written again: from the second writing on the text must not change.
+// walked, and the root "Root" is read into an object that publishes a property of every type,
+// arrays, shared and stable object slots and an owning object list. What was read is then written,
+// read back and written again: from the second writing on the text must not change.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -66,10 +66,12 @@ class FuzzNode : public FuzzObject, public sEveryTypeValues {
   QUORVEL_TYPEINFO(FuzzNode, "FuzzObject")
 
  public:
-  static constexpr const char* kTypeNames[kValueNum] = {
-      "bool",  "s8",     "s16",      "s32",   "s64",    "u8",     "u16",
-      "u32",   "u64",    "f32",      "f64",   "size",   "point",  "rect",
-      "color", "colorf", "texcoord", "fixed", "vector", "string", "cstring"};
+  static constexpr const char* kTypeNames[kValueNum] = {"bool",     "s8",    "s16",    "s32",
+                                                        "s64",      "u8",    "u16",    "u32",
+                                                        "u64",      "f32",   "f64",    "size",
+                                                        "point",    "rect",  "color",  "colorf",
+                                                        "texcoord", "fixed", "vector", "string",
+                                                        "cstring"};
 
   FuzzNode() { mChildren.setContentStability(false); }
 
@@ -196,7 +198,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string second = rewrite(first);
   const std::string third = rewrite(second);
   if (second != third) {
-    fuzzing::fail(("Writing what was read changed the text:\n" + second + "\n----\n" + third).c_str());
+    fuzzing::fail(
+        ("Writing what was read changed the text:\n" + second + "\n----\n" + third).c_str());
   }
   return 0;
 }

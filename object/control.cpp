@@ -48,8 +48,7 @@ PropertyControl::PropertyControl(PropertyBase* property, const TypeInfo* type)
 }
 
 // The count keeps 16 bits; the copy holds exactly the entries it reports.
-PropertyControl::PropertyControl(PropertyBase* property, const sMaskInfo* table,
-                                 unsigned int count)
+PropertyControl::PropertyControl(PropertyBase* property, const sMaskInfo* table, unsigned int count)
     : ControlBase(eControlProperty),
       mKind(eKindMask),
       mArrayNum(static_cast<unsigned short>(count)),
@@ -59,8 +58,7 @@ PropertyControl::PropertyControl(PropertyBase* property, const sMaskInfo* table,
   mTable.mpMask = copyTable(table, mArrayNum);
 }
 
-PropertyControl::PropertyControl(PropertyBase* property, const sEnumInfo* table,
-                                 unsigned int count)
+PropertyControl::PropertyControl(PropertyBase* property, const sEnumInfo* table, unsigned int count)
     : ControlBase(eControlProperty),
       mKind(eKindEnum),
       mArrayNum(static_cast<unsigned short>(count)),
@@ -93,16 +91,46 @@ void PropertyControl::takeTableProperty(PropertyBase* property) {
 
 void PropertyControl::setDefaultRange() {
   switch (mpProperty->getType()) {
-    case ePropertyS8: mMinimum.mS8 = -128; mMaximum.mS8 = 127; break;
-    case ePropertyS16: mMinimum.mS16 = -32768; mMaximum.mS16 = 32767; break;
-    case ePropertyS32: mMinimum.mS32 = -2147483647 - 1; mMaximum.mS32 = 2147483647; break;
-    case ePropertyU8: mMinimum.mU8 = 0; mMaximum.mU8 = 255; break;
-    case ePropertyU16: mMinimum.mU16 = 0; mMaximum.mU16 = 65535; break;
-    case ePropertyU32: mMinimum.mU32 = 0; mMaximum.mU32 = 4294967295u; break;
-    case ePropertyU64: mMinimum.mU64 = 0; mMaximum.mU64 = 18446744073709551615ull; break;
-    case ePropertyF32: mMinimum.mF32 = -FLT_MAX; mMaximum.mF32 = FLT_MAX; break;
-    case ePropertyF64: mMinimum.mF64 = -DBL_MAX; mMaximum.mF64 = DBL_MAX; break;
-    case ePropertyFixed: mMinimum.mFixed = sFixed::Min; mMaximum.mFixed = sFixed::Max; break;
+    case ePropertyS8:
+      mMinimum.mS8 = -128;
+      mMaximum.mS8 = 127;
+      break;
+    case ePropertyS16:
+      mMinimum.mS16 = -32768;
+      mMaximum.mS16 = 32767;
+      break;
+    case ePropertyS32:
+      mMinimum.mS32 = -2147483647 - 1;
+      mMaximum.mS32 = 2147483647;
+      break;
+    case ePropertyU8:
+      mMinimum.mU8 = 0;
+      mMaximum.mU8 = 255;
+      break;
+    case ePropertyU16:
+      mMinimum.mU16 = 0;
+      mMaximum.mU16 = 65535;
+      break;
+    case ePropertyU32:
+      mMinimum.mU32 = 0;
+      mMaximum.mU32 = 4294967295u;
+      break;
+    case ePropertyU64:
+      mMinimum.mU64 = 0;
+      mMaximum.mU64 = 18446744073709551615ull;
+      break;
+    case ePropertyF32:
+      mMinimum.mF32 = -FLT_MAX;
+      mMaximum.mF32 = FLT_MAX;
+      break;
+    case ePropertyF64:
+      mMinimum.mF64 = -DBL_MAX;
+      mMaximum.mF64 = DBL_MAX;
+      break;
+    case ePropertyFixed:
+      mMinimum.mFixed = sFixed::Min;
+      mMaximum.mFixed = sFixed::Max;
+      break;
     default:
       mMinimum.mS64 = -9223372036854775807ll - 1;
       mMaximum.mS64 = 9223372036854775807ll;
@@ -110,7 +138,9 @@ void PropertyControl::setDefaultRange() {
   }
 }
 
-const char* PropertyControl::getName() const { return mpProperty ? mpProperty->getName() : nullptr; }
+const char* PropertyControl::getName() const {
+  return mpProperty ? mpProperty->getName() : nullptr;
+}
 
 unsigned int PropertyControl::getNameHash() const {
   return mpProperty ? mpProperty->getNameHash() : 0xFFFFFFFFu;

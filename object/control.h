@@ -147,7 +147,8 @@ PropertyControl::PropertyControl(PropertyBase* property, T minimum, T maximum)
   if constexpr (std::is_same<T, sFixed>::value) {
     takeProperty(property, type == ePropertyFixed);
   } else {
-    takeProperty(property, (type >= ePropertyBool && type <= ePropertyF64) || type == ePropertyFixed);
+    takeProperty(property,
+                 (type >= ePropertyBool && type <= ePropertyF64) || type == ePropertyFixed);
   }
   storeBound(mMinimum, minimum);
   storeBound(mMaximum, maximum);
@@ -157,9 +158,9 @@ PropertyControl::PropertyControl(PropertyBase* property, T minimum, T maximum)
 // descriptor it is bound to. Unsigned types come before signed ones.
 template <typename T>
 struct TriggerArgumentType;
-#define QUORVEL_TRIGGER_ARGUMENT_(Type, Value) \
-  template <>                                 \
-  struct TriggerArgumentType<Type> {          \
+#define QUORVEL_TRIGGER_ARGUMENT_(Type, Value)  \
+  template <>                                   \
+  struct TriggerArgumentType<Type> {            \
     static constexpr unsigned int Code = Value; \
   };
 QUORVEL_TRIGGER_ARGUMENT_(void, 129)

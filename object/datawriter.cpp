@@ -16,7 +16,8 @@ DataWriter::DataWriter(Stream* stream, unsigned int tagCapacity)
       mStart(0) {
   DEV_CHECK(mpAccessor != nullptr, "Stream don't have binary accessor.");
   mStart = stream->getPosition();
-  mpTags = static_cast<sTag*>(WorkMemory::allocate(tagCapacity * static_cast<unsigned int>(sizeof(sTag))));
+  mpTags = static_cast<sTag*>(
+      WorkMemory::allocate(tagCapacity * static_cast<unsigned int>(sizeof(sTag))));
   mpTagsEnd = mpTags;
 }
 
@@ -25,7 +26,8 @@ DataWriter::~DataWriter() {
     // Placeholders are counted from where this writer began, which need not be the start of
     // the file.
     mpStream->seek(static_cast<int>(mStart + tag->offset), 0);
-    if (mpAccessor->write(&tag->value, sizeof(tag->value)) < sizeof(tag->value)) mpStream->discard();
+    if (mpAccessor->write(&tag->value, sizeof(tag->value)) < sizeof(tag->value))
+      mpStream->discard();
   }
   WorkMemory::deallocate(mpTags);
 }
@@ -73,7 +75,8 @@ void DataWriter::align(unsigned int a) {
   // The padding is counted up front: a stream that takes no more bytes ends the loop.
   unsigned int padding = (a - mWritten % a) % a;
   while (padding > 0) {
-    unsigned int step = padding < sizeof(kFill) ? padding : static_cast<unsigned int>(sizeof(kFill));
+    unsigned int step =
+        padding < sizeof(kFill) ? padding : static_cast<unsigned int>(sizeof(kFill));
     unsigned int written = write(kFill, step);
     if (written < step) return;
     padding -= step;

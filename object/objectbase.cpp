@@ -57,30 +57,73 @@ void ObjectBase::copyProperties(ObjectBase* source) {
     // Matching includes the type code, so the typed access cannot mismatch. Every value type
     // is copied; a "const string" cannot be written and is left as it is.
     switch (from->getType()) {
-      case ePropertyBool: copyValue<bool>(from, to); break;
-      case ePropertyS8: copyValue<signed char>(from, to); break;
-      case ePropertyS16: copyValue<short>(from, to); break;
-      case ePropertyS32: copyValue<int>(from, to); break;
-      case ePropertyS64: copyValue<long long>(from, to); break;
-      case ePropertyU8: copyValue<unsigned char>(from, to); break;
-      case ePropertyU16: copyValue<unsigned short>(from, to); break;
-      case ePropertyU32: copyValue<unsigned int>(from, to); break;
-      case ePropertyU64: copyValue<unsigned long long>(from, to); break;
-      case ePropertyF32: copyValue<float>(from, to); break;
-      case ePropertyF64: copyValue<double>(from, to); break;
-      case ePropertySize: copyValue<sSize>(from, to); break;
-      case ePropertyPoint: copyValue<sPoint>(from, to); break;
-      case ePropertyRect: copyValue<sRect>(from, to); break;
-      case ePropertyColor: copyValue<sColor>(from, to); break;
-      case ePropertyColorF: copyValue<sColorF>(from, to); break;
-      case ePropertyTexcoord: copyValue<sTexcoord>(from, to); break;
-      case ePropertyFixed: copyValue<sFixed>(from, to); break;
-      case ePropertyVector: copyValue<sVector>(from, to); break;
-      case ePropertyString: copyValue<AutoString>(from, to); break;
+      case ePropertyBool:
+        copyValue<bool>(from, to);
+        break;
+      case ePropertyS8:
+        copyValue<signed char>(from, to);
+        break;
+      case ePropertyS16:
+        copyValue<short>(from, to);
+        break;
+      case ePropertyS32:
+        copyValue<int>(from, to);
+        break;
+      case ePropertyS64:
+        copyValue<long long>(from, to);
+        break;
+      case ePropertyU8:
+        copyValue<unsigned char>(from, to);
+        break;
+      case ePropertyU16:
+        copyValue<unsigned short>(from, to);
+        break;
+      case ePropertyU32:
+        copyValue<unsigned int>(from, to);
+        break;
+      case ePropertyU64:
+        copyValue<unsigned long long>(from, to);
+        break;
+      case ePropertyF32:
+        copyValue<float>(from, to);
+        break;
+      case ePropertyF64:
+        copyValue<double>(from, to);
+        break;
+      case ePropertySize:
+        copyValue<sSize>(from, to);
+        break;
+      case ePropertyPoint:
+        copyValue<sPoint>(from, to);
+        break;
+      case ePropertyRect:
+        copyValue<sRect>(from, to);
+        break;
+      case ePropertyColor:
+        copyValue<sColor>(from, to);
+        break;
+      case ePropertyColorF:
+        copyValue<sColorF>(from, to);
+        break;
+      case ePropertyTexcoord:
+        copyValue<sTexcoord>(from, to);
+        break;
+      case ePropertyFixed:
+        copyValue<sFixed>(from, to);
+        break;
+      case ePropertyVector:
+        copyValue<sVector>(from, to);
+        break;
+      case ePropertyString:
+        copyValue<AutoString>(from, to);
+        break;
       // An embedded or stable object copies the given object's properties into itself.
-      case ePropertyObject: copyValue<ObjectBase*>(from, to); break;
+      case ePropertyObject:
+        copyValue<ObjectBase*>(from, to);
+        break;
       // Resources stay as they are: sharing one changes its references.
-      default: break;
+      default:
+        break;
     }
   }
 }

@@ -45,7 +45,7 @@ class ObjectBase {
   template <class T>
   const T* cast() const {
     return getTypeInfo()->isDerivedFrom(T::getStaticTypeInfo()) ? static_cast<const T*>(this)
-                                                                 : nullptr;
+                                                                : nullptr;
   }
 
   // From the "Global" allocator. Families with an allocator of their own replace these.

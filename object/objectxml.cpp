@@ -50,7 +50,8 @@ void ObjectBase::deserialize(XmlReader* reader) {
       property->deserialize(reader);
       reader->closeTag();
     } else {
-      DEV_TRACE("Property %s not found.\n", property->getName() != nullptr ? property->getName() : "");
+      DEV_TRACE("Property %s not found.\n",
+                property->getName() != nullptr ? property->getName() : "");
     }
   }
   reader->leaveObject();

@@ -257,7 +257,7 @@ void PropertyBase::setNumericTemplate(long long value, unsigned int index) {
   }
 }
 
-#define INSTANTIATE_CONVERSIONS(T)                                                     \
+#define INSTANTIATE_CONVERSIONS(T)                                                    \
   template const char* PropertyBase::getStringTemplate<T>(char*, unsigned int) const; \
   template void PropertyBase::setStringTemplate<T>(const char*);                      \
   template long long PropertyBase::getNumericTemplate<T>(unsigned int) const;         \

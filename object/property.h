@@ -59,27 +59,27 @@ enum ePropertyType {
 
 // The 21 value types of the codes 1 to 21, in code order, for code that must be written once per
 // type (explicit instantiations, tables of tests).
-#define QUORVEL_PROPERTY_VALUE_TYPES(X)                                                       \
-  X(bool)                                                                                    \
-  X(signed char)                                                                             \
-  X(short)                                                                                   \
-  X(int)                                                                                     \
-  X(long long)                                                                               \
-  X(unsigned char)                                                                           \
-  X(unsigned short)                                                                          \
-  X(unsigned int)                                                                            \
-  X(unsigned long long)                                                                      \
-  X(float)                                                                                   \
-  X(double)                                                                                  \
-  X(sSize)                                                                                   \
-  X(sPoint)                                                                                  \
-  X(sRect)                                                                                   \
-  X(sColor)                                                                                  \
-  X(sColorF)                                                                                 \
-  X(sTexcoord)                                                                               \
-  X(sFixed)                                                                                  \
-  X(sVector)                                                                                 \
-  X(AutoString)                                                                              \
+#define QUORVEL_PROPERTY_VALUE_TYPES(X) \
+  X(bool)                               \
+  X(signed char)                        \
+  X(short)                              \
+  X(int)                                \
+  X(long long)                          \
+  X(unsigned char)                      \
+  X(unsigned short)                     \
+  X(unsigned int)                       \
+  X(unsigned long long)                 \
+  X(float)                              \
+  X(double)                             \
+  X(sSize)                              \
+  X(sPoint)                             \
+  X(sRect)                              \
+  X(sColor)                             \
+  X(sColorF)                            \
+  X(sTexcoord)                          \
+  X(sFixed)                             \
+  X(sVector)                            \
+  X(AutoString)                         \
   X(const char*)
 
 // From a C++ type to its type code, its type name, the value type the property classes are
@@ -90,14 +90,14 @@ struct PropertyTypeTraits {
   static constexpr bool Supported = false;
 };
 
-#define QUORVEL_PROPERTY_TRAITS_(Type, Code, Name, ValueType, IntermediateType)               \
-  template <>                                                                                \
-  struct PropertyTypeTraits<Type> {                                                          \
-    static constexpr bool Supported = true;                                                  \
-    static constexpr unsigned int TypeCode = Code;                                           \
-    static constexpr const char* TypeName = Name;                                            \
-    typedef ValueType Value;                                                                 \
-    typedef IntermediateType Intermediate;                                                   \
+#define QUORVEL_PROPERTY_TRAITS_(Type, Code, Name, ValueType, IntermediateType) \
+  template <>                                                                   \
+  struct PropertyTypeTraits<Type> {                                             \
+    static constexpr bool Supported = true;                                     \
+    static constexpr unsigned int TypeCode = Code;                              \
+    static constexpr const char* TypeName = Name;                               \
+    typedef ValueType Value;                                                    \
+    typedef IntermediateType Intermediate;                                      \
   };
 #define QUORVEL_PROPERTY_VALUE_TRAITS_(Type, Code, Name) \
   QUORVEL_PROPERTY_TRAITS_(Type, Code, Name, Type, PropertyIntermediate<Type>)
@@ -312,7 +312,7 @@ void PropertyBase::setByType(T value, unsigned int index) {
 }
 
 // Defined once per value type in property.cpp (conversions) and propertyxml.cpp (XML form).
-#define QUORVEL_PROPERTY_EXTERN_TEMPLATES_(T)                                                 \
+#define QUORVEL_PROPERTY_EXTERN_TEMPLATES_(T)                                                \
   extern template void PropertyBase::writeUniqueAttributesTemplate<T>(XmlWriter*);           \
   extern template void PropertyBase::readUniqueAttributesTemplate<T>(XmlReader*);            \
   extern template const char* PropertyBase::getStringTemplate<T>(char*, unsigned int) const; \
@@ -426,8 +426,7 @@ class IndirectProperty : public PropertyIntermediate<typename PropertyTypeTraits
 
   // C is taken from the owner, so a getter or setter declared in one of its bases fits too.
   template <class C>
-  IndirectProperty(const char* name, C* owner,
-                   typename Accessor<C, T>::Getter getter,
+  IndirectProperty(const char* name, C* owner, typename Accessor<C, T>::Getter getter,
                    typename Accessor<C, T>::Setter setter, unsigned int count)
       : PropertyIntermediate<Value>(name, count),
         mpAccessor(new Accessor<C, T>(owner, getter, setter)) {}
@@ -446,12 +445,12 @@ class IndirectProperty : public PropertyIntermediate<typename PropertyTypeTraits
   AccessorBase<T>* mpAccessor;
 };
 
-#define QUORVEL_PROPERTY_FITS_BLOCK_(T)                                                       \
-  static_assert(sizeof(ReferenceProperty<T>) <= PropertyBase::AllocatorBlockSize &&          \
-                    alignof(ReferenceProperty<T>) <= 16,                                     \
-                "ReferenceProperty must fit one Property block");                            \
-  static_assert(sizeof(IndirectProperty<T>) <= PropertyBase::AllocatorBlockSize &&           \
-                    alignof(IndirectProperty<T>) <= 16,                                      \
+#define QUORVEL_PROPERTY_FITS_BLOCK_(T)                                             \
+  static_assert(sizeof(ReferenceProperty<T>) <= PropertyBase::AllocatorBlockSize && \
+                    alignof(ReferenceProperty<T>) <= 16,                            \
+                "ReferenceProperty must fit one Property block");                   \
+  static_assert(sizeof(IndirectProperty<T>) <= PropertyBase::AllocatorBlockSize &&  \
+                    alignof(IndirectProperty<T>) <= 16,                             \
                 "IndirectProperty must fit one Property block");
 QUORVEL_PROPERTY_VALUE_TYPES(QUORVEL_PROPERTY_FITS_BLOCK_)
 #undef QUORVEL_PROPERTY_FITS_BLOCK_

@@ -159,11 +159,11 @@ bool readComponents(XmlReader* reader, sVector* value) {
 
 template <typename T>
 struct IsStructure
-    : std::integral_constant<bool, std::is_same<T, sSize>::value || std::is_same<T, sPoint>::value ||
-                                       std::is_same<T, sRect>::value || std::is_same<T, sColor>::value ||
-                                       std::is_same<T, sColorF>::value ||
-                                       std::is_same<T, sTexcoord>::value ||
-                                       std::is_same<T, sVector>::value> {};
+    : std::integral_constant<
+          bool, std::is_same<T, sSize>::value || std::is_same<T, sPoint>::value ||
+                    std::is_same<T, sRect>::value || std::is_same<T, sColor>::value ||
+                    std::is_same<T, sColorF>::value || std::is_same<T, sTexcoord>::value ||
+                    std::is_same<T, sVector>::value> {};
 
 }  // namespace
 
@@ -206,7 +206,8 @@ void PropertyBase::deserialize(XmlReader* reader) {
     return;
   }
   char const* countText = reader->getAttributeText("count");
-  if (countText == nullptr || std::strtoll(countText, nullptr, 10) != static_cast<long long>(getCount())) {
+  if (countText == nullptr ||
+      std::strtoll(countText, nullptr, 10) != static_cast<long long>(getCount())) {
     DEV_TRACE("%s counts missmatch.\n", getTraceName());
     return;
   }

@@ -51,8 +51,8 @@ bool endsInNumber(char const* name) {
 struct sStaleSaves {
   char const* fileName;  // the target's name in its folder
   size_t fileNameLength;
-  bool legacyNames;      // also "<target>.<number>.tmp", the names of saves before the process id
-  char* path;            // the folder followed by '/', with room for any entry's name
+  bool legacyNames;  // also "<target>.<number>.tmp", the names of saves before the process id
+  char* path;        // the folder followed by '/', with room for any entry's name
   size_t folderLength;
 };
 
@@ -65,7 +65,8 @@ bool isStaleSave(sStaleSaves const& stale, char const* name) {
   if (*at++ != '.' || (at = readNumber(at, &first)) == nullptr) return false;
   if (std::strcmp(at, kSaveSuffix) == 0) return stale.legacyNames;
   unsigned int number;
-  if (*at++ != '.' || (at = readNumber(at, &number)) == nullptr || std::strcmp(at, kSaveSuffix) != 0)
+  if (*at++ != '.' || (at = readNumber(at, &number)) == nullptr ||
+      std::strcmp(at, kSaveSuffix) != 0)
     return false;
   const int pid = static_cast<int>(first);
   if (pid == platform::currentProcessId()) return gSavesInProgress.load() == 0;
@@ -90,8 +91,8 @@ void removeStaleSaves(char const* target) {
   stale.fileNameLength = std::strlen(stale.fileName);
   stale.legacyNames = !endsInNumber(stale.fileName);
   stale.folderLength = slash != nullptr ? static_cast<size_t>(slash - target) + 1 : 0;
-  stale.path = static_cast<char*>(
-      WorkMemory::allocate(static_cast<unsigned int>(stale.folderLength + stale.fileNameLength + kSaveSuffixSize + 1)));
+  stale.path = static_cast<char*>(WorkMemory::allocate(
+      static_cast<unsigned int>(stale.folderLength + stale.fileNameLength + kSaveSuffixSize + 1)));
   std::memcpy(stale.path, target, stale.folderLength);
   stale.path[stale.folderLength] = '\0';
   platform::listDirectory(stale.folderLength > 0 ? stale.path : ".", removeStaleSave, &stale);
@@ -123,9 +124,7 @@ FileStream::FileStream(char const* path)
       mReadPos(0),
       mReadEnd(0) {}
 
-FileStream::~FileStream() {
-  close();
-}
+FileStream::~FileStream() { close(); }
 
 void FileStream::open(unsigned int mode, char qualifier) {
   DEV_CHECK(mpFile == nullptr, "Stream already open.");
@@ -167,8 +166,8 @@ void FileStream::openSaveFile(unsigned int mode, char qualifier) {
   char const* path = mPath.c_str();
   size_t size = std::strlen(path) + kSaveSuffixSize;
   char* savePath = static_cast<char*>(WorkMemory::allocate(static_cast<unsigned int>(size)));
-  std::snprintf(savePath, size, "%s.%d.%u%s", path, platform::currentProcessId(), gSaveCounter.fetch_add(1) + 1,
-                kSaveSuffix);
+  std::snprintf(savePath, size, "%s.%d.%u%s", path, platform::currentProcessId(),
+                gSaveCounter.fetch_add(1) + 1, kSaveSuffix);
   // Counted before the file exists, so no other save of this process takes it for stale.
   gSavesInProgress.fetch_add(1);
   // No save of this process had the name, so a file that carries it was left by an ended
@@ -234,7 +233,8 @@ unsigned int FileStream::writeBytes(void const* data, unsigned int n) {
 
 int FileStream::readChar() {
   if (mReadPos < mReadEnd) return static_cast<unsigned char>(mpReadAhead[mReadPos++]);
-  if (mpReadAhead == nullptr) mpReadAhead = static_cast<char*>(WorkMemory::allocate(kReadAheadSize));
+  if (mpReadAhead == nullptr)
+    mpReadAhead = static_cast<char*>(WorkMemory::allocate(kReadAheadSize));
   syncForRead();
   mReadEnd = static_cast<unsigned int>(std::fread(mpReadAhead, 1, kReadAheadSize, mpFile));
   if (mReadEnd == 0) return EOF;
@@ -294,8 +294,9 @@ bool FileStream::close() {
   mCloseResult = mpFile != nullptr && (!mWriting || commitSave());
   if (mpFile != nullptr && !mWriting) std::fclose(mpFile);
   releaseFile();
-  if (mSaveError != 0) DEV_TRACE("Save failed: %s\n%s\n", mPath.c_str() != nullptr ? mPath.c_str() : "",
-                                 std::strerror(mSaveError));
+  if (mSaveError != 0)
+    DEV_TRACE("Save failed: %s\n%s\n", mPath.c_str() != nullptr ? mPath.c_str() : "",
+              std::strerror(mSaveError));
   return mCloseResult;
 }
 
@@ -383,4 +384,6 @@ BinaryFileStream::BinaryFileStream(char const* path, unsigned int mode) : FileSt
 
 unsigned int BinaryFileStream::read(void* buffer, unsigned int n) { return readBytes(buffer, n); }
 
-unsigned int BinaryFileStream::write(void const* data, unsigned int n) { return writeBytes(data, n); }
+unsigned int BinaryFileStream::write(void const* data, unsigned int n) {
+  return writeBytes(data, n);
+}

@@ -121,10 +121,10 @@ class FileStream : public Stream {
   void failSave();
   bool commitSave();
 
-  AutoString mSavePath;   // the temporary file written in place of the target
-  bool mWriting;          // opened with mode 1 or 2
-  bool mFailed;           // the save went wrong or was given up
-  int mSaveError;         // the C library's error of the first failed step of a save, else 0
+  AutoString mSavePath;  // the temporary file written in place of the target
+  bool mWriting;         // opened with mode 1 or 2
+  bool mFailed;          // the save went wrong or was given up
+  int mSaveError;        // the C library's error of the first failed step of a save, else 0
   bool mClosed;
   bool mCloseResult;
   mutable bool mLastWrite;  // the last transfer wrote; the next read needs a seek first

@@ -121,11 +121,11 @@ class UniqueTypeInfo : public TypeInfo {
 //     ...
 // The _ABSTRACT and _SINGLETON forms register attribute 1 or 2 (newInstance gives null);
 // QUORVEL_TYPEINFO_NAMED registers under another name than the class's (files store it).
-#define QUORVEL_TYPEINFO_NAMED(Class, Name, BaseName, Attribute)                               \
- public:                                                                                     \
-  static const char* getTypeInfoName() { return Name; }                                      \
-  static const char* getTypeInfoBaseName() { return BaseName; }                              \
-  static constexpr unsigned int TypeInfoAttribute = (Attribute);                             \
+#define QUORVEL_TYPEINFO_NAMED(Class, Name, BaseName, Attribute)                                 \
+ public:                                                                                         \
+  static const char* getTypeInfoName() { return Name; }                                          \
+  static const char* getTypeInfoBaseName() { return BaseName; }                                  \
+  static constexpr unsigned int TypeInfoAttribute = (Attribute);                                 \
   static const TypeInfo* getStaticTypeInfo() { return &ObjectTypeInfo<Class>::mUniqueTypeInfo; } \
   const TypeInfo* getTypeInfo() const override { return getStaticTypeInfo(); }
 

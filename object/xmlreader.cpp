@@ -64,7 +64,8 @@ char* decodeValue(char const* text, unsigned int length, WorkArena& arena) {
       if (left >= 3 && rest[0] == '#') {
         unsigned int code = 0;
         unsigned int digits = 0;
-        while (digits < 3 && digits + 1 < left && rest[1 + digits] >= '0' && rest[1 + digits] <= '9') {
+        while (digits < 3 && digits + 1 < left && rest[1 + digits] >= '0' &&
+               rest[1 + digits] <= '9') {
           code = code * 10 + static_cast<unsigned int>(rest[1 + digits] - '0');
           ++digits;
         }
@@ -160,7 +161,8 @@ class XmlReader::Parser {
         lineStart = at + 1;
       }
     }
-    if (mpLastReplacedLine != nullptr && mpLastReplacedLine + 1 > lineStart) lineStart = mpLastReplacedLine + 1;
+    if (mpLastReplacedLine != nullptr && mpLastReplacedLine + 1 > lineStart)
+      lineStart = mpLastReplacedLine + 1;
     *line = lines + 1;
     *column = static_cast<unsigned int>(stop - lineStart) + 1;
   }
@@ -238,7 +240,8 @@ class XmlReader::Parser {
       return true;
     }
     // The zero byte ends the name already; anything else is still to be read.
-    initXmlTag(tag, c == '\0' ? start : mArena.copyText(start, static_cast<unsigned int>(end - start)));
+    initXmlTag(tag,
+               c == '\0' ? start : mArena.copyText(start, static_cast<unsigned int>(end - start)));
     return readAttributes(tag);
   }
 
@@ -320,7 +323,8 @@ const unsigned int kFirstRead = 64 * 1024;
 
 // The rest of the stream's text in the arena, behind it the sentinel byte. Null when the text
 // is longer than the reader takes.
-char* readText(Stream* stream, TextStreamAccessor* accessor, WorkArena& arena, unsigned int* length) {
+char* readText(Stream* stream, TextStreamAccessor* accessor, WorkArena& arena,
+               unsigned int* length) {
   const unsigned int size = stream->getLength();
   const unsigned int position = stream->getPosition();
   unsigned int expected = size > position ? size - position : 0;
@@ -336,14 +340,17 @@ char* readText(Stream* stream, TextStreamAccessor* accessor, WorkArena& arena, u
     if (used < capacity) continue;
     if (capacity > XmlReader::kMaxDocumentSize) return nullptr;
     // A larger piece takes what was read: the stated length, else twice as much.
-    unsigned int larger = capacity <= XmlReader::kMaxDocumentSize / 2 ? capacity * 2 : XmlReader::kMaxDocumentSize + 1;
+    unsigned int larger = capacity <= XmlReader::kMaxDocumentSize / 2
+                              ? capacity * 2
+                              : XmlReader::kMaxDocumentSize + 1;
     if (expected + 1 > larger) larger = expected + 1;
     char* moved = static_cast<char*>(arena.allocate(larger + 1, 16));
     std::memcpy(moved, text, used);
     text = moved;
     capacity = larger;
   }
-  if (void const* end = std::memchr(text, kEndByte, used)) used = static_cast<unsigned int>(static_cast<char const*>(end) - text);
+  if (void const* end = std::memchr(text, kEndByte, used))
+    used = static_cast<unsigned int>(static_cast<char const*>(end) - text);
   text[used] = kEndByte;
   *length = used;
   return text;
@@ -398,7 +405,8 @@ bool XmlReader::parse(Stream* stream) {
     appendTag(tag, mpCurrent, mpFirstRoot, mpLastRoot);
     if (!tag->selfClosing) mpCurrent = tag;
   }
-  if (parser.getRefusal() == nullptr && mpCurrent != nullptr) parser.setRefusal("Unclosed tag exists.");
+  if (parser.getRefusal() == nullptr && mpCurrent != nullptr)
+    parser.setRefusal("Unclosed tag exists.");
   if (char const* refusal = parser.getRefusal()) {
     unsigned int line = 0;
     unsigned int column = 0;
@@ -443,7 +451,8 @@ void XmlReader::closeTag() {
 char const* XmlReader::getAttributeText(char const* name) const {
   DEV_CHECK(mpCurrent != nullptr, "No tag is opened.");
   if (name == nullptr) return nullptr;
-  for (sAttribute* attribute = mpCurrent->firstAttribute; attribute != nullptr; attribute = attribute->next) {
+  for (sAttribute* attribute = mpCurrent->firstAttribute; attribute != nullptr;
+       attribute = attribute->next) {
     if (std::strcmp(attribute->name, name) == 0) return attribute->value;
   }
   return nullptr;
@@ -458,8 +467,10 @@ AutoString XmlReader::findTag(char const* attributeName, char const* value) cons
   if (attributeName == nullptr || value == nullptr) return AutoString::Null;
   sTag* tag = mpCurrent != nullptr ? mpCurrent->firstChild : mpFirstRoot;
   for (; tag != nullptr; tag = tag->next) {
-    for (sAttribute* attribute = tag->firstAttribute; attribute != nullptr; attribute = attribute->next) {
-      if (std::strcmp(attribute->name, attributeName) == 0 && std::strcmp(attribute->value, value) == 0) {
+    for (sAttribute* attribute = tag->firstAttribute; attribute != nullptr;
+         attribute = attribute->next) {
+      if (std::strcmp(attribute->name, attributeName) == 0 &&
+          std::strcmp(attribute->value, value) == 0) {
         return AutoString(tag->name);
       }
     }

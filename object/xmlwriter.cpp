@@ -161,7 +161,8 @@ u32 slotOf(void const* object, u32 capacity) {
 
 void XmlWriter::growObjectIds() {
   u32 capacity = mObjectIdCapacity == 0 ? 64 : mObjectIdCapacity * 2;
-  sObjectId* table = static_cast<sObjectId*>(WorkMemory::allocate(capacity * static_cast<u32>(sizeof(sObjectId))));
+  sObjectId* table =
+      static_cast<sObjectId*>(WorkMemory::allocate(capacity * static_cast<u32>(sizeof(sObjectId))));
   for (u32 i = 0; i < capacity; ++i) table[i].object = nullptr;
   for (u32 i = 0; i < mObjectIdCapacity; ++i) {
     if (mpObjectIds[i].object == nullptr) continue;
@@ -205,7 +206,8 @@ bool XmlWriter::write(Stream* stream) {
       out.put('<');
       out.put(tag->name);
       out.put(' ');
-      for (sAttribute* attribute = tag->firstAttribute; attribute != nullptr; attribute = attribute->next) {
+      for (sAttribute* attribute = tag->firstAttribute; attribute != nullptr;
+           attribute = attribute->next) {
         out.put(attribute->name);
         out.put("=\"", 2);
         out.putValue(attribute->value);

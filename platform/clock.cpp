@@ -23,7 +23,8 @@ timespec toTimespec(std::uint64_t ns) {
 std::uint64_t realTicks() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<std::uint64_t>(t.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(t.tv_nsec);
+  return static_cast<std::uint64_t>(t.tv_sec) * 1000000000ull +
+         static_cast<std::uint64_t>(t.tv_nsec);
 }
 
 }  // namespace
@@ -44,7 +45,8 @@ void sleepMilliseconds(std::uint32_t milliseconds) {
     return;
   }
   // Sleeps to an absolute deadline so signals cannot shorten the wait.
-  timespec deadline = toTimespec(realTicks() + static_cast<std::uint64_t>(milliseconds) * 1000000ull);
+  timespec deadline =
+      toTimespec(realTicks() + static_cast<std::uint64_t>(milliseconds) * 1000000ull);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
   }
 }
@@ -60,7 +62,8 @@ std::uint32_t usableProcessorCount() {
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof(set), &set) != 0) return all;
   const int usable = CPU_COUNT(&set);
-  return usable > 0 && static_cast<std::uint32_t>(usable) < all ? static_cast<std::uint32_t>(usable) : all;
+  return usable > 0 && static_cast<std::uint32_t>(usable) < all ? static_cast<std::uint32_t>(usable)
+                                                                : all;
 }
 
 void setClockForTesting(ClockFunction clock) { gClock.store(clock); }

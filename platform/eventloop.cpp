@@ -42,7 +42,8 @@ const std::uint64_t kIdleWait = 10000000ull;
 std::uint64_t nowNs() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<std::uint64_t>(t.tv_sec) * 1000000000ull + static_cast<std::uint64_t>(t.tv_nsec);
+  return static_cast<std::uint64_t>(t.tv_sec) * 1000000000ull +
+         static_cast<std::uint64_t>(t.tv_nsec);
 }
 
 std::uint64_t secondsToNs(double seconds) {
@@ -104,8 +105,8 @@ void translate(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (!isHandlerWindow(e.button.windowID)) break;
-      sWindowEvent event = mouseEvent(e.type == SDL_MOUSEBUTTONDOWN ? eMouseDown : eMouseUp,
-                                      e.button.x, e.button.y);
+      sWindowEvent event =
+          mouseEvent(e.type == SDL_MOUSEBUTTONDOWN ? eMouseDown : eMouseUp, e.button.x, e.button.y);
       event.button = mouseButtonFromSdl(e.button.button);
       deliver(event);
       break;
@@ -118,8 +119,8 @@ void translate(const SDL_Event& e) {
     case SDL_MOUSEWHEEL: {
       if (!isHandlerWindow(e.wheel.windowID)) break;
       sWindowEvent events[2];
-      int count = wheelEventsFromSdl(e.wheel.x, e.wheel.y, e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED,
-                                     events);
+      int count = wheelEventsFromSdl(e.wheel.x, e.wheel.y,
+                                     e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED, events);
       for (int i = 0; i < count && !isEnding(); ++i) {
         events[i].hasLocation = true;
         events[i].x = e.wheel.mouseX;
@@ -239,10 +240,14 @@ void injectWindowEvent(const sWindowEvent& event) { gInjected.push_back(event); 
 std::uint32_t mouseButtonFromSdl(std::uint8_t sdlButton) {
   // SDL numbers the middle button 2 and the right one 3.
   switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return eMouseButtonPrimary;
-    case SDL_BUTTON_RIGHT: return eMouseButtonSecondary;
-    case SDL_BUTTON_MIDDLE: return eMouseButtonTertiary;
-    default: return eMouseButtonNone;
+    case SDL_BUTTON_LEFT:
+      return eMouseButtonPrimary;
+    case SDL_BUTTON_RIGHT:
+      return eMouseButtonSecondary;
+    case SDL_BUTTON_MIDDLE:
+      return eMouseButtonTertiary;
+    default:
+      return eMouseButtonNone;
   }
 }
 

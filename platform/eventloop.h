@@ -35,9 +35,9 @@ struct sWindowEvent {
   bool hasLocation;
   std::int32_t x;
   std::int32_t y;
-  std::uint32_t button;      // eMouseButton, down and up only
-  std::uint32_t wheelAxis;   // eWheelAxis
-  std::int32_t wheelDelta;   // positive is up or left
+  std::uint32_t button;     // eMouseButton, down and up only
+  std::uint32_t wheelAxis;  // eWheelAxis
+  std::int32_t wheelDelta;  // positive is up or left
   // Bounds changed: the content size after the change.
   std::uint32_t width;
   std::uint32_t height;

@@ -30,10 +30,12 @@ bool loadGLFramebufferObject() {
       loadEither<PFNGLDELETEFRAMEBUFFERSEXTPROC>("glDeleteFramebuffersEXT", "glDeleteFramebuffers");
   gl.bindFramebuffer =
       loadEither<PFNGLBINDFRAMEBUFFEREXTPROC>("glBindFramebufferEXT", "glBindFramebuffer");
-  gl.framebufferTexture2D = loadEither<PFNGLFRAMEBUFFERTEXTURE2DEXTPROC>(
-      "glFramebufferTexture2DEXT", "glFramebufferTexture2D");
-  gl.checkFramebufferStatus = loadEither<PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC>(
-      "glCheckFramebufferStatusEXT", "glCheckFramebufferStatus");
+  gl.framebufferTexture2D =
+      loadEither<PFNGLFRAMEBUFFERTEXTURE2DEXTPROC>("glFramebufferTexture2DEXT",
+                                                   "glFramebufferTexture2D");
+  gl.checkFramebufferStatus =
+      loadEither<PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC>("glCheckFramebufferStatusEXT",
+                                                     "glCheckFramebufferStatus");
   return gl.genFramebuffers && gl.deleteFramebuffers && gl.bindFramebuffer &&
          gl.framebufferTexture2D && gl.checkFramebufferStatus;
 }

@@ -11,7 +11,7 @@ namespace platform {
 enum eWaitResult {
   eWaitSignaled,  // the event was set / the semaphore was taken
   eWaitTimedOut,
-  eWaitDeleted,   // the semaphore was deleted while the caller waited
+  eWaitDeleted,  // the semaphore was deleted while the caller waited
   eWaitFailed,
 };
 

@@ -47,7 +47,8 @@ void catchDisplayLoss() {
   if (x11 == nullptr) return;
   typedef int (*IOErrorHandler)(void*);
   typedef IOErrorHandler (*SetIOErrorHandler)(IOErrorHandler);
-  SetIOErrorHandler setHandler = reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
+  SetIOErrorHandler setHandler =
+      reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
   if (setHandler != nullptr) setHandler(onDisplayLost);
   // The library stays loaded by SDL; this handle only counts one more user.
   dlclose(x11);
@@ -117,7 +118,9 @@ SDL_Window* sdlWindowOf(Window* window) { return window->window; }
 
 const char* windowErrorText() { return gErrorText; }
 
-void setWindowTitle(Window* window, const char* title) { SDL_SetWindowTitle(window->window, title); }
+void setWindowTitle(Window* window, const char* title) {
+  SDL_SetWindowTitle(window->window, title);
+}
 
 const char* getWindowTitle(Window* window) { return SDL_GetWindowTitle(window->window); }
 
@@ -135,7 +138,9 @@ void getWindowContentSize(Window* window, std::uint32_t* width, std::uint32_t* h
   *height = static_cast<std::uint32_t>(h > 0 ? h : 0);
 }
 
-void makeWindowContextCurrent(Window* window) { SDL_GL_MakeCurrent(window->window, window->context); }
+void makeWindowContextCurrent(Window* window) {
+  SDL_GL_MakeCurrent(window->window, window->context);
+}
 
 void swapWindowBuffers(Window* window) { SDL_GL_SwapWindow(window->window); }
 

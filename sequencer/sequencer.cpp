@@ -66,7 +66,8 @@ u32 keyIndex(const Sequencer::sLaneData* lane, const u8* key) {
 }
 
 void setState(Sequencer::sLaneData* lane, u32 nextFrame, u32 type) {
-  lane->state = (lane->state & Sequencer::kStateDone) | (nextFrame & Sequencer::kStateNextFrameMask) |
+  lane->state = (lane->state & Sequencer::kStateDone) |
+                (nextFrame & Sequencer::kStateNextFrameMask) |
                 ((type & 0xFu) << Sequencer::kStateTypeShift);
 }
 
@@ -81,13 +82,13 @@ struct ValueParts {
   static Part get(V const& value, int) { return value; }
   static void set(V& value, int, Part part) { value = part; }
 };
-#define QUORVEL_VALUE_PARTS_(V, P, N)                                  \
-  template <>                                                          \
-  struct ValueParts<V> {                                               \
-    typedef P Part;                                                    \
-    static constexpr int Num = N;                                      \
-    static Part get(V const& value, int j) { return value[j]; }        \
-    static void set(V& value, int j, Part part) { value[j] = part; }   \
+#define QUORVEL_VALUE_PARTS_(V, P, N)                                \
+  template <>                                                        \
+  struct ValueParts<V> {                                             \
+    typedef P Part;                                                  \
+    static constexpr int Num = N;                                    \
+    static Part get(V const& value, int j) { return value[j]; }      \
+    static void set(V& value, int j, Part part) { value[j] = part; } \
   };
 QUORVEL_VALUE_PARTS_(sSize, unsigned int, 2)
 QUORVEL_VALUE_PARTS_(sPoint, int, 2)
@@ -135,8 +136,10 @@ P partFromFloat(float value) {
   } else {
     const double v = value;
     if (v != v) return 0;
-    if (v <= static_cast<double>(std::numeric_limits<P>::min())) return std::numeric_limits<P>::min();
-    if (v >= static_cast<double>(std::numeric_limits<P>::max())) return std::numeric_limits<P>::max();
+    if (v <= static_cast<double>(std::numeric_limits<P>::min()))
+      return std::numeric_limits<P>::min();
+    if (v >= static_cast<double>(std::numeric_limits<P>::max()))
+      return std::numeric_limits<P>::max();
     return static_cast<P>(v);
   }
 }
@@ -194,9 +197,8 @@ V interpolate(Sequencer::sLaneData const* lane, sFixed current) {
   V value = readValue<V>(lane->currentKey);
   const u32 type = (lane->state >> Sequencer::kStateTypeShift) & 0xFu;
   if (type != SR::eInterpolateLinear && type != SR::eInterpolateHermite) return value;
-  const float t = lane->inverseSpan *
-                  (static_cast<float>(current) -
-                   static_cast<float>(SR::getKeyFrame(lane->currentKey)));
+  const float t = lane->inverseSpan * (static_cast<float>(current) -
+                                       static_cast<float>(SR::getKeyFrame(lane->currentKey)));
   for (int j = 0; j < Parts::Num; ++j) {
     const f32* p = lane->parameters + 6 * j;
     float result;
@@ -236,11 +238,14 @@ V interpolate(Sequencer::sLaneData const* lane, sFixed current) {
 void fillParameters(u32 propertyType, Sequencer::sLaneData* lane, const u8* key, const u8* next,
                     u32 index) {
   switch (propertyType) {
-#define QUORVEL_FILL_(Code, V) \
-  case Code: makeInterpolateParameter<V>(lane, key, next, index); break;
+#define QUORVEL_FILL_(Code, V)                           \
+  case Code:                                             \
+    makeInterpolateParameter<V>(lane, key, next, index); \
+    break;
     QUORVEL_SEQUENCER_FAMILY_(QUORVEL_FILL_)
 #undef QUORVEL_FILL_
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -249,11 +254,14 @@ void applyValue(PropertyBase* property, Sequencer::sLaneData const* lane, sFixed
     case ePropertyBool:
       property->setByType<bool>(lane->currentKey[2] != 0, ~0u);
       break;
-#define QUORVEL_APPLY_(Code, V) \
-  case Code: property->setByType<V>(interpolate<V>(lane, current), ~0u); break;
-    QUORVEL_SEQUENCER_FAMILY_(QUORVEL_APPLY_)
+#define QUORVEL_APPLY_(Code, V)                                 \
+  case Code:                                                    \
+    property->setByType<V>(interpolate<V>(lane, current), ~0u); \
+    break;
+      QUORVEL_SEQUENCER_FAMILY_(QUORVEL_APPLY_)
 #undef QUORVEL_APPLY_
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -305,10 +313,10 @@ void Sequencer::makePropertyList(PropertyList& list) {
 }
 
 void Sequencer::makeControlList(List<ControlBase>& list) {
-  list.addLast(new PropertyControl(new IndirectResourceProperty("Resource", this,
-                                                                &Sequencer::getResource,
-                                                                &Sequencer::setResource, 0),
-                                   SequencerResource::getStaticTypeInfo()));
+  list.addLast(
+      new PropertyControl(new IndirectResourceProperty("Resource", this, &Sequencer::getResource,
+                                                       &Sequencer::setResource, 0),
+                          SequencerResource::getStaticTypeInfo()));
   list.addLast(new TriggerControl<unsigned int>("Seek", this, &Sequencer::seek));
   list.addLast(new TriggerControl<void>("Play", this, &Sequencer::play));
   list.addLast(new TriggerControl<void>("Stop", this, &Sequencer::stop));
@@ -386,9 +394,11 @@ void Sequencer::build() {
     // The parameter blocks of every lane follow the lane array in the same block: a step reads
     // a lane and its parameters from neighbouring memory.
     u32 parameterFloats = 0;
-    for (u32 l = 0; l < record.laneCount; ++l) parameterFloats += (record.lanes[l].interpolateNum & 0xFu) * 6;
+    for (u32 l = 0; l < record.laneCount; ++l)
+      parameterFloats += (record.lanes[l].interpolateNum & 0xFu) * 6;
     const u32 laneBytes = record.laneCount * static_cast<u32>(sizeof(sLaneData));
-    u8* block = static_cast<u8*>(allocate(laneBytes + parameterFloats * static_cast<u32>(sizeof(f32))));
+    u8* block =
+        static_cast<u8*>(allocate(laneBytes + parameterFloats * static_cast<u32>(sizeof(f32))));
     track.lanes = reinterpret_cast<sLaneData*>(block);
     track.laneCount = record.laneCount;
     f32* nextParameters = reinterpret_cast<f32*>(block + laneBytes);
@@ -396,7 +406,8 @@ void Sequencer::build() {
     track.object->makeControlList(controls);
     for (u32 l = 0; l < record.laneCount; ++l) {
       sLaneData& lane = track.lanes[l];
-      lane = sLaneData{nullptr, nullptr, 0, 0, 0, false, nullptr, 0, 0.0f, nullptr, nullptr, nullptr};
+      lane =
+          sLaneData{nullptr, nullptr, 0, 0, 0, false, nullptr, 0, 0.0f, nullptr, nullptr, nullptr};
       const SR::sLaneRecord& laneRecord = record.lanes[l];
       const u32 controlType = laneRecord.control & 0xFu;
       ControlBase* found = nullptr;
@@ -492,7 +503,8 @@ void Sequencer::clearCurrentMarker() {
 
 void Sequencer::clearCurrentKey() {
   for (u32 t = 0; t < mTrackNum; ++t) {
-    for (u32 l = 0; l < mpTrackArray[t].laneCount; ++l) mpTrackArray[t].lanes[l].currentKey = nullptr;
+    for (u32 l = 0; l < mpTrackArray[t].laneCount; ++l)
+      mpTrackArray[t].lanes[l].currentKey = nullptr;
   }
 }
 
@@ -772,9 +784,8 @@ void Sequencer::applyTriggerControl(sLaneData* lane) {
     u8* key = getCurrentKey(lane);
     lane->currentKey = key;
     const u32 index = keyIndex(lane, key);
-    const u32 next = index + 1 < lane->keyCount
-                         ? SR::getKeyFrame(key + lane->keyStride)
-                         : SR::kNoFrame;
+    const u32 next =
+        index + 1 < lane->keyCount ? SR::getKeyFrame(key + lane->keyStride) : SR::kNoFrame;
     lane->state &= ~kStateDone;
     setState(lane, next, SR::getKeyInterpolateType(key));
   }
@@ -789,19 +800,46 @@ void Sequencer::applyTriggerControl(sLaneData* lane) {
 
 void Sequencer::applyTrigger(ControlBase* control, const u8* key) {
   switch (static_cast<TriggerControlBase*>(control)->getArgumentType()) {
-    case 129: static_cast<TriggerControl<void>*>(control)->trigger(); break;
-    case 130: static_cast<TriggerControl<bool>*>(control)->trigger(key[2] == 1); break;
-    case 131: fire<unsigned char>(control, key, 2); break;
-    case 132: fire<unsigned short>(control, key, 2); break;
-    case 133: fire<unsigned int>(control, key, 4); break;
-    case 134: fire<unsigned long long>(control, key, 4); break;
-    case 135: fire<signed char>(control, key, 2); break;
-    case 136: fire<short>(control, key, 2); break;
-    case 137: fire<int>(control, key, 4); break;
-    case 138: fire<long long>(control, key, 4); break;
-    case 139: fire<float>(control, key, 4); break;
-    case 140: fire<double>(control, key, 4); break;
-    case 141: fire<sFixed>(control, key, 4); break;
-    default: break;
+    case 129:
+      static_cast<TriggerControl<void>*>(control)->trigger();
+      break;
+    case 130:
+      static_cast<TriggerControl<bool>*>(control)->trigger(key[2] == 1);
+      break;
+    case 131:
+      fire<unsigned char>(control, key, 2);
+      break;
+    case 132:
+      fire<unsigned short>(control, key, 2);
+      break;
+    case 133:
+      fire<unsigned int>(control, key, 4);
+      break;
+    case 134:
+      fire<unsigned long long>(control, key, 4);
+      break;
+    case 135:
+      fire<signed char>(control, key, 2);
+      break;
+    case 136:
+      fire<short>(control, key, 2);
+      break;
+    case 137:
+      fire<int>(control, key, 4);
+      break;
+    case 138:
+      fire<long long>(control, key, 4);
+      break;
+    case 139:
+      fire<float>(control, key, 4);
+      break;
+    case 140:
+      fire<double>(control, key, 4);
+      break;
+    case 141:
+      fire<sFixed>(control, key, 4);
+      break;
+    default:
+      break;
   }
 }

@@ -34,11 +34,11 @@ class Sequencer : public ObjectBase {
     u8 controlType;
     // The key frames never decrease, so a search from the first key may bisect.
     bool ordered;
-    u8* currentKey;        // null = to be found at the next application
+    u8* currentKey;  // null = to be found at the next application
     // Bits 0-15 next key frame (kNoFrame for none), 16-19 segment type, 20 done.
     u32 state;
     f32 inverseSpan;
-    f32* parameters;       // six floats per interpolated part; null without parts
+    f32* parameters;  // six floats per interpolated part; null without parts
     // The resource key whose request gave nothing or was refused: not asked again until the
     // lane is in another key.
     u8* refusedKey;

@@ -23,8 +23,8 @@ void SequencerUniqueKey<T>::makePropertyList(PropertyList& list) {
 // The registry's order of the keys is the order of these definitions.
 UniqueTypeInfo<SequencerUniqueKey<void>> SequencerUniqueKey<void>::mTypeInfo(
     "SequencerUniqueKey<void>", "SequencerKey");
-#define QUORVEL_SEQUENCER_KEY_DEFINE_(T, Name)                                        \
-  template <>                                                                         \
+#define QUORVEL_SEQUENCER_KEY_DEFINE_(T, Name)                                                  \
+  template <>                                                                                   \
   UniqueTypeInfo<SequencerUniqueKey<T>> SequencerUniqueKey<T>::mTypeInfo(Name, "SequencerKey"); \
   template class SequencerUniqueKey<T>;
 QUORVEL_SEQUENCER_KEY_TYPES(QUORVEL_SEQUENCER_KEY_DEFINE_)

@@ -39,7 +39,9 @@ class SequencerKey : public ObjectBase {
   void setLaneName(AutoString const& name) { mLaneName = name; }
 
   // From the resource allocator, like the records the key is copied into.
-  static void* operator new(std::size_t size) { return ResourceBase::allocate(static_cast<unsigned int>(size)); }
+  static void* operator new(std::size_t size) {
+    return ResourceBase::allocate(static_cast<unsigned int>(size));
+  }
   static void operator delete(void* pointer) { ResourceBase::deallocate(pointer); }
 
  protected:
@@ -56,7 +58,7 @@ struct sSequencerKeyRow {
   unsigned int triggerType;   // 0 for none
   unsigned int keyStride;
   unsigned int interpolateNum;
-  unsigned int valueOffset;   // where the value lies in a key record
+  unsigned int valueOffset;  // where the value lies in a key record
   unsigned int valueSize;
   const TypeInfo* (*keyType)();
 };
@@ -138,25 +140,25 @@ class SequencerUniqueKey<ResourceBase> : public SequencerKey {
 };
 
 // The value types of the family, with the names the registry and files use.
-#define QUORVEL_SEQUENCER_KEY_TYPES(X)              \
-  X(bool, "SequencerUniqueKey<bool>")                \
-  X(unsigned char, "SequencerUniqueKey<u8>")         \
-  X(unsigned short, "SequencerUniqueKey<u16>")       \
-  X(unsigned int, "SequencerUniqueKey<u32>")         \
-  X(unsigned long long, "SequencerUniqueKey<u64>")   \
-  X(signed char, "SequencerUniqueKey<s8>")           \
-  X(short, "SequencerUniqueKey<s16>")                \
-  X(int, "SequencerUniqueKey<s32>")                  \
-  X(long long, "SequencerUniqueKey<s64>")            \
-  X(float, "SequencerUniqueKey<f32>")                \
-  X(double, "SequencerUniqueKey<f64>")               \
-  X(sFixed, "SequencerUniqueKey<sFixed>")            \
-  X(sPoint, "SequencerUniqueKey<sPoint>")            \
-  X(sSize, "SequencerUniqueKey<sSize>")              \
-  X(sRect, "SequencerUniqueKey<sRect>")              \
-  X(sColor, "SequencerUniqueKey<sColor>")            \
-  X(sColorF, "SequencerUniqueKey<sColorF>")          \
-  X(sTexcoord, "SequencerUniqueKey<sTexcoord>")      \
+#define QUORVEL_SEQUENCER_KEY_TYPES(X)             \
+  X(bool, "SequencerUniqueKey<bool>")              \
+  X(unsigned char, "SequencerUniqueKey<u8>")       \
+  X(unsigned short, "SequencerUniqueKey<u16>")     \
+  X(unsigned int, "SequencerUniqueKey<u32>")       \
+  X(unsigned long long, "SequencerUniqueKey<u64>") \
+  X(signed char, "SequencerUniqueKey<s8>")         \
+  X(short, "SequencerUniqueKey<s16>")              \
+  X(int, "SequencerUniqueKey<s32>")                \
+  X(long long, "SequencerUniqueKey<s64>")          \
+  X(float, "SequencerUniqueKey<f32>")              \
+  X(double, "SequencerUniqueKey<f64>")             \
+  X(sFixed, "SequencerUniqueKey<sFixed>")          \
+  X(sPoint, "SequencerUniqueKey<sPoint>")          \
+  X(sSize, "SequencerUniqueKey<sSize>")            \
+  X(sRect, "SequencerUniqueKey<sRect>")            \
+  X(sColor, "SequencerUniqueKey<sColor>")          \
+  X(sColorF, "SequencerUniqueKey<sColorF>")        \
+  X(sTexcoord, "SequencerUniqueKey<sTexcoord>")    \
   X(sVector, "SequencerUniqueKey<sVector>")
 
 // Each key class's record is defined once, in the key source file, under its stored name.

@@ -110,11 +110,29 @@ void SequencerResource::removeAll() {
 
 void* SequencerResource::getKeyParameter(void* keyRecord, u32 keyType) const {
   switch (keyType) {
-    case 4: case 8: case 10: case 18: case 133: case 137: case 139: case 141:
+    case 4:
+    case 8:
+    case 10:
+    case 18:
+    case 133:
+    case 137:
+    case 139:
+    case 141:
       return getKeyParameter<u32>(keyRecord);
-    case 5: case 9: case 11: case 134: case 138: case 140:
+    case 5:
+    case 9:
+    case 11:
+    case 134:
+    case 138:
+    case 140:
       return getKeyParameter<u64>(keyRecord);
-    case 12: case 13: case 14: case 15: case 16: case 17: case 19:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17:
+    case 19:
       return getKeyParameter<sRect>(keyRecord);
     default:
       return nullptr;

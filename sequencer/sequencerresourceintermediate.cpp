@@ -25,7 +25,8 @@ void* insertRecord(void* old, u32 count, u32 size, u32 index) {
   const u8* from = static_cast<const u8*>(old);
   if (index > 0) std::memcpy(array, from, index * size);
   std::memset(array + index * size, 0, size);
-  if (index < count) std::memcpy(array + (index + 1) * size, from + index * size, (count - index) * size);
+  if (index < count)
+    std::memcpy(array + (index + 1) * size, from + index * size, (count - index) * size);
   ResourceBase::deallocate(old);
   return array;
 }
@@ -90,8 +91,7 @@ u32 insertionIndex(ObjectList const& keys, u32 frame, LinkIterator<ObjectBase>& 
   return k;
 }
 
-u32 markerInsertionIndex(ObjectList const& markers, u32 frame,
-                         LinkIterator<ObjectBase>& position) {
+u32 markerInsertionIndex(ObjectList const& markers, u32 frame, LinkIterator<ObjectBase>& position) {
   u32 m = 0;
   for (position = markers.begin(); position != markers.end(); ++position, ++m) {
     if (static_cast<SequencerMarker*>(*position)->frame > frame) break;
@@ -281,7 +281,8 @@ void SequencerResourceIntermediate::cleanUpLane(SequencerLane* lane) {
   // Stable insertion sort by frame; of keys sharing a frame the first one stays.
   const u32 count = keys.size();
   if (count < 2) return;
-  SequencerKey** sorted = static_cast<SequencerKey**>(ResourceBase::allocate(count * sizeof(SequencerKey*)));
+  SequencerKey** sorted =
+      static_cast<SequencerKey**>(ResourceBase::allocate(count * sizeof(SequencerKey*)));
   u32 n = 0;
   for (it = keys.begin(); it != keys.end(); ++it) {
     SequencerKey* key = keyAt(it);
@@ -347,10 +348,16 @@ void SequencerResourceIntermediate::copyKeyParameter(void* keyRecord, SequencerK
       record[2] = value != nullptr && *static_cast<const u8*>(value) == 1 ? 1 : 0;
       return;
     }
-    case 2: case 6: case 131: case 135:
+    case 2:
+    case 6:
+    case 131:
+    case 135:
       if (const void* value = key->getParameter()) record[2] = *static_cast<const u8*>(value);
       return;
-    case 3: case 7: case 132: case 136:
+    case 3:
+    case 7:
+    case 132:
+    case 136:
       if (key->getParameterSize() == 2) key->copyParameter(record + 2);
       return;
     case 23: {
@@ -475,8 +482,7 @@ SequencerLane* SequencerResourceIntermediate::findLane(AutoString const& trackNa
 }
 
 SequencerKey* SequencerResourceIntermediate::findKey(AutoString const& trackName,
-                                                     AutoString const& laneName,
-                                                     u32 frame) const {
+                                                     AutoString const& laneName, u32 frame) const {
   SequencerLane* lane = findLane(trackName, laneName);
   return lane != nullptr ? lane->findKey(frame) : nullptr;
 }
@@ -599,15 +605,27 @@ void SequencerResourceIntermediate::removeTrack(AutoString name) {
   setModify();
 }
 
-bool SequencerResourceIntermediate::moveInList(ObjectList& list, void* records, u32 count,
-                                               u32 size, u32 index, eMove move) {
+bool SequencerResourceIntermediate::moveInList(ObjectList& list, void* records, u32 count, u32 size,
+                                               u32 index, eMove move) {
   const u32 last = list.size() - 1;
   u32 to = index;
   switch (move) {
-    case eMoveForward: if (index == 0) return false; to = index - 1; break;
-    case eMoveBackward: if (index >= last) return false; to = index + 1; break;
-    case eMoveToFirst: if (index == 0) return false; to = 0; break;
-    case eMoveToLast: if (index >= last) return false; to = last; break;
+    case eMoveForward:
+      if (index == 0) return false;
+      to = index - 1;
+      break;
+    case eMoveBackward:
+      if (index >= last) return false;
+      to = index + 1;
+      break;
+    case eMoveToFirst:
+      if (index == 0) return false;
+      to = 0;
+      break;
+    case eMoveToLast:
+      if (index >= last) return false;
+      to = last;
+      break;
   }
   ObjectBase* object = list[index];
   list.remove(object);
@@ -627,10 +645,18 @@ void SequencerResourceIntermediate::moveTrack(AutoString const& name, eMove move
   }
 }
 
-void SequencerResourceIntermediate::moveTrackForward(AutoString name) { moveTrack(name, eMoveForward); }
-void SequencerResourceIntermediate::moveTrackBackward(AutoString name) { moveTrack(name, eMoveBackward); }
-void SequencerResourceIntermediate::moveTrackToFirst(AutoString name) { moveTrack(name, eMoveToFirst); }
-void SequencerResourceIntermediate::moveTrackToLast(AutoString name) { moveTrack(name, eMoveToLast); }
+void SequencerResourceIntermediate::moveTrackForward(AutoString name) {
+  moveTrack(name, eMoveForward);
+}
+void SequencerResourceIntermediate::moveTrackBackward(AutoString name) {
+  moveTrack(name, eMoveBackward);
+}
+void SequencerResourceIntermediate::moveTrackToFirst(AutoString name) {
+  moveTrack(name, eMoveToFirst);
+}
+void SequencerResourceIntermediate::moveTrackToLast(AutoString name) {
+  moveTrack(name, eMoveToLast);
+}
 
 void SequencerResourceIntermediate::addLane(AutoString trackName, ControlBase* control) {
   SequencerTrack* track = findTrack(trackName);
@@ -661,9 +687,12 @@ void SequencerResourceIntermediate::addLane(AutoString trackName, ControlBase* c
   sTrackRecord& record = mpTrackArray[indexOf(mTrackList, track)];
   record.lanes = static_cast<sLaneRecord*>(
       insertRecord(record.lanes, record.laneCount, sizeof(sLaneRecord), record.laneCount));
-  record.lanes[record.laneCount] =
-      sLaneRecord{lane->control_type & 0xFu, name.hash(), nullptr, 0,
-                  static_cast<u8>(lane->key_stride), static_cast<u8>(lane->key_interpolate_num)};
+  record.lanes[record.laneCount] = sLaneRecord{lane->control_type & 0xFu,
+                                               name.hash(),
+                                               nullptr,
+                                               0,
+                                               static_cast<u8>(lane->key_stride),
+                                               static_cast<u8>(lane->key_interpolate_num)};
   ++record.laneCount;
   setModify();
 }
@@ -742,7 +771,8 @@ void SequencerResourceIntermediate::addKey(AutoString trackName, AutoString lane
   LinkIterator<ObjectBase> position;
   const u32 k = insertionIndex(lane->key_list, key->getFrame(), position);
   lane->key_list.insertFront(position, key);
-  sLaneRecord& record = mpTrackArray[indexOf(mTrackList, track)].lanes[indexOf(track->lane_list, lane)];
+  sLaneRecord& record =
+      mpTrackArray[indexOf(mTrackList, track)].lanes[indexOf(track->lane_list, lane)];
   record.keys = static_cast<u8*>(insertRecord(record.keys, record.keyCount, record.keyStride, k));
   ++record.keyCount;
   u8* keyRecord = record.keys + k * record.keyStride;
@@ -760,7 +790,8 @@ void SequencerResourceIntermediate::removeKey(AutoString trackName, AutoString l
   const u32 k = indexOf(lane->key_list, key);
   lane->key_list.remove(key);
   delete key;
-  sLaneRecord& record = mpTrackArray[indexOf(mTrackList, track)].lanes[indexOf(track->lane_list, lane)];
+  sLaneRecord& record =
+      mpTrackArray[indexOf(mTrackList, track)].lanes[indexOf(track->lane_list, lane)];
   record.keys = static_cast<u8*>(eraseRecord(record.keys, record.keyCount, record.keyStride, k));
   --record.keyCount;
   setModify();
@@ -774,7 +805,8 @@ void SequencerResourceIntermediate::removeAllKey(AutoString trackName, AutoStrin
     delete *it;
   }
   lane->key_list.clear();
-  releaseLaneRecord(mpTrackArray[indexOf(mTrackList, track)].lanes[indexOf(track->lane_list, lane)]);
+  releaseLaneRecord(
+      mpTrackArray[indexOf(mTrackList, track)].lanes[indexOf(track->lane_list, lane)]);
   setModify();
 }
 
@@ -792,7 +824,8 @@ void SequencerResourceIntermediate::moveKey(AutoString trackName, AutoString lan
   LinkIterator<ObjectBase> position;
   const u32 k1 = insertionIndex(lane->key_list, key->getFrame(), position);
   lane->key_list.insertFront(position, key);
-  sLaneRecord& record = mpTrackArray[indexOf(mTrackList, track)].lanes[indexOf(track->lane_list, lane)];
+  sLaneRecord& record =
+      mpTrackArray[indexOf(mTrackList, track)].lanes[indexOf(track->lane_list, lane)];
   u8* moved = record.keys + k0 * record.keyStride;
   writeWord(moved, (readWord(moved) & ~0xFFFu) | (newFrame & 0xFFFu));
   shiftRecord(record.keys, record.keyStride, k0, k1);
@@ -806,21 +839,22 @@ void SequencerResourceIntermediate::setKeyParameter(AutoString trackName, AutoSt
   SequencerKey* key = lane != nullptr ? lane->findKey(frame) : nullptr;
   if (key == nullptr || value == nullptr) return;
   key->setParameter(value);
-  sLaneRecord& record = mpTrackArray[indexOf(mTrackList, track)].lanes[indexOf(track->lane_list, lane)];
+  sLaneRecord& record =
+      mpTrackArray[indexOf(mTrackList, track)].lanes[indexOf(track->lane_list, lane)];
   copyKeyParameter(record.keys + indexOf(lane->key_list, key) * record.keyStride, key,
                    lane->key_type);
   setModify();
 }
 
-void SequencerResourceIntermediate::setKeyInterpolateType(AutoString trackName,
-                                                          AutoString laneName, u32 frame,
-                                                          eInterpolateType type) {
+void SequencerResourceIntermediate::setKeyInterpolateType(AutoString trackName, AutoString laneName,
+                                                          u32 frame, eInterpolateType type) {
   SequencerTrack* track = findTrack(trackName);
   SequencerLane* lane = track != nullptr ? track->findLane(laneName) : nullptr;
   SequencerKey* key = lane != nullptr ? lane->findKey(frame) : nullptr;
   if (key == nullptr) return;
   key->setInterpolateType(static_cast<u8>(type));
-  sLaneRecord& record = mpTrackArray[indexOf(mTrackList, track)].lanes[indexOf(track->lane_list, lane)];
+  sLaneRecord& record =
+      mpTrackArray[indexOf(mTrackList, track)].lanes[indexOf(track->lane_list, lane)];
   u8* keyRecord = record.keys + indexOf(lane->key_list, key) * record.keyStride;
   writeWord(keyRecord, (readWord(keyRecord) & ~0xF000u) | ((type & 0xFu) << 12));
   setModify();
@@ -861,8 +895,8 @@ void SequencerResourceIntermediate::removeMarker(AutoString name) {
   const u32 m = indexOf(mMarkerList, marker);
   mMarkerList.remove(marker);
   delete marker;
-  mpMarkerArray = static_cast<sMarkerRecord*>(
-      eraseRecord(mpMarkerArray, mMarkerNum, sizeof(sMarkerRecord), m));
+  mpMarkerArray =
+      static_cast<sMarkerRecord*>(eraseRecord(mpMarkerArray, mMarkerNum, sizeof(sMarkerRecord), m));
   --mMarkerNum;
   resolveMarkerTargets();
   setModify();

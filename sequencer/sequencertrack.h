@@ -14,10 +14,10 @@
 class SequencerKey;
 
 // Tree objects come from the resource allocator, like the records made from them.
-#define QUORVEL_SEQUENCER_ALLOCATION_                                            \
-  static void* operator new(std::size_t size) {                                 \
-    return ResourceBase::allocate(static_cast<unsigned int>(size));             \
-  }                                                                             \
+#define QUORVEL_SEQUENCER_ALLOCATION_                               \
+  static void* operator new(std::size_t size) {                     \
+    return ResourceBase::allocate(static_cast<unsigned int>(size)); \
+  }                                                                 \
   static void operator delete(void* pointer) { ResourceBase::deallocate(pointer); }
 
 class SequencerLane : public ObjectBase {

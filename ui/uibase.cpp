@@ -56,8 +56,8 @@ void UIBase::updateRegion(sRect const& parentAbsRegion, sRect const& parentDrawR
 }
 
 void UIBase::placeRegion(sRect const& parentAbsRegion, sRect const& parentDrawRegion) {
-  mAbsRegion = sRect(sPoint(parentAbsRegion.left + mPosition.x, parentAbsRegion.top + mPosition.y),
-                     mSize);
+  mAbsRegion =
+      sRect(sPoint(parentAbsRegion.left + mPosition.x, parentAbsRegion.top + mPosition.y), mSize);
   if (isFloating()) {
     mDrawRegion = mAbsRegion & UISystem::getInstance()->getUIViewRect();
   } else {

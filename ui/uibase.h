@@ -17,7 +17,7 @@ class UIShortcutBase;
 // No type record of its own: an element's type is ObjectBase's unless its class registers one.
 // Memory comes from ObjectBase's operator new ("Global").
 class UIBase : public ObjectBase {
-public:
+ public:
   enum eAttribute {
     eAttributeLayout = 1,    // laid out by its container
     eAttributeFloating = 2,  // ignores the parent's clip, hit first, paints one level higher
@@ -165,11 +165,11 @@ public:
   sPoint const& getDragBeginPosition() const { return mDragBeginPosition; }
   sPoint const& getDragAmount() const { return mDragAmount; }
 
-protected:
+ protected:
   // This element's absolute and drawing regions only, as updateRegion computes them.
   void placeRegion(sRect const& parentAbsRegion, sRect const& parentDrawRegion);
 
-private:
+ private:
   UIBase(const UIBase&) = delete;
   UIBase& operator=(const UIBase&) = delete;
 

@@ -8,9 +8,7 @@ namespace {
 // The left button alone; a chord with any other button neither presses nor clicks.
 const unsigned int kPrimaryButton = 1;
 
-bool holds(sSize const& size, sPoint const& point) {
-  return sRect(size).intersect(point);
-}
+bool holds(sSize const& size, sPoint const& point) { return sRect(size).intersect(point); }
 
 }  // namespace
 
@@ -61,16 +59,20 @@ void UISpinButton::eventPaint(UIPainter* painter) {
   const sColor color = UISystem::getInstance()->FontColor;
   switch (mDirection) {
     case eDirectionLeft:
-      painter->drawTriangle(sPoint(l + 3, t + h / 2), sPoint(r - 3, t + 3), sPoint(r - 3, b - 3), color);
+      painter->drawTriangle(sPoint(l + 3, t + h / 2), sPoint(r - 3, t + 3), sPoint(r - 3, b - 3),
+                            color);
       break;
     case eDirectionRight:
-      painter->drawTriangle(sPoint(r - 3, t + h / 2), sPoint(l + 3, t + 3), sPoint(l + 3, b - 3), color);
+      painter->drawTriangle(sPoint(r - 3, t + h / 2), sPoint(l + 3, t + 3), sPoint(l + 3, b - 3),
+                            color);
       break;
     case eDirectionUp:
-      painter->drawTriangle(sPoint(l + w / 2, t + 3), sPoint(l + 3, b - 3), sPoint(r - 3, b - 3), color);
+      painter->drawTriangle(sPoint(l + w / 2, t + 3), sPoint(l + 3, b - 3), sPoint(r - 3, b - 3),
+                            color);
       break;
     case eDirectionDown:
-      painter->drawTriangle(sPoint(l + w / 2, b - 3), sPoint(l + 3, t + 3), sPoint(r - 3, t + 3), color);
+      painter->drawTriangle(sPoint(l + w / 2, b - 3), sPoint(l + 3, t + 3), sPoint(r - 3, t + 3),
+                            color);
       break;
   }
 }
@@ -138,7 +140,8 @@ void UIGroup::align(unsigned int width) {
     extent |= child->getRelRegion();
   }
   const unsigned int extentWidth = static_cast<unsigned int>(extent.right);
-  setSize(sSize(extentWidth > width ? extentWidth : width, static_cast<unsigned int>(extent.bottom)));
+  setSize(
+      sSize(extentWidth > width ? extentWidth : width, static_cast<unsigned int>(extent.bottom)));
 }
 
 void UIGroup::update(float delta) {
@@ -157,7 +160,8 @@ void UIGroup::eventPaint(UIPainter* painter) {
   UISystem* ui = UISystem::getInstance();
   const sRect bar(2, 2, static_cast<int>(getSize().width) - 2, kTitleHeight);
   painter->drawRect(bar, ui->ActiveTitleBarColor);
-  if (mpTitle) painter->drawString(bar, mpTitle, ui->ActiveTitleFontColor, UIPainter::eAlignmentLeftCenter);
+  if (mpTitle)
+    painter->drawString(bar, mpTitle, ui->ActiveTitleFontColor, UIPainter::eAlignmentLeftCenter);
 }
 
 void UIGroup::eventKeyDown(unsigned int, unsigned int) { delegate(); }

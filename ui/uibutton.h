@@ -8,7 +8,7 @@
 #include "ui/uibase.h"
 
 class UIButton : public UIBase {
-public:
+ public:
   typedef FunctorIntermediate<UIButton*, void> ClickFunctor;
 
   UIButton();
@@ -36,17 +36,17 @@ public:
   void eventMouseUp(sPoint const& position, unsigned int button) override;
   void eventPaint(UIPainter* painter) override;
 
-protected:
+ protected:
   // The face, border and caption, shared by the variants.
   void paintButton(UIPainter* painter, const char* caption);
 
-private:
+ private:
   ClickFunctor* mpFunctor;  // owned
   const char* mpCaption;
 };
 
 class UISpinButton : public UIButton {
-public:
+ public:
   enum eDirection { eDirectionLeft = 0, eDirectionRight = 1, eDirectionUp = 2, eDirectionDown = 3 };
 
   explicit UISpinButton(eDirection direction);
@@ -57,12 +57,12 @@ public:
   eDirection getDirection() const { return mDirection; }
   void eventPaint(UIPainter* painter) override;
 
-private:
+ private:
   eDirection mDirection;
 };
 
 class UIPulldownButton : public UIButton {
-public:
+ public:
   UIPulldownButton();
   template <class T>
   UIPulldownButton(T* target, void (T::*member)(UIButton*)) : UIButton(target, member, nullptr) {
@@ -75,7 +75,7 @@ public:
 // Reports vertical drags to its target editor: begin-edit on the press, the slide functor on
 // every move, end-edit on the release.
 class UISlideButton : public UIButton {
-public:
+ public:
   UISlideButton();
   template <class T>
   UISlideButton(T* target, void (T::*member)(UIButton*)) : UISlideButton() {
@@ -94,14 +94,14 @@ public:
   void eventMouseMove(sPoint const& position) override;
   void eventPaint(UIPainter* painter) override;
 
-private:
+ private:
   ClickFunctor* mpSlideFunctor;  // owned
   UIBase* mpTarget;              // not owned
 };
 
 // A titled container that lays its children out in rows below its 16-pixel title bar.
 class UIGroup : public UIBase {
-public:
+ public:
   static const int kTitleHeight = 16;
   static const int kGap = 2;
 
@@ -120,6 +120,6 @@ public:
   void eventKeyUp(unsigned int keyCode, unsigned int combinationKey) override;
   void eventCustom(UIMessage const& message) override;
 
-private:
+ private:
   const char* mpTitle;
 };

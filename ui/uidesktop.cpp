@@ -13,7 +13,8 @@ UIDesktop::~UIDesktop() {
 }
 
 void UIDesktop::makePropertyList(PropertyList& list) {
-  list.add(new ResourceProperty("Wallpaper", TextureResource::getStaticTypeInfo(), &mpWallpaper, 0));
+  list.add(
+      new ResourceProperty("Wallpaper", TextureResource::getStaticTypeInfo(), &mpWallpaper, 0));
 }
 
 TextureResource* UIDesktop::getWallpaper() const {

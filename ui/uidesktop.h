@@ -12,7 +12,7 @@ class TextureResource;
 class UIMainMenu;
 
 class UIDesktop : public UIBase {
-public:
+ public:
   UIDesktop();
   // Releases the wallpaper.
   ~UIDesktop() override;
@@ -27,7 +27,7 @@ public:
   // Null while none is chosen. The desktop holds one reference on it.
   TextureResource* getWallpaper() const;
 
-private:
+ private:
   // Held as its base so the resource property addresses the slot itself; the property only
   // ever stores a TextureResource there.
   ResourceBase* mpWallpaper;

@@ -7,7 +7,7 @@
 #include "ui/uiwindow.h"
 
 class UIDialog : public UIWindow {
-public:
+ public:
   typedef FunctorIntermediate<UIDialog*, void> CloseFunctor;
 
   enum eButtonSet { eButtonSetOk = 0, eButtonSetOkCancel = 1, eButtonSetYesNoCancel = 2 };
@@ -54,7 +54,7 @@ public:
   // Escape cancels and Enter closes with Ok, with no modifier held; nothing else is handled.
   void eventKeyDown(unsigned int keyCode, unsigned int combinationKey) override;
 
-private:
+ private:
   void finish(unsigned int returnValue);
   UIButton* addButton(const char* caption);
 
@@ -70,7 +70,7 @@ private:
 };
 
 class UIMessageDialog : public UIDialog {
-public:
+ public:
   static const unsigned int kHeight = 96;
   static const unsigned int kButtonWidth = 48;
   static const unsigned int kButtonHeight = 16;
@@ -94,6 +94,6 @@ public:
 
   void eventPaint(UIPainter* painter) override;
 
-private:
+ private:
   const char* mpText;  // not owned
 };

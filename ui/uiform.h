@@ -9,12 +9,12 @@
 class UIScrollBar;
 
 class UIForm : public UIBase {
-public:
+ public:
   enum eFormAttribute {
-    eFormAttributeScrollBar = 1,     // scroll bars when the clients do not fit
-    eFormAttributeFlowLayout = 2,    // clients in rows with 2-pixel gaps
-    eFormAttributePaintClient = 4,   // fills the client region
-    eFormAttributeFollowSize = 8,    // the client region follows the form's size
+    eFormAttributeScrollBar = 1,    // scroll bars when the clients do not fit
+    eFormAttributeFlowLayout = 2,   // clients in rows with 2-pixel gaps
+    eFormAttributePaintClient = 4,  // fills the client region
+    eFormAttributeFollowSize = 8,   // the client region follows the form's size
   };
   enum eFormStatus {
     eFormStatusHorizontalBar = 1,
@@ -24,7 +24,7 @@ public:
   static const int kBarReserve = 14;  // a bar is 12 thick with 2 pixels beside it
 
   class UIClientHolder : public UIBase {
-  public:
+   public:
     explicit UIClientHolder(UIForm* form);
 
     UIForm* getForm() const { return mpForm; }
@@ -44,7 +44,7 @@ public:
     void eventEndEdit() override;
     void eventCustom(UIMessage const& message) override;
 
-  private:
+   private:
     UIForm* mpForm;  // not owned
     sPoint mClientPosition;
   };
@@ -82,7 +82,7 @@ public:
   void eventSize() override;
   void eventPaint(UIPainter* painter) override;
 
-private:
+ private:
   UIClientHolder* mpClientHolder;  // a child
   sRect mClientRegion;
   sSize mLastSize;

@@ -9,7 +9,7 @@
 class UIPainter;
 
 class UIMessage {
-public:
+ public:
   enum eType {
     eTypeCreate = 1,
     eTypeDestroy = 2,
@@ -41,168 +41,168 @@ public:
   unsigned int getType() const { return mType; }
   bool isBroadcast() const { return mBroadcast; }
 
-private:
+ private:
   u32 mType;
   bool mBroadcast;
 };
 
 class UICreateMessage : public UIMessage {
-public:
+ public:
   UICreateMessage() : UIMessage(eTypeCreate, true) {}
 };
 
 class UIDestroyMessage : public UIMessage {
-public:
+ public:
   UIDestroyMessage() : UIMessage(eTypeDestroy, true) {}
 };
 
 class UIShowMessage : public UIMessage {
-public:
+ public:
   UIShowMessage() : UIMessage(eTypeShow, false) {}
 };
 
 class UIHideMessage : public UIMessage {
-public:
+ public:
   UIHideMessage() : UIMessage(eTypeHide, false) {}
 };
 
 class UITimerMessage : public UIMessage {
-public:
+ public:
   // Delta in nominal frames.
   explicit UITimerMessage(float deltaTime) : UIMessage(eTypeTimer, true), mDeltaTime(deltaTime) {}
   float getDeltaTime() const { return mDeltaTime; }
 
-private:
+ private:
   float mDeltaTime;
 };
 
 class UIPaintMessage : public UIMessage {
-public:
+ public:
   explicit UIPaintMessage(UIPainter* painter) : UIMessage(eTypePaint, true), mpPainter(painter) {}
   UIPainter* getPainter() const { return mpPainter; }
 
-private:
+ private:
   UIPainter* mpPainter;
 };
 
 class UIActiveMessage : public UIMessage {
-public:
+ public:
   UIActiveMessage() : UIMessage(eTypeActive, false) {}
 };
 
 class UIDeactiveMessage : public UIMessage {
-public:
+ public:
   UIDeactiveMessage() : UIMessage(eTypeDeactive, false) {}
 };
 
 class UIFocusMessage : public UIMessage {
-public:
+ public:
   UIFocusMessage() : UIMessage(eTypeFocus, false) {}
 };
 
 class UIDefocusMessage : public UIMessage {
-public:
+ public:
   UIDefocusMessage() : UIMessage(eTypeDefocus, false) {}
 };
 
 class UIEnableMessage : public UIMessage {
-public:
+ public:
   UIEnableMessage() : UIMessage(eTypeEnable, false) {}
 };
 
 class UIDisableMessage : public UIMessage {
-public:
+ public:
   UIDisableMessage() : UIMessage(eTypeDisable, false) {}
 };
 
 // Key code and combination-key mask of the UI's key table.
 class UIKeyMessage : public UIMessage {
-public:
+ public:
   unsigned int getKeyCode() const { return mKeyCode; }
   unsigned int getCombinationKey() const { return mCombinationKey; }
 
-protected:
+ protected:
   UIKeyMessage(unsigned int type, unsigned int keyCode, unsigned int combinationKey)
       : UIMessage(type, false), mKeyCode(keyCode), mCombinationKey(combinationKey) {}
 
-private:
+ private:
   u32 mKeyCode;
   u32 mCombinationKey;
 };
 
 class UIKeyDownMessage : public UIKeyMessage {
-public:
+ public:
   UIKeyDownMessage(unsigned int keyCode, unsigned int combinationKey)
       : UIKeyMessage(eTypeKeyDown, keyCode, combinationKey) {}
 };
 
 class UIKeyUpMessage : public UIKeyMessage {
-public:
+ public:
   UIKeyUpMessage(unsigned int keyCode, unsigned int combinationKey)
       : UIKeyMessage(eTypeKeyUp, keyCode, combinationKey) {}
 };
 
 // Positions are relative to the absolute left-top of the element the UI system sends them to.
 class UIMouseMoveMessage : public UIMessage {
-public:
+ public:
   explicit UIMouseMoveMessage(sPoint const& position)
       : UIMessage(eTypeMouseMove, false), mPosition(position) {}
   sPoint const& getPosition() const { return mPosition; }
 
-private:
+ private:
   sPoint mPosition;
 };
 
 // A position and the button mask (1 primary, 2 secondary, 4 tertiary).
 class UIMouseButtonMessage : public UIMessage {
-public:
+ public:
   sPoint const& getPosition() const { return mPosition; }
   unsigned int getButton() const { return mButton; }
 
-protected:
+ protected:
   UIMouseButtonMessage(unsigned int type, sPoint const& position, unsigned int button)
       : UIMessage(type, false), mPosition(position), mButton(button) {}
 
-private:
+ private:
   sPoint mPosition;
   u32 mButton;
 };
 
 class UIMouseDownMessage : public UIMouseButtonMessage {
-public:
+ public:
   UIMouseDownMessage(sPoint const& position, unsigned int button)
       : UIMouseButtonMessage(eTypeMouseDown, position, button) {}
 };
 
 class UIMouseUpMessage : public UIMouseButtonMessage {
-public:
+ public:
   UIMouseUpMessage(sPoint const& position, unsigned int button)
       : UIMouseButtonMessage(eTypeMouseUp, position, button) {}
 };
 
 class UIMouseDoubleClickMessage : public UIMouseButtonMessage {
-public:
+ public:
   UIMouseDoubleClickMessage(sPoint const& position, unsigned int button)
       : UIMouseButtonMessage(eTypeMouseDoubleClick, position, button) {}
 };
 
 // x horizontal, y vertical, since the previous frame.
 class UIMouseWheelMessage : public UIMessage {
-public:
+ public:
   explicit UIMouseWheelMessage(sPoint const& amount)
       : UIMessage(eTypeMouseWheel, false), mAmount(amount) {}
   sPoint const& getAmount() const { return mAmount; }
 
-private:
+ private:
   sPoint mAmount;
 };
 
 class UIBeginEditMessage : public UIMessage {
-public:
+ public:
   UIBeginEditMessage() : UIMessage(eTypeBeginEdit, false) {}
 };
 
 class UIEndEditMessage : public UIMessage {
-public:
+ public:
   UIEndEditMessage() : UIMessage(eTypeEndEdit, false) {}
 };

@@ -102,8 +102,8 @@ void UIPainter::drawRect(sRect const& rect, sColor color, sTexcoord a, sTexcoord
   ToolSystem::drawRect(mpContext, toWindow(rect), color, color, color, color, a, b);
 }
 
-void UIPainter::drawRect(sRect const& rect, sColor c0, sColor c1, sColor c2, sColor c3,
-                         sTexcoord a, sTexcoord b) {
+void UIPainter::drawRect(sRect const& rect, sColor c0, sColor c1, sColor c2, sColor c3, sTexcoord a,
+                         sTexcoord b) {
   beginTextured();
   ToolSystem::drawRect(mpContext, toWindow(rect), c0, c1, c2, c3, a, b);
 }
@@ -123,8 +123,8 @@ void UIPainter::drawTriangle(sPoint const& p0, sPoint const& p1, sPoint const& p
 void UIPainter::drawTriangle(sPoint const& p0, sPoint const& p1, sPoint const& p2, sColor color,
                              sTexcoord uv0, sTexcoord uv1, sTexcoord uv2) {
   beginTextured();
-  ToolSystem::drawTriangle(mpContext, toWindow(p0), toWindow(p1), toWindow(p2), color, color,
-                           color, uv0, uv1, uv2);
+  ToolSystem::drawTriangle(mpContext, toWindow(p0), toWindow(p1), toWindow(p2), color, color, color,
+                           uv0, uv1, uv2);
 }
 
 void UIPainter::drawTriangle(sPoint const& p0, sPoint const& p1, sPoint const& p2, sColor c0,
@@ -212,8 +212,8 @@ void UIPainter::drawCircle(sPoint const& center, unsigned int radius, sColor col
   drawLine(previous, first, color);
 }
 
-void UIPainter::drawArc(sPoint const& center, unsigned int radius, float startAngle,
-                        float endAngle, sColor color, unsigned int segments) {
+void UIPainter::drawArc(sPoint const& center, unsigned int radius, float startAngle, float endAngle,
+                        sColor color, unsigned int segments) {
   const float a0 = startAngle * kArcPi / 180.0f;
   const float a1 = endAngle * kArcPi / 180.0f;
   const float r = static_cast<float>(radius);
@@ -221,8 +221,8 @@ void UIPainter::drawArc(sPoint const& center, unsigned int radius, float startAn
   const float step = segments ? (a1 - a0) / static_cast<float>(segments) : 0.0f;
   auto vertexAt = [&](unsigned int k) {
     const float angle = a0 + static_cast<float>(k) * step;
-    return center + sPoint(static_cast<int>(std::cos(angle) * r),
-                           static_cast<int>(std::sin(angle) * r));
+    return center +
+           sPoint(static_cast<int>(std::cos(angle) * r), static_cast<int>(std::sin(angle) * r));
   };
   sPoint previous = vertexAt(0);
   drawLine(center, previous, color);

@@ -12,7 +12,7 @@
 class Texture;
 
 class UIPainter {
-public:
+ public:
   enum eBlendMode {
     eBlendModeNone = 0,
     eBlendModeAlpha = 1,
@@ -99,8 +99,7 @@ public:
   // A dark line and a light one beside it: right of a vertical groove, below a horizontal one.
   void drawConcaveLine(sPoint const& p1, sPoint const& p2);
   void drawCheck(sRect const& rect, sColor color);
-  void drawCircle(sPoint const& center, unsigned int radius, sColor color,
-                  unsigned int segments);
+  void drawCircle(sPoint const& center, unsigned int radius, sColor color, unsigned int segments);
   // Angles in degrees; the outline of the sector from the centre.
   void drawArc(sPoint const& center, unsigned int radius, float startAngle, float endAngle,
                sColor color, unsigned int segments);
@@ -115,7 +114,7 @@ public:
   void drawString(sPoint const& point, const char* text, sColor color);
   void drawString(sPoint const& point, AutoString const& text, sColor color);
 
-private:
+ private:
   UIPainter(const UIPainter&) = delete;
   UIPainter& operator=(const UIPainter&) = delete;
 

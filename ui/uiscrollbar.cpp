@@ -24,12 +24,12 @@ UIScrollBar::UIScrollBar(eBarDirection direction)
       mpIncrementButton(nullptr) {
   const bool vertical = direction == eBarDirectionVertical;
   setMinimumSize(vertical ? sSize(kThickness, kMinimumLength) : sSize(kMinimumLength, kThickness));
-  mpDecrementButton = new UISpinButton(
-      vertical ? UISpinButton::eDirectionUp : UISpinButton::eDirectionLeft, this,
-      &UIScrollBar::notifySpinButton);
-  mpIncrementButton = new UISpinButton(
-      vertical ? UISpinButton::eDirectionDown : UISpinButton::eDirectionRight, this,
-      &UIScrollBar::notifySpinButton);
+  mpDecrementButton =
+      new UISpinButton(vertical ? UISpinButton::eDirectionUp : UISpinButton::eDirectionLeft, this,
+                       &UIScrollBar::notifySpinButton);
+  mpIncrementButton =
+      new UISpinButton(vertical ? UISpinButton::eDirectionDown : UISpinButton::eDirectionRight,
+                       this, &UIScrollBar::notifySpinButton);
   mpDecrementButton->setSize(sSize(kThickness, kThickness));
   mpIncrementButton->setSize(sSize(kThickness, kThickness));
   add(mpDecrementButton);
@@ -150,7 +150,9 @@ void UIScrollBar::eventMouseDown(sPoint const& position, unsigned int button) {
   const bool forward = !exists || (mDirection == eBarDirectionVertical ? position.y >= thumb.top
                                                                        : position.x >= thumb.left);
   const s64 moved = static_cast<s64>(mPosition) + (forward ? page : -page);
-  setBarPosition(static_cast<int>(moved < INT32_MIN ? INT32_MIN : moved > INT32_MAX ? INT32_MAX : moved));
+  setBarPosition(static_cast<int>(moved < INT32_MIN   ? INT32_MIN
+                                  : moved > INT32_MAX ? INT32_MAX
+                                                      : moved));
 }
 
 void UIScrollBar::eventMouseMove(sPoint const&) {
@@ -161,7 +163,9 @@ void UIScrollBar::eventMouseMove(sPoint const&) {
   const s64 amount = mDirection == eBarDirectionVertical ? getDragAmount().y : getDragAmount().x;
   const s64 span = static_cast<s64>(mMaximum) - static_cast<s64>(mMinimum);
   const s64 moved = static_cast<s64>(mGrabPosition) + span * amount / track;
-  setBarPosition(static_cast<int>(moved < INT32_MIN ? INT32_MIN : moved > INT32_MAX ? INT32_MAX : moved));
+  setBarPosition(static_cast<int>(moved < INT32_MIN   ? INT32_MIN
+                                  : moved > INT32_MAX ? INT32_MAX
+                                                      : moved));
 }
 
 void UIScrollBar::eventMouseUp(sPoint const&, unsigned int button) {
@@ -171,5 +175,7 @@ void UIScrollBar::eventMouseUp(sPoint const&, unsigned int button) {
 void UIScrollBar::eventMouseWheel(sPoint const& amount) {
   const s64 delta = mDirection == eBarDirectionVertical ? amount.y : amount.x;
   const s64 moved = static_cast<s64>(mPosition) - delta;
-  setBarPosition(static_cast<int>(moved < INT32_MIN ? INT32_MIN : moved > INT32_MAX ? INT32_MAX : moved));
+  setBarPosition(static_cast<int>(moved < INT32_MIN   ? INT32_MIN
+                                  : moved > INT32_MAX ? INT32_MAX
+                                                      : moved));
 }

@@ -9,7 +9,7 @@ class UIButton;
 class UISpinButton;
 
 class UIScrollBar : public UIBase {
-public:
+ public:
   enum eBarDirection { eBarDirectionHorizontal = 0, eBarDirectionVertical = 1 };
   static const unsigned int kThickness = 12;
   static const unsigned int kMinimumLength = 24;
@@ -46,7 +46,7 @@ public:
   void eventMouseUp(sPoint const& position, unsigned int button) override;
   void eventMouseWheel(sPoint const& amount) override;
 
-private:
+ private:
   // Length along the axis and thickness across it.
   int getLength() const;
   int getThickness() const;

@@ -9,9 +9,9 @@
 #include "engine/upcalls.h"
 #include "engine/viewsystem.h"
 #include "foundation/debug.h"
-#include "platform/cursor.h"
 #include "object/property.h"
 #include "object/propertylist.h"
+#include "platform/cursor.h"
 #include "ui/uidesktop.h"
 #include "ui/uimenu.h"
 #include "ui/uipainter.h"
@@ -41,7 +41,6 @@ const u32 kThemeCursors[] = {0, 0, 21, 17, 10, 9, 8};
 bool isListed(const List<UIWindow>& list, UIWindow* window) {
   return list.find(window) != list.end();
 }
-
 
 }  // namespace
 
@@ -219,9 +218,7 @@ void UISystem::makePropertyList(PropertyList& list) {
   mpDesktop->makePropertyList(list);
 }
 
-sRect UISystem::getUIViewRect() const {
-  return sRect(Application::getInstance()->getWindowSize());
-}
+sRect UISystem::getUIViewRect() const { return sRect(Application::getInstance()->getWindowSize()); }
 
 void UISystem::notifyInvalidate(UIBase* element) {
   // Menus call this before they delete their items, so every menu of the chain walked here is
@@ -389,12 +386,11 @@ void UISystem::makeKeyCodeTable() {
     u8 code;
   };
   static const sEntry kEntries[] = {
-      {0x28, 13},  {0x29, 27},  {0x2A, 8},   {0x2B, 9},   {0x2C, 32},  {0x2D, '-'},
-      {0x31, '\\'}, {0x33, ';'}, {0x35, ':'}, {0x36, ','}, {0x37, '.'}, {0x38, '/'},
-      {0x49, 168}, {0x4A, 166}, {0x4B, 164}, {0x4C, 127}, {0x4D, 167}, {0x4E, 165},
-      {0x4F, 162}, {0x50, 160}, {0x51, 163}, {0x52, 161}, {0x54, '/'}, {0x55, '*'},
-      {0x56, '-'}, {0x57, '+'}, {0x58, 13},  {0x63, ','}, {0x64, ']'}, {0x87, '\\'},
-      {0x89, ']'},
+      {0x28, 13},  {0x29, 27},   {0x2A, 8},   {0x2B, 9},   {0x2C, 32},  {0x2D, '-'}, {0x31, '\\'},
+      {0x33, ';'}, {0x35, ':'},  {0x36, ','}, {0x37, '.'}, {0x38, '/'}, {0x49, 168}, {0x4A, 166},
+      {0x4B, 164}, {0x4C, 127},  {0x4D, 167}, {0x4E, 165}, {0x4F, 162}, {0x50, 160}, {0x51, 163},
+      {0x52, 161}, {0x54, '/'},  {0x55, '*'}, {0x56, '-'}, {0x57, '+'}, {0x58, 13},  {0x63, ','},
+      {0x64, ']'}, {0x87, '\\'}, {0x89, ']'},
   };
   for (const sEntry& entry : kEntries) mKeyCodeTable[entry.usage] = entry.code;
 }
@@ -416,8 +412,10 @@ void UISystem::updateKeyInput() {
   mKeyDown = transferKeyCode(static_cast<unsigned int>(keyboard->getKeyTrgOn()));
   mKeyUp = transferKeyCode(static_cast<unsigned int>(keyboard->getKeyTrgOff()));
   mCombinationKey = 0;
-  if (keyboard->checkKeyOn(0xE1) || keyboard->checkKeyOn(0xE5)) mCombinationKey |= eCombinationShift;
-  if (keyboard->checkKeyOn(0xE2) || keyboard->checkKeyOn(0xE6)) mCombinationKey |= eCombinationOption;
+  if (keyboard->checkKeyOn(0xE1) || keyboard->checkKeyOn(0xE5))
+    mCombinationKey |= eCombinationShift;
+  if (keyboard->checkKeyOn(0xE2) || keyboard->checkKeyOn(0xE6))
+    mCombinationKey |= eCombinationOption;
   if (keyboard->checkKeyOn(0xE0) || keyboard->checkKeyOn(0xE4) || keyboard->checkKeyOn(0xE3) ||
       keyboard->checkKeyOn(0xE7))
     mCombinationKey |= eCombinationControl;
@@ -435,21 +433,36 @@ AutoString UISystem::getKeyDown() const {
     return AutoString(name);
   }
   switch (code) {
-    case 8: return AutoString("BackSpace");
-    case 9: return AutoString("Tab");
-    case 13: return AutoString("Return");
-    case 27: return AutoString("ESC");
-    case 127: return AutoString("Delete");
-    case 160: return AutoString("Left Arrow");
-    case 161: return AutoString("Up Arrow");
-    case 162: return AutoString("Right Arrow");
-    case 163: return AutoString("Down Arrow");
-    case 164: return AutoString("Page Up");
-    case 165: return AutoString("Page Down");
-    case 166: return AutoString("Home");
-    case 167: return AutoString("End");
-    case 168: return AutoString("Insert");
-    default: return AutoString();
+    case 8:
+      return AutoString("BackSpace");
+    case 9:
+      return AutoString("Tab");
+    case 13:
+      return AutoString("Return");
+    case 27:
+      return AutoString("ESC");
+    case 127:
+      return AutoString("Delete");
+    case 160:
+      return AutoString("Left Arrow");
+    case 161:
+      return AutoString("Up Arrow");
+    case 162:
+      return AutoString("Right Arrow");
+    case 163:
+      return AutoString("Down Arrow");
+    case 164:
+      return AutoString("Page Up");
+    case 165:
+      return AutoString("Page Down");
+    case 166:
+      return AutoString("Home");
+    case 167:
+      return AutoString("End");
+    case 168:
+      return AutoString("Insert");
+    default:
+      return AutoString();
   }
 }
 
@@ -464,10 +477,14 @@ sPoint UISystem::transformView(sPoint const& point, unsigned int view) const {
   // An empty viewport holds no point to scale; its projection's left-top stands for all.
   if (viewport.getWidth() == 0 || viewport.getHeight() == 0)
     return sPoint(projection.left, projection.top);
-  const float tx = static_cast<float>(point.x - viewport.left) / static_cast<float>(viewport.getWidth());
-  const float ty = static_cast<float>(point.y - viewport.top) / static_cast<float>(viewport.getHeight());
-  const float x = static_cast<float>(projection.left) + static_cast<float>(projection.right - projection.left) * tx;
-  const float y = static_cast<float>(projection.top) + static_cast<float>(projection.bottom - projection.top) * ty;
+  const float tx =
+      static_cast<float>(point.x - viewport.left) / static_cast<float>(viewport.getWidth());
+  const float ty =
+      static_cast<float>(point.y - viewport.top) / static_cast<float>(viewport.getHeight());
+  const float x = static_cast<float>(projection.left) +
+                  static_cast<float>(projection.right - projection.left) * tx;
+  const float y = static_cast<float>(projection.top) +
+                  static_cast<float>(projection.bottom - projection.top) * ty;
   return sPoint(static_cast<int>(x), static_cast<int>(y));
 }
 
@@ -642,19 +659,20 @@ void UISystem::updateInput() {
 void UISystem::draw() {
   // One root and its level; the thread's unique data is the context to draw into.
   class DrawJob : public JobSystem::JobBase {
-  public:
+   public:
     DrawJob(UISystem* ui, UIBase* root, unsigned int level)
         : mpUI(ui), mpRoot(root), mLevel(level) {}
     void execute(void* threadData) override {
       mpUI->drawJob(mpRoot, mLevel, static_cast<DrawContext*>(threadData));
     }
 
-  private:
+   private:
     UISystem* mpUI;
     UIBase* mpRoot;
     unsigned int mLevel;
   };
-  static_assert(sizeof(DrawJob) <= JobSystem::kJobSize, "A draw job fits its share of the job memory");
+  static_assert(sizeof(DrawJob) <= JobSystem::kJobSize,
+                "A draw job fits its share of the job memory");
 
   JobSystem* jobs = JobSystem::getInstance();
   RenderSystem* render = RenderSystem::getInstance();

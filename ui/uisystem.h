@@ -25,7 +25,7 @@ class UIWindow;
 class UISystem : public System {
   QUORVEL_TYPEINFO_SINGLETON(UISystem, "System")
 
-public:
+ public:
   // The desktop paints at level 0; the roots above it take the levels after.
   static const unsigned int kDesktopDrawLevel = 0;
   static const unsigned int kDrawContextReserve = 16;
@@ -176,7 +176,7 @@ public:
   static sColor mDefaultMenuDisableFontColor;
   static sColor mDefaultMenuSelectFontColor;
 
-private:
+ private:
   UISystem(const UISystem&) = delete;
   UISystem& operator=(const UISystem&) = delete;
 
@@ -189,7 +189,7 @@ private:
   void forgetOwner(UIWindow* window);
   void setCursorKind(unsigned int cursor);
 
-  List<UIWindow> mWindowList;   // front first, not owning
+  List<UIWindow> mWindowList;  // front first, not owning
   List<UIWindow> mAddQueue;
   List<UIWindow> mRemoveQueue;
   sPoint mLastMousePoint;

@@ -113,10 +113,10 @@ void UIWindow::makeContextMenu(bool withActions, bool closeBox, bool minimizeBox
                                bool maximizeBox) {
   typedef Functor<UIWindow, void, void> Action;
   UIMenu* menu = new UIMenu();
-  menu->addItem("Minimize", withActions ? new Action(this, &UIWindow::minimize) : nullptr,
-                nullptr, UIMenu::eItemAttributeNormal, minimizeBox);
-  menu->addItem("Maximize", withActions ? new Action(this, &UIWindow::maximize) : nullptr,
-                nullptr, UIMenu::eItemAttributeNormal, maximizeBox);
+  menu->addItem("Minimize", withActions ? new Action(this, &UIWindow::minimize) : nullptr, nullptr,
+                UIMenu::eItemAttributeNormal, minimizeBox);
+  menu->addItem("Maximize", withActions ? new Action(this, &UIWindow::maximize) : nullptr, nullptr,
+                UIMenu::eItemAttributeNormal, maximizeBox);
   menu->addItem(nullptr, nullptr, nullptr, UIMenu::eItemAttributeSeparator);
   menu->addItem("Close", withActions ? new Action(this, &UIWindow::close) : nullptr, nullptr,
                 UIMenu::eItemAttributeNormal, closeBox);
@@ -184,9 +184,9 @@ sRect UIWindow::getGripRegion() const {
 
 sRect UIWindow::getTitleTextRegion() const {
   sRect text(4, 4, static_cast<int>(getSize().width) - 4, 16);
-  UISystemButton* limit = mpMaximizeButton ? mpMaximizeButton
-                        : mpMinimizeButton ? mpMinimizeButton
-                                           : mpCloseButton;
+  UISystemButton* limit = mpMaximizeButton   ? mpMaximizeButton
+                          : mpMinimizeButton ? mpMinimizeButton
+                                             : mpCloseButton;
   if (limit) text.right = limit->getPosition().x - 2;
   return text;
 }
@@ -270,7 +270,8 @@ void UIWindow::eventPaint(UIPainter* painter) {
   painter->drawRect(sRect(getSize()), ui->WindowColor);
   drawBorder(painter);
   if (mWindowAttribute & eWindowAttributeTitleBar) {
-    painter->drawRect(getTitleRegion(), active ? ui->ActiveTitleBarColor : ui->DeactiveTitleBarColor);
+    painter->drawRect(getTitleRegion(),
+                      active ? ui->ActiveTitleBarColor : ui->DeactiveTitleBarColor);
     if (!mTitle.empty() && mTitle.size() != 0)
       painter->drawString(getTitleTextRegion(), mTitle,
                           active ? ui->ActiveTitleFontColor : ui->DeactiveTitleFontColor,

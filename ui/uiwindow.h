@@ -12,7 +12,7 @@
 // A key code and modifier mask (Shift 1, Option 2, Control or Command 4) bound to a member
 // function of a window or the desktop.
 class UIShortcutBase {
-public:
+ public:
   UIShortcutBase(unsigned int keyCode, unsigned int combinationKey)
       : mKeyCode(keyCode), mCombinationKey(combinationKey) {}
   virtual ~UIShortcutBase() {}
@@ -27,14 +27,14 @@ public:
   // The target is the element whose table held the record.
   virtual void shortcut(void* target) = 0;
 
-private:
+ private:
   u32 mKeyCode;
   u32 mCombinationKey;
 };
 
 template <class T>
 class UIShortcut : public UIShortcutBase {
-public:
+ public:
   typedef void (T::*Member)();
 
   UIShortcut(unsigned int keyCode, unsigned int combinationKey, Member member)
@@ -44,13 +44,14 @@ public:
 
   // The first record of the table that identifies, else null.
   template <unsigned int N>
-  static UIShortcut* find(UIShortcut (&table)[N], unsigned int keyCode, unsigned int combinationKey) {
+  static UIShortcut* find(UIShortcut (&table)[N], unsigned int keyCode,
+                          unsigned int combinationKey) {
     for (unsigned int i = 0; i < N; ++i)
       if (table[i].identify(keyCode, combinationKey)) return &table[i];
     return nullptr;
   }
 
-private:
+ private:
   Member mMember;
 };
 
@@ -60,8 +61,13 @@ class UIWindow;
 // A title-bar button: 14 x 14, no caption, a glyph by type; its click calls the window's
 // notifySystemButton.
 class UISystemButton : public UIButton {
-public:
-  enum eButtonType { eButtonTypeMaximize = 0, eButtonTypeMinimize = 1, eButtonTypeNormalize = 2, eButtonTypeClose = 3 };
+ public:
+  enum eButtonType {
+    eButtonTypeMaximize = 0,
+    eButtonTypeMinimize = 1,
+    eButtonTypeNormalize = 2,
+    eButtonTypeClose = 3
+  };
   static const unsigned int kSize = 14;
 
   explicit UISystemButton(eButtonType type);
@@ -69,14 +75,14 @@ public:
   eButtonType getButtonType() const { return mButtonType; }
   void eventPaint(UIPainter* painter) override;
 
-private:
+ private:
   eButtonType mButtonType;
 };
 
 class UIWindow : public UIForm {
   QUORVEL_TYPEINFO_ABSTRACT(UIWindow, "ObjectBase")
 
-public:
+ public:
   enum eStyle { eStyleNone = 0, eStyleConvex = 2 };
   enum eWindowAttribute {
     eWindowAttributeTitleBar = 1,
@@ -149,7 +155,7 @@ public:
 
   static UIShortcut<UIWindow> mShortcutTable[1];
 
-private:
+ private:
   void initialize();
   UISystemButton* addSystemButton(UISystemButton::eButtonType type);
   // "Minimize", "Maximize", a separator, "Close": with actions, each enabled with its box, or

@@ -21,9 +21,14 @@ typedef AnimGenerator::sParticle Particle;
 // Primitives
 
 TEST(AnimPrimitive, ClassesAreRegisteredAndMadeByName) {
-  struct Case { const char* name; const char* base; };
-  const Case kCases[] = {{"AnimPrimitive", "ObjectBase"}, {"AnimCell", "AnimPrimitive"},
-                         {"AnimCollision", "AnimPrimitive"}, {"AnimGenerator", "AnimPrimitive"}};
+  struct Case {
+    const char* name;
+    const char* base;
+  };
+  const Case kCases[] = {{"AnimPrimitive", "ObjectBase"},
+                         {"AnimCell", "AnimPrimitive"},
+                         {"AnimCollision", "AnimPrimitive"},
+                         {"AnimGenerator", "AnimPrimitive"}};
   for (const Case& c : kCases) {
     const TypeInfo* type = TypeInfo::find(c.name);
     ASSERT_NE(type, nullptr) << c.name;
@@ -83,7 +88,8 @@ void deleteControls(List<ControlBase>& list) {
 
 TEST(AnimPrimitive, CellAndCollisionPublishTheirFieldsAndControls) {
   AnimCell cell;
-  const std::vector<std::string> kCell = {"Position", "UV", "Size", "Color", "Attribute", "BlendMode"};
+  const std::vector<std::string> kCell = {"Position", "UV",        "Size",
+                                          "Color",    "Attribute", "BlendMode"};
   EXPECT_EQ(propertyNames(cell), kCell);
   List<ControlBase> controls;
   EXPECT_EQ(controlNames(cell, controls), kCell);
@@ -123,10 +129,11 @@ TEST(AnimPrimitiveDeathTest, ASecondAllocatorIsFatal) {
 TEST(AnimGenerator, PublishesItsSettingsAndTwoTriggers) {
   AnimGenerator generator;
   const std::vector<std::string> kProperties = {
-      "MaxParticleNum", "GenerateRate", "RandomSeed", "Position", "PlacementMode", "VelocityMode",
-      "BlendMode", "RandomFlip", "Color", "UV", "Size", "Direction", "DirectionRange", "Speed",
-      "SpeedRange", "Gravity", "Scale", "ScaleRange", "InnerRadius", "OuterRadius",
-      "LifeDuration", "AppearanceTime", "DisappearanceTime", "ScaleRate"};
+      "MaxParticleNum", "GenerateRate",   "RandomSeed",        "Position",    "PlacementMode",
+      "VelocityMode",   "BlendMode",      "RandomFlip",        "Color",       "UV",
+      "Size",           "Direction",      "DirectionRange",    "Speed",       "SpeedRange",
+      "Gravity",        "Scale",          "ScaleRange",        "InnerRadius", "OuterRadius",
+      "LifeDuration",   "AppearanceTime", "DisappearanceTime", "ScaleRate"};
   EXPECT_EQ(propertyNames(generator), kProperties);
   List<ControlBase> controls;
   std::vector<std::string> kControls = kProperties;
@@ -134,7 +141,11 @@ TEST(AnimGenerator, PublishesItsSettingsAndTwoTriggers) {
   kControls.push_back("Generate");
   kControls.push_back("Reset");
   EXPECT_EQ(controlNames(generator, controls), kControls);
-  struct Case { unsigned int index; unsigned int rows; const char* last; };
+  struct Case {
+    unsigned int index;
+    unsigned int rows;
+    const char* last;
+  };
   const Case kEnums[] = {{4, 2, "UNIFORMLY_DISC"}, {5, 3, "DIRECTIONAL"}, {6, 3, "SUBTRACT"}};
   for (const Case& c : kEnums) {
     const PropertyControl* control = static_cast<const PropertyControl*>(controls[c.index]);
@@ -143,7 +154,9 @@ TEST(AnimGenerator, PublishesItsSettingsAndTwoTriggers) {
     EXPECT_STREQ(control->getEnumInfo()[c.rows - 1].mpName, c.last);
   }
   // The rate's control writes the rate.
-  static_cast<const PropertyControl*>(controls[1])->getProperty()->setByType<sFixed>(sFixed::Half, ~0u);
+  static_cast<const PropertyControl*>(controls[1])
+      ->getProperty()
+      ->setByType<sFixed>(sFixed::Half, ~0u);
   EXPECT_EQ(generator.getGenerateRate(), sFixed::Half);
 
   TriggerControl<unsigned int>* generate = static_cast<TriggerControl<unsigned int>*>(controls[24]);
@@ -248,12 +261,16 @@ TEST(AnimGenerator, GoldenParticlesFromTheDefaultSeed) {
 
 unsigned int aliveCount(AnimGenerator const& generator) {
   unsigned int alive = 0;
-  for (unsigned int i = 0; i < generator.getMaxParticleNum(); ++i) alive += generator.getParticle(i).isAlive();
+  for (unsigned int i = 0; i < generator.getMaxParticleNum(); ++i)
+    alive += generator.getParticle(i).isAlive();
   return alive;
 }
 
 TEST(AnimGenerator, TheRateEmitsWholeParticlesAndCarriesTheFraction) {
-  struct Case { float rate; std::vector<unsigned int> born; };
+  struct Case {
+    float rate;
+    std::vector<unsigned int> born;
+  };
   const Case kCases[] = {
       {1.0f, {1, 1, 1, 1}},
       {0.5f, {0, 1, 0, 1}},
@@ -295,13 +312,26 @@ TEST(AnimGenerator, SlotsFillAndOnlyFreedOnesAreReused) {
 }
 
 TEST(AnimGenerator, ParticlesFadeInHoldAndFadeOut) {
-  struct Step { unsigned int phase; float alpha; };
-  struct Case { unsigned short life, appear, disappear; std::vector<Step> steps; const char* what; };
+  struct Step {
+    unsigned int phase;
+    float alpha;
+  };
+  struct Case {
+    unsigned short life, appear, disappear;
+    std::vector<Step> steps;
+    const char* what;
+  };
   const Case kCases[] = {
-      {8, 2, 3, {{1, 0.5f}, {2, 1}, {2, 1}, {2, 1}, {3, 0.75f * 4 / 3}, {3, 2.0f / 3}, {3, 1.0f / 3}},
+      {8,
+       2,
+       3,
+       {{1, 0.5f}, {2, 1}, {2, 1}, {2, 1}, {3, 0.75f * 4 / 3}, {3, 2.0f / 3}, {3, 1.0f / 3}},
        "fade in over 2, out over 3"},
       {4, 0, 0, {{2, 1}, {2, 1}, {2, 1}}, "no fades"},
-      {6, 2, 10, {{1, 0.5f}, {3, 4.0f / 10}, {3, 3.0f / 10}, {3, 2.0f / 10}, {3, 1.0f / 10}},
+      {6,
+       2,
+       10,
+       {{1, 0.5f}, {3, 4.0f / 10}, {3, 3.0f / 10}, {3, 2.0f / 10}, {3, 1.0f / 10}},
        "fade-out longer than the life"},
   };
   for (const Case& c : kCases) {
@@ -371,7 +401,8 @@ TEST(AnimGenerator, PlacementAndVelocityModes) {
   ring.setInnerRadius(20);
   ring.setOuterRadius(20);
   ring.generate(16);
-  for (unsigned int i = 0; i < 16; ++i) EXPECT_NEAR(ring.getParticle(i).position.length(), 20.0f, 0.001f) << i;
+  for (unsigned int i = 0; i < 16; ++i)
+    EXPECT_NEAR(ring.getParticle(i).position.length(), 20.0f, 0.001f) << i;
 
   // Outer radius 0: every particle starts at the centre.
   AnimGenerator centre;

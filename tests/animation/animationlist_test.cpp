@@ -27,7 +27,8 @@ class AnimationLists : public ResourceFixture {
     ResourceFixture::SetUp();
     for (const char* name : {"ab", "cd", "ef"}) {
       SequencerResource sequence;
-      BinaryFileStream stream(nativePath(std::string(name) + ".seq").c_str(), FileStream::eModeWrite);
+      BinaryFileStream stream(nativePath(std::string(name) + ".seq").c_str(),
+                              FileStream::eModeWrite);
       ASSERT_TRUE(sequence.save(stream));
     }
   }
@@ -95,8 +96,8 @@ TEST_F(AnimationLists, FaultyRecordsAreTracedAndSkipped) {
       {"the later duplicate wins", header(2) + record(1, "ab") + record(1, "cd"),
        "Reduplicated index found(1).\n", "native/cd.seq"},
       {"a missing sequence leaves the slot empty", header(1) + record(1, "none"), nullptr, "-"},
-      {"a name over 255 bytes", header(2) + record(1, std::string(256, 'x')) + record(2, "ab"),
-       "", "-"},
+      {"a name over 255 bytes", header(2) + record(1, std::string(256, 'x')) + record(2, "ab"), "",
+       "-"},
   };
   for (const Case& c : cases) {
     std::string traces;

@@ -33,7 +33,9 @@ class DrawnAnimationUnits : public testing_render::RenderFixture {
     platform::setResourcesFolderForTesting(root.c_str());
     RenderFixture::SetUp();
     TestFolder::writeFile(root + "/intermediate/sheet.tga",
-                          texture_images::encodeTGA(64, 64, texture_images::Pixels(64 * 64 * 4, 255), 0x20));
+                          texture_images::encodeTGA(64, 64,
+                                                    texture_images::Pixels(64 * 64 * 4, 255),
+                                                    0x20));
     mpSystem = ResourceSystem::create();
     mpTexture = mpSystem->createResource<TextureResource>("sheet");
     mpAnimation = new AnimResource;

@@ -21,7 +21,11 @@ void expectNear(sVector const& actual, float x, float y, const char* what) {
 
 TEST(BoundingBox, AxisAlignedBoxesIncludeTheirEdges) {
   const sAABB a = box(0, 0, 10, 10);
-  struct Case { sAABB other; bool overlap; const char* what; };
+  struct Case {
+    sAABB other;
+    bool overlap;
+    const char* what;
+  };
   const Case kCases[] = {
       {box(10, 0, 20, 10), true, "sharing an edge"},
       {box(10, 10, 20, 20), true, "sharing a corner"},
@@ -81,10 +85,14 @@ TEST(BoundingBox, OrientedBoxTransforms) {
 }
 
 TEST(BoundingBox, OrientedBoxesOverlapUpToTheSumOfTheirReaches) {
-  struct Case { float distance; bool overlap; };
+  struct Case {
+    float distance;
+    bool overlap;
+  };
   const Case kCases[] = {{15, true}, {20, true}, {21, false}};
   for (const Case& c : kCases) {
-    EXPECT_EQ(unitBox(0, 0, 10, 10).intersect(unitBox(c.distance, 0, 10, 10)), c.overlap) << c.distance;
+    EXPECT_EQ(unitBox(0, 0, 10, 10).intersect(unitBox(c.distance, 0, 10, 10)), c.overlap)
+        << c.distance;
   }
   // Turned 45 degrees, the diagonal reaches about 14.14 along x.
   const sOBB diamond = unitBox(0, 0, 10, 10).rotate(fx(45));
@@ -99,7 +107,11 @@ TEST(BoundingBox, OrientedBoxesOverlapUpToTheSumOfTheirReaches) {
 
 TEST(BoundingBox, AxisAlignedAgainstOrientedBoxes) {
   const sOBB diamond = unitBox(0, 0, 10, 10).rotate(fx(45));
-  struct Case { sAABB box; bool overlap; const char* what; };
+  struct Case {
+    sAABB box;
+    bool overlap;
+    const char* what;
+  };
   const Case kCases[] = {
       {box(13, -1, 15, 1), true, "at the right tip"},
       {box(11, 11, 14, 14), false, "in the circumscribed corner"},

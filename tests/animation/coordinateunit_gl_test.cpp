@@ -28,8 +28,9 @@ class CoordinateUnits : public testing_render::OverlayFixture {
       const auto* vertex = static_cast<const RenderSystem::sGLTexturedVertex*>(record->vertices);
       EXPECT_EQ(testing_render::vertexNum(record), 8 * characters);
       const unsigned int second = 4 * characters;
-      drawn.push_back({record->key >> 28, vertex[0].color[0], static_cast<unsigned int>(vertex[0].x),
-                       vertex[second].color[0], static_cast<unsigned int>(vertex[second].x)});
+      drawn.push_back({record->key >> 28, vertex[0].color[0],
+                       static_cast<unsigned int>(vertex[0].x), vertex[second].color[0],
+                       static_cast<unsigned int>(vertex[second].x)});
     }
     return drawn;
   }
@@ -42,7 +43,8 @@ TEST_F(CoordinateUnits, ASelectedUnitLabelsItselfInTheViewsOfItsMask) {
   unit->setSelect(true);
   unit->update(0.0f);
   // Per view, the shadow in black one pixel off, then the name in white at the position.
-  const std::vector<std::vector<unsigned int>> expected = {{1, 0, 41, 255, 40}, {2, 0, 41, 255, 40}};
+  const std::vector<std::vector<unsigned int>> expected = {{1, 0, 41, 255, 40},
+                                                           {2, 0, 41, 255, 40}};
   EXPECT_EQ(labelRecords(14), expected);
   delete unit;
 }

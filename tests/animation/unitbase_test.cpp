@@ -52,8 +52,12 @@ TEST(UnitBase, PublishesTypeNameAndFourFieldsAndAViewFlagControl) {
   unit.setCategory(5);
   PropertyList properties;
   unit.makePropertyList(properties);
-  struct Case { const char* name; unsigned int type; };
-  const Case kCases[] = {{"TypeName", 21}, {"Status", 8}, {"Category", 8}, {"PriorityGroup", 8}, {"View", 8}};
+  struct Case {
+    const char* name;
+    unsigned int type;
+  };
+  const Case kCases[] = {
+      {"TypeName", 21}, {"Status", 8}, {"Category", 8}, {"PriorityGroup", 8}, {"View", 8}};
   ASSERT_EQ(properties.size(), 5u);
   unsigned int i = 0;
   for (PropertyBase* property : properties) {
@@ -111,56 +115,74 @@ TEST(UnitBaseDeathTest, ASecondAllocatorIsFatal) {
 // What the unit system refuses: units it already knows, clashing group names, a second
 // instance and a cycle of group dependencies.
 TEST(UnitSystemDeathTest, KnownUnitsClashingGroupsAndCyclesAreFatal) {
-  struct Case { const char* what; void (*run)(); const char* message; };
+  struct Case {
+    const char* what;
+    void (*run)();
+    const char* message;
+  };
   const Case kCases[] = {
-      {"added twice", [] {
+      {"added twice",
+       [] {
          UnitSystem* units = UnitSystem::create();
          RecordingUnit* unit = new RecordingUnit;
          units->addUnit(unit);
          units->addUnit(unit);
-       }, "Unit already exists in mAddUnitList\\."},
-      {"added when live", [] {
-         UnitSystem* units = UnitSystem::create();
-         RecordingUnit* unit = new RecordingUnit;
-         units->addUnit(unit);
-         units->preprocess();
-         units->addUnit(unit);
-       }, "Unit already exists in mUnitList\\."},
-      {"added while waiting for deletion", [] {
+       },
+       "Unit already exists in mAddUnitList\\."},
+      {"added when live",
+       [] {
          UnitSystem* units = UnitSystem::create();
          RecordingUnit* unit = new RecordingUnit;
          units->addUnit(unit);
          units->preprocess();
-         unit->kill();
-         units->postprocess();
          units->addUnit(unit);
-       }, "Unit already exists in mRemoveUnitList\\."},
-      {"removed while waiting for deletion", [] {
+       },
+       "Unit already exists in mUnitList\\."},
+      {"added while waiting for deletion",
+       [] {
          UnitSystem* units = UnitSystem::create();
          RecordingUnit* unit = new RecordingUnit;
          units->addUnit(unit);
          units->preprocess();
          unit->kill();
          units->postprocess();
+         units->addUnit(unit);
+       },
+       "Unit already exists in mRemoveUnitList\\."},
+      {"removed while waiting for deletion",
+       [] {
+         UnitSystem* units = UnitSystem::create();
+         RecordingUnit* unit = new RecordingUnit;
+         units->addUnit(unit);
+         units->preprocess();
          unit->kill();
-       }, "Unit already exists in mRemoveUnitList\\."},
-      {"a name twice", [] {
+         units->postprocess();
+         unit->kill();
+       },
+       "Unit already exists in mRemoveUnitList\\."},
+      {"a name twice",
+       [] {
          UnitSystem* units = UnitSystem::create();
          units->setPriorityGroupName(0, "Enemy");
          units->setPriorityGroupName(1, "Enemy");
-       }, "PriorityGroup already exist or hash conflict\\."},
-      {"a second instance", [] {
+       },
+       "PriorityGroup already exist or hash conflict\\."},
+      {"a second instance",
+       [] {
          UnitSystem::create();
          new UnitSystem;
-       }, "UnitSystem already instanced\\."},
-      {"a cycle", [] {
+       },
+       "UnitSystem already instanced\\."},
+      {"a cycle",
+       [] {
          UnitSystem* units = UnitSystem::create();
          units->setPriorityGroupName(0, "Egg");
          units->setPriorityGroupName(1, "Hen");
          units->addPriorityGroupDependency("Egg", "Hen");
          units->addPriorityGroupDependency("Hen", "Egg");
          units->preprocess();
-       }, "PriorityGroup dependency is cyclic\\."},
+       },
+       "PriorityGroup dependency is cyclic\\."},
   };
   for (const Case& c : kCases) EXPECT_DEATH(c.run(), c.message) << c.what;
 }

@@ -23,7 +23,7 @@ using testing_units::RecordingUnit;
 const unsigned int kThreads = 8;
 
 class UnitSystemTest : public testing_render::RenderFixture {
-protected:
+ protected:
   void SetUp() override {
     RenderFixture::SetUp();
     JobSystem::create(65536, kThreads);
@@ -52,7 +52,8 @@ protected:
   }
 
   // The order list as indices into units, -1 for each level's closing null.
-  static std::vector<int> orderOf(const Vector<UnitBase>& order, const std::vector<RecordingUnit*>& units) {
+  static std::vector<int> orderOf(const Vector<UnitBase>& order,
+                                  const std::vector<RecordingUnit*>& units) {
     std::vector<int> out;
     for (UnitBase* unit : order) {
       if (!unit) {
@@ -109,10 +110,12 @@ TEST_F(UnitSystemTest, OrderListPlacesAAfterBAfterC) {
   // Missing groups are ignored.
   mpUnits->addPriorityGroupDependency("A", "Nowhere");
   mpUnits->addPriorityGroupDependency("Nowhere", "C");
-  std::vector<RecordingUnit*> units = {add("A"), add("B"), add("C"), add("A"), add("C"), add("D"), add()};
+  std::vector<RecordingUnit*> units = {add("A"), add("B"), add("C"), add("A"),
+                                       add("C"), add("D"), add()};
   mpUnits->preprocess();
   // "D" names no group and is left out; the last joins group 3, the first unnamed one.
-  EXPECT_EQ(orderOf(mpUnits->getOrderList(), units), (std::vector<int>{2, 4, 6, -1, 1, -1, 0, 3, -1}));
+  EXPECT_EQ(orderOf(mpUnits->getOrderList(), units),
+            (std::vector<int>{2, 4, 6, -1, 1, -1, 0, 3, -1}));
   const Vector<UnitSystem::sPriorityGroup>& groups = mpUnits->getPriorityGroupOrder();
   ASSERT_EQ(groups.size(), 19u);
   EXPECT_EQ(groups[0], mpUnits->findPriorityGroup(Utils::hash("C")));
@@ -239,7 +242,12 @@ TEST_F(UnitSystemTest, UpdateAndDrawBitsChooseWhatRuns) {
   context->setView(1);
   mpUnits->draw(context);
   mpRender->pushContext(context);
-  struct Case { RecordingUnit* unit; unsigned int updated; unsigned int drawn; const char* what; };
+  struct Case {
+    RecordingUnit* unit;
+    unsigned int updated;
+    unsigned int drawn;
+    const char* what;
+  };
   const Case kCases[] = {
       {both, 1, 1, "default"},
       {updateOnly, 1, 0, "update without draw"},
@@ -254,7 +262,7 @@ TEST_F(UnitSystemTest, UpdateAndDrawBitsChooseWhatRuns) {
 }
 
 class PassCounter {
-public:
+ public:
   unsigned int count() { return ++mCalls; }
   unsigned int mCalls = 0;
 };
@@ -271,11 +279,15 @@ TEST_F(UnitSystemTest, SerialPassesRunInOrderAndCallTheirCallbacks) {
   PassCounter enabled;
   PassCounter empty;
   PassCounter disabled;
-  mpUnits->setPassCallback(2, new Functor<PassCounter, void, unsigned int>(&enabled, &PassCounter::count));
-  mpUnits->setPassCallback(0, new Functor<PassCounter, void, unsigned int>(&empty, &PassCounter::count));
-  mpUnits->setPassCallback(5, new Functor<PassCounter, void, unsigned int>(&disabled, &PassCounter::count));
+  mpUnits->setPassCallback(2, new Functor<PassCounter, void, unsigned int>(&enabled,
+                                                                           &PassCounter::count));
+  mpUnits->setPassCallback(0, new Functor<PassCounter, void, unsigned int>(&empty,
+                                                                           &PassCounter::count));
+  mpUnits->setPassCallback(5, new Functor<PassCounter, void, unsigned int>(&disabled,
+                                                                           &PassCounter::count));
   // The replaced functor is deleted.
-  mpUnits->setPassCallback(5, new Functor<PassCounter, void, unsigned int>(&disabled, &PassCounter::count));
+  mpUnits->setPassCallback(5, new Functor<PassCounter, void, unsigned int>(&disabled,
+                                                                           &PassCounter::count));
   EXPECT_TRUE(mpUnits->getPass(5).hasCallback());
   frame();
   EXPECT_LT(units[1]->mUpdateTick, units[3]->mUpdateTick);

@@ -17,7 +17,7 @@ inline std::atomic<unsigned int> gDeleted{0};
 class RecordingUnit : public UnitBase {
   QUORVEL_TYPEINFO_NAMED(RecordingUnit, "RecordingUnit", "UnitBase", TypeInfo::eAttributeNone)
 
-public:
+ public:
   RecordingUnit() {}
   ~RecordingUnit() override { gDeleted.fetch_add(1); }
 

@@ -28,7 +28,7 @@ namespace {
 const Application::sInitializer kMainInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
 
 class TestApplication : public Application {
-public:
+ public:
   explicit TestApplication(const sInitializer* initializer = &kMainInitializer)
       : Application(initializer) {}
   void setup() override {}
@@ -102,7 +102,7 @@ TEST_F(ApplicationTest, StartAndEndTracesFrameTheManagers) {
   testing::internal::CaptureStderr();
   { TestApplication app; }
   std::string text = testing::internal::GetCapturedStderr();
-  const char* kInOrder[] = {"Application : start.\n", "Root path = /data/game.\n",
+  const char* kInOrder[] = {"Application : start.\n",   "Root path = /data/game.\n",
                             "MemoryManager : start.\n", "SystemManager : start.\n",
                             "SystemManager : end.\n",   "MemoryManager : end.\n",
                             "Application : end.\n"};
@@ -281,7 +281,8 @@ TEST_F(ApplicationTest, MouseStateFollowsTheWindowEvents) {
       {wheel(eWheelAxisVertical, -3), 10, 10, 0, 0, -2, 1024, 768},
       {wheel(eWheelAxisHorizontal, 4), 10, 10, 0, 4, -2, 1024, 768},
       // Without a location the cursor stays; buttons and wheel still count.
-      {withoutLocation(mouseEvent(eMouseDown, 0, 0, eMouseButtonPrimary)), 10, 10, 1, 4, -2, 1024, 768},
+      {withoutLocation(mouseEvent(eMouseDown, 0, 0, eMouseButtonPrimary)), 10, 10, 1, 4, -2, 1024,
+       768},
       {withoutLocation(wheel(eWheelAxisVertical, 5)), 10, 10, 1, 4, 3, 1024, 768},
       // A resize stores the size, and the clamp follows it; a move changes nothing.
       {bounds(800, 600), 10, 10, 1, 4, 3, 800, 600},
@@ -329,7 +330,8 @@ TEST_F(ApplicationTest, ResizeResetsTheRendererAndTheWindowSizedViews) {
   }
   // A move keeps the size: nothing happens.
   Application::eventHandler(bounds(1024, 768), &app);
-  for (unsigned int v = 0; v < ViewSystem::kViewNum; ++v) EXPECT_TRUE(sameRect(views->getViewport(v), kMarker)) << v;
+  for (unsigned int v = 0; v < ViewSystem::kViewNum; ++v)
+    EXPECT_TRUE(sameRect(views->getViewport(v), kMarker)) << v;
 
   Application::eventHandler(bounds(800, 600), &app);
   EXPECT_EQ(app.getWindowWidth(), 800u);
@@ -353,7 +355,8 @@ TEST_F(ApplicationTest, ResizeResetsTheRendererAndTheWindowSizedViews) {
 TEST_F(ApplicationTest, ExecuteRunsFramesFromTheTimerAndReturnsZeroWhenTheLoopEnds) {
   TestApplication app;
   app.quitAfter = 3;
-  platform::injectWindowEvent(mouseEvent(platform::eMouseDown, 12, 34, platform::eMouseButtonSecondary));
+  platform::injectWindowEvent(
+      mouseEvent(platform::eMouseDown, 12, 34, platform::eMouseButtonSecondary));
   testing::internal::CaptureStderr();
   int result = app.execute();
   std::string text = testing::internal::GetCapturedStderr();
@@ -379,7 +382,8 @@ TEST_F(ApplicationTest, FramesFollowTheMaximumRateBetweenWaits) {
   const auto start = std::chrono::steady_clock::now();
   const std::clock_t processor = std::clock();
   app.execute();
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double busy = static_cast<double>(std::clock() - processor) / CLOCKS_PER_SEC;
   testing::internal::GetCapturedStderr();
   ASSERT_EQ(app.deltas.size(), 60u);

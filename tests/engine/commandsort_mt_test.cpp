@@ -24,8 +24,8 @@ struct Entries {
 
 // Keys with many ties, among them keys with bit 31 set and the end key.
 u32 tiedKey(RandomLCG& random) {
-  static const u32 kKeys[] = {0u, 1u, 0x00010000u, 0x10000000u, 0x7FFFFFFFu, 0x80000000u,
-                              0xF0000000u, 0xFFFFFFFFu};
+  static const u32 kKeys[] = {0u,          1u,          0x00010000u, 0x10000000u,
+                              0x7FFFFFFFu, 0x80000000u, 0xF0000000u, 0xFFFFFFFFu};
   return kKeys[(random.randomU32() >> 16) % (sizeof(kKeys) / sizeof(kKeys[0]))];
 }
 
@@ -38,7 +38,7 @@ bool resultInSecond(unsigned int count) {
 }
 
 class CommandSortTest : public testing::Test {
-protected:
+ protected:
   void TearDown() override {
     if (JobSystem::getInstance()) JobSystem::getInstance()->destroy();
   }
@@ -53,7 +53,8 @@ protected:
 
     JobSystem* jobs = nullptr;
     if (threads) {
-      jobs = JobSystem::getInstance() ? JobSystem::getInstance() : JobSystem::create(65536, threads);
+      jobs =
+          JobSystem::getInstance() ? JobSystem::getInstance() : JobSystem::create(65536, threads);
       jobs->setJobThreadNum(threads);
     }
     sCommand** result = CommandSort::sort(entries.first.data(), entries.second.data(), count, jobs);
@@ -67,7 +68,8 @@ protected:
 TEST_F(CommandSortTest, MatchesStableSortForSmallAndFullSizesOnEveryThreadCount) {
   const unsigned int kThreads[] = {0, 1, 2, 4, 16};
   for (unsigned int threads : kThreads) {
-    for (unsigned int count = 1; count <= 70; ++count) expectStableSort(count, threads, count * 7 + threads);
+    for (unsigned int count = 1; count <= 70; ++count)
+      expectStableSort(count, threads, count * 7 + threads);
     expectStableSort(16383, threads, 11);
     expectStableSort(16384, threads, 12);
   }
@@ -80,8 +82,11 @@ TEST_F(CommandSortTest, MatchesStableSortForAnyKeys) {
     u32 mask;  // the key bits that vary
     u32 base;
   };
-  const Case kCases[] = {{0xFFFFFFFFu, 0}, {0xF0FF0000u, 0x00000007u}, {0x0000FF00u, 0x80000000u},
-                         {0x00000003u, 0xFFFFFF00u}, {0, 0x12345678u}};
+  const Case kCases[] = {{0xFFFFFFFFu, 0},
+                         {0xF0FF0000u, 0x00000007u},
+                         {0x0000FF00u, 0x80000000u},
+                         {0x00000003u, 0xFFFFFF00u},
+                         {0, 0x12345678u}};
   const unsigned int kCounts[] = {63, 64, 65, 127, 128, 129, 1000, 4097};
   for (const Case& c : kCases) {
     for (unsigned int count : kCounts) {
@@ -92,7 +97,8 @@ TEST_F(CommandSortTest, MatchesStableSortForAnyKeys) {
       std::vector<sCommand*> expected = entries.first;
       std::stable_sort(expected.begin(), expected.end(),
                        [](const sCommand* a, const sCommand* b) { return a->key < b->key; });
-      sCommand** result = CommandSort::sort(entries.first.data(), entries.second.data(), count, nullptr);
+      sCommand** result =
+          CommandSort::sort(entries.first.data(), entries.second.data(), count, nullptr);
       EXPECT_EQ(result, resultInSecond(count) ? entries.second.data() : entries.first.data())
           << count << " entries, mask " << std::hex << c.mask;
       EXPECT_EQ(std::vector<sCommand*>(result, result + count), expected)
@@ -107,12 +113,13 @@ TEST_F(CommandSortTest, ResultArrayAlternatesWithTheNumberOfMergePasses) {
     bool second;
   };
   // One entry is copied into the second array; five take one merge pass back into the first.
-  const Case kCases[] = {{1, true}, {4, true}, {5, false}, {8, false}, {9, true}, {16, true},
-                         {17, false}, {16384, true}};
+  const Case kCases[] = {{1, true}, {4, true},  {5, false},  {8, false},
+                         {9, true}, {16, true}, {17, false}, {16384, true}};
   for (const Case& c : kCases) {
     Entries entries(c.count);
     for (unsigned int i = 0; i < c.count; ++i) entries.records[i] = {1, c.count - i};
-    sCommand** result = CommandSort::sort(entries.first.data(), entries.second.data(), c.count, nullptr);
+    sCommand** result =
+        CommandSort::sort(entries.first.data(), entries.second.data(), c.count, nullptr);
     EXPECT_EQ(result, c.second ? entries.second.data() : entries.first.data()) << c.count;
     for (unsigned int i = 1; i < c.count; ++i) EXPECT_LE(result[i - 1]->key, result[i]->key);
   }

@@ -15,7 +15,7 @@ using testing_render::RenderFixture;
 typedef RenderSystem::sDrawCommand sDrawCommand;
 
 class DrawContextTest : public RenderFixture {
-protected:
+ protected:
   // Hands everything the context recorded to the render system and lists the records.
   std::vector<RenderSystem::sCommand*> recorded(DrawContext* context) {
     context->flushVertices();
@@ -180,9 +180,9 @@ TEST_F(DrawContextTest, KeyBitsHoldViewLevelAndSubLevel) {
     u32 key;
   };
   const Case kCases[] = {
-      {0, 0, 0, 0x00000000u},       {3, 5, 9, 0x30050009u},
+      {0, 0, 0, 0x00000000u},        {3, 5, 9, 0x30050009u},
       {6, 4095, 65535, 0x6FFFFFFFu}, {1, 16383, 0, 0x1FFF0000u},  // level keeps 12 bits
-      {2, 4096, 65536, 0x20000000u},                                // both wrap to 0
+      {2, 4096, 65536, 0x20000000u},                              // both wrap to 0
   };
   DrawContext* context = mpRender->popContext();
   for (const Case& c : kCases) {
@@ -277,7 +277,8 @@ TEST_F(DrawContextTest, PointsAndLinesMoveToPixelCentresAndFilledPrimitivesDoNot
         EXPECT_EQ(v.t, static_cast<s16>(0xFFFF - i));
         EXPECT_EQ(v.color[3], 40);
       } else {
-        const RenderSystem::sGLVertex& v = reinterpret_cast<const RenderSystem::sGLVertex*>(base)[i];
+        const RenderSystem::sGLVertex& v =
+            reinterpret_cast<const RenderSystem::sGLVertex*>(base)[i];
         EXPECT_EQ(v.x, 10.0f * i + c.offset) << c.type;
         EXPECT_EQ(v.y, -3.25f + c.offset) << c.type;
         EXPECT_EQ(v.z, 0.0f);
@@ -340,7 +341,8 @@ TEST_F(DrawContextTest, AFullChunkIsGivenUpForANewOne) {
     context->setDrawLevel(r, 0);
     DrawContext::sVertex* v = static_cast<DrawContext::sVertex*>(
         context->allocateVertices(DrawContext::ePrimitiveTriangles, 1000));
-    for (unsigned int i = 0; i < 1000; ++i) v[i] = {sFixed(static_cast<int>(r), 16), sFixed(static_cast<int>(i), 16), sColor::Red};
+    for (unsigned int i = 0; i < 1000; ++i)
+      v[i] = {sFixed(static_cast<int>(r), 16), sFixed(static_cast<int>(i), 16), sColor::Red};
   }
   std::vector<RenderSystem::sCommand*> records = recorded(context);
   ASSERT_EQ(records.size(), 6u);

@@ -31,9 +31,8 @@ TEST(Font, CellOfACodeFollowsTheSignedGlyphNumber) {
     int v;
   };
   const Case kCases[] = {
-      {32, 0, 0},      {33, 6, 0},     {'A', 6, 24},   {'~', 84, 60},  {127, 90, 60},
-      {128, 0, 72},    {159, 90, 84},  {31, -6, 0},    {1, -90, -12},  {160, 0, -96},
-      {255, -6, -24},  {0, 0, -24},
+      {32, 0, 0},    {33, 6, 0},  {'A', 6, 24},  {'~', 84, 60}, {127, 90, 60},  {128, 0, 72},
+      {159, 90, 84}, {31, -6, 0}, {1, -90, -12}, {160, 0, -96}, {255, -6, -24}, {0, 0, -24},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(font::getCellU(static_cast<unsigned char>(c.code)), c.u) << c.code;
@@ -57,7 +56,8 @@ TEST(Font, ImageBitsAreTheGlyphRowsInTheirCells) {
   unsigned int mismatches = 0;
   for (unsigned int y = 0; y < font::kImageSize; ++y)
     for (unsigned int x = 0; x < font::kImageSize; ++x)
-      if (font::isTexelSet(ToolSystem::mFontData, x, y) != (expected[y * font::kImageSize + x] != 0))
+      if (font::isTexelSet(ToolSystem::mFontData, x, y) !=
+          (expected[y * font::kImageSize + x] != 0))
         ++mismatches;
   EXPECT_EQ(mismatches, 0u);
 }
@@ -74,8 +74,10 @@ TEST(Font, DataIsStoredBottomRowFirstMostSignificantBitFirst) {
 
 TEST(Font, SpaceAndDeleteCellsAndEveryCellsEdgeStayClear) {
   for (unsigned int code = 32; code < 128; ++code) {
-    const unsigned int u = static_cast<unsigned int>(font::getCellU(static_cast<unsigned char>(code)));
-    const unsigned int v = static_cast<unsigned int>(font::getCellV(static_cast<unsigned char>(code)));
+    const unsigned int u =
+        static_cast<unsigned int>(font::getCellU(static_cast<unsigned char>(code)));
+    const unsigned int v =
+        static_cast<unsigned int>(font::getCellV(static_cast<unsigned char>(code)));
     const bool empty = code == 32 || code == 127;
     for (unsigned int y = 0; y < font::kCellHeight; ++y)
       for (unsigned int x = 0; x < font::kCellWidth; ++x)

@@ -12,7 +12,7 @@
 namespace {
 
 class HIDSystemTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     testing_systems::useScriptedHID();
     SystemManager::create();
@@ -40,7 +40,10 @@ TEST_F(HIDSystemTest, CreatesAndRegistersTheMouseAndKeyboardSystems) {
   EXPECT_EQ(manager->getSystem(0), MouseSystem::getInstance());
   EXPECT_EQ(manager->getSystem(1), KeyboardSystem::getInstance());
 
-  struct Flags { System* system; bool preprocess, update, postprocess; };
+  struct Flags {
+    System* system;
+    bool preprocess, update, postprocess;
+  };
   const Flags kFlags[] = {
       {hid, false, false, false},
       {MouseSystem::getInstance(), false, true, false},

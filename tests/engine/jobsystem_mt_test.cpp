@@ -14,7 +14,7 @@ namespace {
 // Blocks until n callers are inside at once; false after the time-out. A job waiting here
 // cannot take another job, so a barrier of n jobs completes only when n threads run jobs.
 class Barrier {
-public:
+ public:
   explicit Barrier(int n) : mExpected(n), mArrived(0) {}
   bool arriveAndWait() {
     std::unique_lock<std::mutex> lock(mMutex);
@@ -22,7 +22,7 @@ public:
     return mAll.wait_for(lock, std::chrono::seconds(10), [this] { return mArrived >= mExpected; });
   }
 
-private:
+ private:
   std::mutex mMutex;
   std::condition_variable mAll;
   int mExpected;
@@ -56,7 +56,7 @@ struct Target {
 };
 
 class JobSystemTest : public testing::Test {
-protected:
+ protected:
   void TearDown() override {
     if (JobSystem::getInstance()) JobSystem::getInstance()->destroy();
   }
@@ -68,7 +68,8 @@ protected:
 
   // Distinct unique data per slot: slot i holds &mSlots[i].
   void tagSlots(JobSystem* jobs) {
-    for (unsigned int i = 0; i < jobs->getJobThreadNum(); ++i) jobs->setThreadUniqueData(i, &mSlots[i]);
+    for (unsigned int i = 0; i < jobs->getJobThreadNum(); ++i)
+      jobs->setThreadUniqueData(i, &mSlots[i]);
   }
   int slotOf(void* data) const {
     for (int i = 0; i < 16; ++i)
@@ -80,7 +81,9 @@ protected:
 };
 
 TEST_F(JobSystemTest, ThreadCountIsClampedToOneToSixteen) {
-  struct Case { unsigned int asked, count; };
+  struct Case {
+    unsigned int asked, count;
+  };
   const Case kCases[] = {{0, 1}, {1, 1}, {2, 2}, {4, 4}, {16, 16}, {17, 16}, {100, 16}};
   for (const Case& c : kCases) {
     JobSystem* jobs = make(c.asked);
@@ -106,7 +109,8 @@ TEST_F(JobSystemTest, EveryJobRunsExactlyOnce) {
     for (unsigned int n : kJobCounts) {
       Target target(n);
       for (unsigned int i = 0; i < n; ++i)
-        jobs->addJob(new JobSystem::Job<Target>(&target, &Target::count, reinterpret_cast<void*>(size_t(i))));
+        jobs->addJob(new JobSystem::Job<Target>(&target, &Target::count,
+                                                reinterpret_cast<void*>(size_t(i))));
       jobs->executeJob();
       for (unsigned int i = 0; i < n; ++i)
         ASSERT_EQ(target.calls[i].load(), 1) << threads << " threads, " << n << " jobs, job " << i;
@@ -120,7 +124,8 @@ TEST_F(JobSystemTest, JobsMadeBeforeAFullQueueStillRunOnce) {
   Target target(n);
   std::vector<JobSystem::JobBase*> made;
   for (unsigned int i = 0; i < n; ++i)
-    made.push_back(new JobSystem::Job<Target>(&target, &Target::count, reinterpret_cast<void*>(size_t(i))));
+    made.push_back(
+        new JobSystem::Job<Target>(&target, &Target::count, reinterpret_cast<void*>(size_t(i))));
   for (JobSystem::JobBase* job : made) jobs->addJob(job);
   jobs->executeJob();
   for (unsigned int i = 0; i < n; ++i) ASSERT_EQ(target.calls[i].load(), 1) << i;
@@ -136,7 +141,8 @@ TEST_F(JobSystemTest, JobHeldAcrossAFullQueueDoesNotRunTheJobMemoryOut) {
     Target target(n);
     unsigned int next = 0;
     auto job = [&] {
-      return new JobSystem::Job<Target>(&target, &Target::count, reinterpret_cast<void*>(size_t(next++)));
+      return new JobSystem::Job<Target>(&target, &Target::count,
+                                        reinterpret_cast<void*>(size_t(next++)));
     };
     for (int round = 0; round < 4; ++round) {
       for (unsigned int i = 0; i < JobSystem::kQueueSize - 1; ++i) jobs->addJob(job());
@@ -146,7 +152,8 @@ TEST_F(JobSystemTest, JobHeldAcrossAFullQueueDoesNotRunTheJobMemoryOut) {
     }
     while (next < n) jobs->addJob(job());
     jobs->executeJob();
-    for (unsigned int i = 0; i < n; ++i) ASSERT_EQ(target.calls[i].load(), 1) << threads << " threads, job " << i;
+    for (unsigned int i = 0; i < n; ++i)
+      ASSERT_EQ(target.calls[i].load(), 1) << threads << " threads, job " << i;
   }
 }
 
@@ -158,7 +165,8 @@ TEST_F(JobSystemTest, OnlyAsManyThreadsAsJobsTakePart) {
     Barrier barrier(3);
     target.barrier = &barrier;
     for (size_t i = 0; i < 3; ++i)
-      jobs->addJob(new JobSystem::ThreadUniqueJob<Target>(&target, &Target::meet, reinterpret_cast<void*>(i)));
+      jobs->addJob(new JobSystem::ThreadUniqueJob<Target>(&target, &Target::meet,
+                                                          reinterpret_cast<void*>(i)));
     jobs->executeJob();
     // Three threads met in the barrier: the caller and job threads 0 and 1, no others.
     ASSERT_FALSE(target.failed.load());
@@ -180,7 +188,8 @@ TEST_F(JobSystemTest, EachThreadHandsItsOwnUniqueData) {
   Barrier barrier(16);
   target.barrier = &barrier;
   for (size_t i = 0; i < 16; ++i)
-    jobs->addJob(new JobSystem::ThreadUniqueJob<Target>(&target, &Target::meet, reinterpret_cast<void*>(i)));
+    jobs->addJob(
+        new JobSystem::ThreadUniqueJob<Target>(&target, &Target::meet, reinterpret_cast<void*>(i)));
   jobs->executeJob();
   ASSERT_FALSE(target.failed.load());
   std::multiset<int> slots;
@@ -196,7 +205,8 @@ TEST_F(JobSystemTest, EachThreadHandsItsOwnUniqueData) {
   EXPECT_EQ(jobs->getThreadUniqueData(1), nullptr);
   Target single(5);
   for (size_t i = 0; i < 5; ++i)
-    jobs->addJob(new JobSystem::ThreadUniqueJob<Target>(&single, &Target::record, reinterpret_cast<void*>(i)));
+    jobs->addJob(new JobSystem::ThreadUniqueJob<Target>(&single, &Target::record,
+                                                        reinterpret_cast<void*>(i)));
   jobs->executeJob();
   EXPECT_EQ(single.seen, std::vector<void*>(5, &mine));
 }
@@ -244,9 +254,11 @@ void tagThreads(JobSystem* jobs, char* slots) {
 }
 
 TEST_F(JobSystemTest, LoopSequencesInterleaveByThreadCount) {
-  struct Case { unsigned int threads, begin, end, sequences; };
-  const Case kCases[] = {{4, 0, 10, 4}, {4, 0, 2, 2}, {4, 5, 5, 0}, {1, 0, 10, 1}, {16, 3, 100, 16},
-                         {3, 7, 8, 1}};
+  struct Case {
+    unsigned int threads, begin, end, sequences;
+  };
+  const Case kCases[] = {{4, 0, 10, 4}, {4, 0, 2, 2},     {4, 5, 5, 0},
+                         {1, 0, 10, 1}, {16, 3, 100, 16}, {3, 7, 8, 1}};
   for (const Case& c : kCases) {
     JobSystem* jobs = make(c.threads);
     tagSlots(jobs);
@@ -290,7 +302,8 @@ std::vector<u64> computeSquares(JobSystem* jobs) {
   Squares squares(100000);
   jobs->executeLoopJob(&squares, &Squares::loop, 0u, 100000u, nullptr);
   for (size_t c = 0; c < 100; ++c)
-    jobs->addJob(new JobSystem::Job<Squares>(&squares, &Squares::chunk, reinterpret_cast<void*>(c)));
+    jobs->addJob(
+        new JobSystem::Job<Squares>(&squares, &Squares::chunk, reinterpret_cast<void*>(c)));
   jobs->executeJob();
   return squares.out;
 }
@@ -380,7 +393,8 @@ TEST_F(JobSystemTest, DerivedJobsAmongPlainOnesAreDeleted) {
       if (i % 3 == 0)
         jobs->addJob(new CountedDerived<JobSystem::Job<Target>>(&target, &Target::count, &deleted));
       if (i % 5 == 0) {
-        jobs->addJob(new CountedDerived<JobSystem::ThreadUniqueJob<Target>>(&target, &Target::record,
+        jobs->addJob(new CountedDerived<JobSystem::ThreadUniqueJob<Target>>(&target,
+                                                                            &Target::record,
                                                                             &deleted));
       }
     }

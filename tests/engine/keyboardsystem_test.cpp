@@ -19,7 +19,7 @@ const long kLeftShift = 225;
 
 // Two keyboards; the first also has elements above the key range, which the poll passes by.
 class KeyboardSystemTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     testing_systems::useScriptedHID();
     mFirst = testing_systems::addKeyboard();
@@ -134,7 +134,10 @@ TEST_F(KeyboardSystemTest, AnyNonZeroValueCounts) {
 // The poll walks the input, output and feature elements whatever their page; collections
 // are passed by even when they carry a usage below 256 and a value.
 TEST_F(KeyboardSystemTest, OutputAndFeatureElementsCountCollectionsDoNot) {
-  struct Case { int type; bool counts; };
+  struct Case {
+    int type;
+    bool counts;
+  };
   const Case kCases[] = {{platform::kHIDElementTypeOutput, true},
                          {platform::kHIDElementTypeFeature, true},
                          {platform::kHIDElementTypeCollection, false}};

@@ -27,10 +27,15 @@ TEST(MemoryManagerTest, NamedAllocatorsComeFromGlobalAndGoAtTheEnd) {
   unsigned int globalBefore = global->getUsedSize();
   MemoryManager* manager = MemoryManager::create();
 
-  struct Named { const char* name; bool block; unsigned int size; unsigned int count; };
+  struct Named {
+    const char* name;
+    bool block;
+    unsigned int size;
+    unsigned int count;
+  };
   const Named kAllocators[] = {
-      {"String", false, 2097152, 0},  {"Temp", false, 16777216, 0},
-      {"Property", true, 48, 65536},   {"System", false, 16777216, 0},
+      {"String", false, 2097152, 0},    {"Temp", false, 16777216, 0},
+      {"Property", true, 48, 65536},    {"System", false, 16777216, 0},
       {"Resource", false, 33554432, 0}, {"Unit", false, 16777216, 0},
   };
   for (const Named& n : kAllocators) {

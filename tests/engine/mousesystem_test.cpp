@@ -12,7 +12,7 @@
 namespace {
 
 class MouseSystemTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override { mpMouse = MouseSystem::create(nullptr); }
   void TearDown() override { mpMouse->destroy(); }
 
@@ -72,7 +72,9 @@ TEST_F(MouseSystemTest, ButtonOffHasEveryOtherBitSet) {
 }
 
 TEST_F(MouseSystemTest, WheelAmountIsTheDifferenceOfTheLastTwoUpdates) {
-  struct Sample { int totalX, totalY, amountX, amountY; };
+  struct Sample {
+    int totalX, totalY, amountX, amountY;
+  };
   const Sample kSamples[] = {{0, 3, 0, 3}, {0, 3, 0, 0}, {-2, 1, -2, -2}, {-2, 1, 0, 0}};
   const sPointTemplate<int> position(5, 7);
   for (const Sample& s : kSamples) {
@@ -85,7 +87,7 @@ TEST_F(MouseSystemTest, WheelAmountIsTheDifferenceOfTheLastTwoUpdates) {
 }
 
 class SampledApplication : public Application {
-public:
+ public:
   SampledApplication() : Application(&kInitializer) {}
   void setup() override {}
   void update(float) override {}
@@ -99,7 +101,8 @@ public:
 
   static const sInitializer kInitializer;
 };
-const Application::sInitializer SampledApplication::kInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
+const Application::sInitializer SampledApplication::kInitializer = {"Quorvel", 1024, 768,
+                                                                    60,        20,   240};
 
 // The snapshot is taken from what the window's event handler kept in the application.
 TEST_F(MouseSystemTest, UpdateSamplesTheApplicationsMouseState) {

@@ -22,7 +22,7 @@ std::uint64_t fakeClock() { return gNow; }
 void fakeSleep(std::uint32_t milliseconds) { gSleeps.push_back(milliseconds); }
 
 class PacedApplication : public Application {
-public:
+ public:
   explicit PacedApplication(const sInitializer* initializer) : Application(initializer) {}
   void setup() override {}
   void update(float delta) override {
@@ -90,7 +90,7 @@ TEST_F(Pacing, VariableRateTickAfterTheLastFrame) {
       {kShortest - 1, false, 0.0f, {}},
       {kShortest, true, deltaOf(kShortest), {3}},  // about 0.25; the next slot is 4.17 ms away
       {kFrame, true, 1.0f, {3}},
-      {kLongest, true, deltaOf(kLongest), {3}},  // about 3.0
+      {kLongest, true, deltaOf(kLongest), {3}},   // about 3.0
       {100 * kMs, true, deltaOf(kLongest), {3}},  // counted as 50 ms at most
   };
   for (const Case& c : kCases) {
@@ -128,7 +128,10 @@ TEST_F(Pacing, ClampedFrameDropsTheLostTimeAndTheNextIsMeasuredFromItsTick) {
 }
 
 TEST_F(Pacing, TheFramesOwnDurationCountsAgainstTheSleep) {
-  struct Case { std::uint64_t cost; std::vector<std::uint32_t> sleeps; };
+  struct Case {
+    std::uint64_t cost;
+    std::vector<std::uint32_t> sleeps;
+  };
   const Case kCases[] = {
       {0, {3}},
       {2 * kMs, {1}},  // 2.17 ms left
@@ -150,7 +153,8 @@ TEST_F(Pacing, AverageIsTheMeanOfEach32Samples) {
   app.tickAt(kStart);
   // Intervals that differ frame to frame; two batches of 32.
   std::vector<std::uint64_t> intervals;
-  for (int i = 0; i < 64; ++i) intervals.push_back(i % 3 == 0 ? kShortest : (i % 3 == 1 ? kFrame : 30 * kMs));
+  for (int i = 0; i < 64; ++i)
+    intervals.push_back(i % 3 == 0 ? kShortest : (i % 3 == 1 ? kFrame : 30 * kMs));
   std::uint64_t now = kStart;
   float firstAverage = 0.0f;
   for (int batch = 0; batch < 2; ++batch) {
@@ -173,8 +177,14 @@ TEST_F(Pacing, AverageIsTheMeanOfEach32Samples) {
 }
 
 TEST_F(Pacing, SamplesOfTheShortestAndLongestFramesAverage240And20) {
-  struct Case { std::uint64_t interval; float average; };
-  const Case kCases[] = {{kShortest, 240.0f}, {kFrame, 60.0f}, {kLongest, 20.0f}, {100 * kMs, 20.0f}};
+  struct Case {
+    std::uint64_t interval;
+    float average;
+  };
+  const Case kCases[] = {{kShortest, 240.0f},
+                         {kFrame, 60.0f},
+                         {kLongest, 20.0f},
+                         {100 * kMs, 20.0f}};
   for (const Case& c : kCases) {
     PacedApplication app(&kVariable);
     app.tickAt(kStart);
@@ -212,12 +222,16 @@ TEST_F(Pacing, FixedRateFollowsWallTimeAndSkipsStalledFrames) {
 TEST_F(Pacing, NoInitializerPacesBetween15And120) {
   const std::uint64_t kShortest120 = 8333333;
   const std::uint64_t kLongest15 = 66666666;
-  struct Case { std::uint64_t after; bool frame; float delta; };
+  struct Case {
+    std::uint64_t after;
+    bool frame;
+    float delta;
+  };
   const Case kCases[] = {
       {kShortest, false, 0.0f},
       {kShortest120 - 1, false, 0.0f},
       {kShortest120, true, deltaOf(kShortest120)},  // about 0.5
-      {100 * kMs, true, deltaOf(kLongest15)},        // about 4.0
+      {100 * kMs, true, deltaOf(kLongest15)},       // about 4.0
   };
   for (const Case& c : kCases) {
     PacedApplication app(nullptr);
@@ -254,7 +268,8 @@ TEST_F(Pacing, InitializerRatesAreClampedAroundTheNominalRate) {
     PacedApplication app(&c.init);
     app.tickAt(kStart);
     app.tickAt(kStart + c.after);
-    ASSERT_EQ(app.deltas.size(), c.frame ? 1u : 0u) << c.init.minimumFrameRate << "/" << c.init.maximumFrameRate;
+    ASSERT_EQ(app.deltas.size(), c.frame ? 1u : 0u)
+        << c.init.minimumFrameRate << "/" << c.init.maximumFrameRate;
     if (c.frame) {
       EXPECT_EQ(app.deltas[0], c.delta) << c.after;
     }

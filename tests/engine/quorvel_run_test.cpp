@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/testfolder.h"
 #include "tests/platform/xvfbtesting.h"
+#include "tests/support/testfolder.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +27,7 @@ struct sRun {
 };
 
 class QuorvelRun : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     mFolder = mTemporary.root();
     const fs::path program = fs::path(QUORVEL_BINARY_DIR) / "quorvel";
@@ -51,10 +51,13 @@ protected:
     const std::string script =
         "cd '" + dir + "' || exit 1; SDL_VIDEODRIVER=offscreen ./quorvel > /dev/null 2> '" + log +
         "' & pid=$!; "
-        "for i in $(seq 600); do grep -q 'Application : execute' '" + log + "' && break; "
+        "for i in $(seq 600); do grep -q 'Application : execute' '" +
+        log +
+        "' && break; "
         "kill -0 $pid 2>/dev/null || break; sleep 0.05; done; sleep 0.5; kill -TERM $pid; "
         "for i in $(seq 400); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done; "
-        "kill -KILL $pid 2>/dev/null; wait $pid; echo $? > '" + status + "'";
+        "kill -KILL $pid 2>/dev/null; wait $pid; echo $? > '" +
+        status + "'";
     TestFolder::writeFile(mFolder / "run.sh", script + "\n");
     EXPECT_EQ(std::system(("bash '" + dir + "/run.sh'").c_str()), 0);
     return sRun{TestFolder::readFile(status), TestFolder::readFile(log)};
@@ -74,7 +77,8 @@ protected:
     // shuts SDL's video down); the leak checker of a sanitizer build must not count it.
     const fs::path suppressions = mFolder / "lsan.supp";
     TestFolder::writeFile(suppressions, "leak:libdbus-1.so\n");
-    return startProgram(dir, "./quorvel", display, (mFolder / "bin").string(), suppressions.string());
+    return startProgram(dir, "./quorvel", display, (mFolder / "bin").string(),
+                        suppressions.string());
   }
 
   std::string runLog() const { return TestFolder::readFile(mFolder / "run.log"); }
@@ -85,7 +89,8 @@ protected:
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(mFolder / "resources" / "intermediate")) {
       const std::string name = entry.path().filename().string();
-      if (entry.path().extension() != ".tga" && entry.path().extension() != ".bmp" && name != ".gitkeep")
+      if (entry.path().extension() != ".tga" && entry.path().extension() != ".bmp" &&
+          name != ".gitkeep")
         files.push_back(name);
     }
     return files;
@@ -100,7 +105,8 @@ std::vector<std::string> lifecycle(const std::string& trace) {
   std::vector<std::string> lines;
   std::istringstream in(trace);
   const auto endsWith = [](const std::string& line, const std::string& end) {
-    return line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0;
+    return line.size() >= end.size() &&
+           line.compare(line.size() - end.size(), end.size(), end) == 0;
   };
   for (std::string line; std::getline(in, line);) {
     if (endsWith(line, " : start.") || endsWith(line, " : end.") || line == "Quorvel start." ||
@@ -112,15 +118,21 @@ std::vector<std::string> lifecycle(const std::string& trace) {
 
 // Starts in registration order (the HID system makes the mouse and keyboard systems before
 // its own start ends), ends in the resolved destroy order; then the managers and the shell.
-const std::vector<std::string> kLifecycle = {
-    "Application : start.", "MemoryManager : start.", "SystemManager : start.", "Quorvel start.",
-    "JobSystem : start.", "ResourceSystem : start.", "RenderSystem : start.", "UnitSystem : start.",
-    "MouseSystem : start.", "KeyboardSystem : start.", "HIDSystem : start.", "ViewSystem : start.",
-    "UISystem : start.", "ToolSystem : start.", "Application : execute.", "Quorvel end.",
-    "JobSystem : end.", "UnitSystem : end.", "ViewSystem : end.", "UISystem : end.",
-    "ToolSystem : end.", "RenderSystem : end.", "KeyboardSystem : end.", "ResourceSystem : end.",
-    "MouseSystem : end.", "HIDSystem : end.", "SystemManager : end.", "MemoryManager : end.",
-    "Application : end."};
+const std::vector<std::string> kLifecycle = {"Application : start.",   "MemoryManager : start.",
+                                             "SystemManager : start.", "Quorvel start.",
+                                             "JobSystem : start.",     "ResourceSystem : start.",
+                                             "RenderSystem : start.",  "UnitSystem : start.",
+                                             "MouseSystem : start.",   "KeyboardSystem : start.",
+                                             "HIDSystem : start.",     "ViewSystem : start.",
+                                             "UISystem : start.",      "ToolSystem : start.",
+                                             "Application : execute.", "Quorvel end.",
+                                             "JobSystem : end.",       "UnitSystem : end.",
+                                             "ViewSystem : end.",      "UISystem : end.",
+                                             "ToolSystem : end.",      "RenderSystem : end.",
+                                             "KeyboardSystem : end.",  "ResourceSystem : end.",
+                                             "MouseSystem : end.",     "HIDSystem : end.",
+                                             "SystemManager : end.",   "MemoryManager : end.",
+                                             "Application : end."};
 
 TEST_F(QuorvelRun, FirstRunWithoutSettingsEndsOnTerminateAndWritesThem) {
   const std::string committed = TestFolder::readFile(settingsPath());
@@ -194,11 +206,13 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
   commented.insert(commented.find("\t<ToolSystem"), "\t<!-- the overlay -->\n");
   // Line ends of another system, also between the attributes of a tag.
   std::string crlf = withCRLF(committed);
-  crlf.replace(crlf.find(tool), tool.size(), "typeinfo=\"ToolSystem\"\r\n\t\tid=\"11\"\r\n\t\tstable=\"true\"");
+  crlf.replace(crlf.find(tool), tool.size(),
+               "typeinfo=\"ToolSystem\"\r\n\t\tid=\"11\"\r\n\t\tstable=\"true\"");
   std::string doctype = committed;
   doctype.insert(declaration.size(), "<!DOCTYPE Quorvel>\n");
   const std::string truncated = committed.substr(0, committed.size() / 2);
-  const std::string garbage = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR<\x01\x02\x03\x04", 21) + "<Quorvel>";
+  const std::string garbage =
+      std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR<\x01\x02\x03\x04", 21) + "<Quorvel>";
 
   enum eKind { eRefused, eRead, eFolder, eReadOnlyFolder };
   struct Case {
@@ -207,9 +221,12 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
     eKind kind;
   };
   const Case kCases[] = {
-      {"truncated", truncated, eRefused},        {"binary garbage", garbage, eRefused},
-      {"a comment", commented, eRead},           {"CRLF ends", crlf, eRead},
-      {"a DOCTYPE", doctype, eRefused},          {"a directory in its place", "", eFolder},
+      {"truncated", truncated, eRefused},
+      {"binary garbage", garbage, eRefused},
+      {"a comment", commented, eRead},
+      {"CRLF ends", crlf, eRead},
+      {"a DOCTYPE", doctype, eRefused},
+      {"a directory in its place", "", eFolder},
       {"a read-only folder", truncated, eReadOnlyFolder},
   };
   const fs::path intermediate = mFolder / "resources" / "intermediate";
@@ -226,7 +243,8 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
     }
     bool folderWritable = true;
     if (c.kind == eReadOnlyFolder) {
-      fs::permissions(intermediate, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+      fs::permissions(intermediate,
+                      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                       fs::perm_options::remove);
       // The superuser writes into it all the same.
       const fs::path probe = intermediate / "probe";
@@ -234,7 +252,8 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
       fs::remove(probe);
     }
     const sRun started = run();
-    if (c.kind == eReadOnlyFolder) fs::permissions(intermediate, fs::perms::owner_all, fs::perm_options::add);
+    if (c.kind == eReadOnlyFolder)
+      fs::permissions(intermediate, fs::perms::owner_all, fs::perm_options::add);
 
     EXPECT_EQ(started.status, "0\n") << started.trace;
     EXPECT_EQ(lifecycle(started.trace), kLifecycle) << started.trace;
@@ -248,7 +267,8 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
         break;
       case eRefused: {
         EXPECT_NE(started.trace.find(path + "("), std::string::npos) << started.trace;
-        EXPECT_NE(started.trace.find("Settings file refused.\n" + path + "\nkept as\n" + kept + "\n"),
+        EXPECT_NE(started.trace.find("Settings file refused.\n" + path + "\nkept as\n" + kept +
+                                     "\n"),
                   std::string::npos)
             << started.trace;
         EXPECT_EQ(TestFolder::readFile(kept), c.text);
@@ -268,7 +288,8 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
         if (folderWritable) {
           EXPECT_EQ(TestFolder::readFile(kept), c.text);
         } else {
-          EXPECT_NE(started.trace.find("Settings file refused.\n" + path + "\ncannot be kept as\n" + kept + "\n"),
+          EXPECT_NE(started.trace.find("Settings file refused.\n" + path + "\ncannot be kept as\n" +
+                                       kept + "\n"),
                     std::string::npos)
               << started.trace;
           EXPECT_EQ(TestFolder::readFile(settingsPath()), c.text);
@@ -288,9 +309,10 @@ TEST_F(QuorvelRun, TheThemeAndTheWallpaperAreReadAndWrittenBack) {
   settings.replace(at, font.size(), "<FontColor type=\"color\" count=\"0\" index=\"0\" red=\"12\"");
   at = settings.find(wallpaper);
   ASSERT_NE(at, std::string::npos) << settings;
-  settings.replace(at, wallpaper.size(),
-                   "<Wallpaper type=\"Resource\" count=\"0\" index=\"0\" typeinfo=\"TextureResource\" "
-                   "path=\"gradient\" />");
+  settings.replace(
+      at, wallpaper.size(),
+      "<Wallpaper type=\"Resource\" count=\"0\" index=\"0\" typeinfo=\"TextureResource\" "
+      "path=\"gradient\" />");
   TestFolder::writeFile(settingsPath(), settings);
   const sRun started = run();
   EXPECT_EQ(started.status, "0\n") << started.trace;
@@ -308,7 +330,9 @@ TEST_F(QuorvelRun, ALostDisplayEndsTheProgramWithoutSavingOrLeakReport) {
   ASSERT_FALSE(display.getName().empty()) << "Xvfb did not start";
   const std::string committed = TestFolder::readFile(settingsPath());
   const int program = start(display.getName());
-  const bool running = waitFor([&] { return runLog().find("Application : execute.\n") != std::string::npos; }, 30000);
+  const bool running =
+      waitFor([&] { return runLog().find("Application : execute.\n") != std::string::npos; },
+              30000);
   if (running) std::this_thread::sleep_for(std::chrono::milliseconds(300));
   display.stop();
   const int status = waitForProgramEnd(program);

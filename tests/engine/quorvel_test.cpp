@@ -40,7 +40,8 @@ const Application::sInitializer kMainInitializer = {"Quorvel", 1024, 768, 60, 20
 
 // What the program writes at exit with the systems that exist: the committed settings file.
 std::string committedSettings() {
-  return TestFolder::readFile(fs::path(QUORVEL_SOURCE_DIR) / "resources" / "intermediate" / "test.xml");
+  return TestFolder::readFile(fs::path(QUORVEL_SOURCE_DIR) / "resources" / "intermediate" /
+                              "test.xml");
 }
 
 // A fresh resources folder under the system's temporary directory.
@@ -56,7 +57,9 @@ fs::path makeResourcesFolder(const char* prefix) {
   }
 }
 
-std::vector<std::string> typeNames(const List<System>& order) { return testing_systems::names(order); }
+std::vector<std::string> typeNames(const List<System>& order) {
+  return testing_systems::names(order);
+}
 
 // One text line of the overlay as the font quads draw it.
 struct sOverlayLine {
@@ -76,13 +79,17 @@ std::map<int, sOverlayLine> overlayLines() {
   RenderSystem::sCommand** sorted = render->getSortedCommand();
   for (unsigned int i = 0; sorted[i]->type != RenderSystem::eCommandEnd; ++i) {
     if (sorted[i]->type != RenderSystem::eCommandDraw || (sorted[i]->key >> 28) != 6) continue;
-    const RenderSystem::sDrawCommand* draw = static_cast<const RenderSystem::sDrawCommand*>(sorted[i]);
+    const RenderSystem::sDrawCommand* draw =
+        static_cast<const RenderSystem::sDrawCommand*>(sorted[i]);
     if (draw->texture != ToolSystem::getInstance()->getFontTexture()) continue;
-    const unsigned int count = (draw->flags >> RenderSystem::kVertexCountShift) & RenderSystem::kVertexCountMask;
-    const RenderSystem::sGLTexturedVertex* v = static_cast<const RenderSystem::sGLTexturedVertex*>(draw->vertices);
+    const unsigned int count =
+        (draw->flags >> RenderSystem::kVertexCountShift) & RenderSystem::kVertexCountMask;
+    const RenderSystem::sGLTexturedVertex* v =
+        static_cast<const RenderSystem::sGLTexturedVertex*>(draw->vertices);
     for (unsigned int q = 0; q + 4 <= count; q += 4) {
       auto cell = cells.find({v[q].s, v[q].t});
-      quads[static_cast<int>(v[q].y)][static_cast<int>(v[q].x)] = cell != cells.end() ? cell->second : '?';
+      quads[static_cast<int>(v[q].y)][static_cast<int>(v[q].x)] =
+          cell != cells.end() ? cell->second : '?';
     }
   }
   std::map<int, sOverlayLine> lines;
@@ -114,7 +121,7 @@ std::string startSettings() {
 }
 
 class QuorvelLife : public testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() {
     sFolder = makeResourcesFolder("quorvel-test-");
     TestFolder::writeFile(sFolder / "intermediate" / "test.xml", startSettings());
@@ -154,11 +161,15 @@ TEST(Quorvel, IsRegisteredAsASingletonUnderSystem) {
 }
 
 TEST_F(QuorvelLife, SetupCreatesTheNamedAllocatorsAndHandsThemToTheirUsers) {
-  struct Case { const char* name; unsigned int heapSize; };
+  struct Case {
+    const char* name;
+    unsigned int heapSize;
+  };
   const Case kCases[] = {
-      {"Global", 134217728},   {"String", 2097152},   {"Temp", 16777216},
-      {"Property", PropertyBase::AllocatorBlockSize * 65536},
-      {"System", 16777216},    {"Resource", 33554432}, {"Unit", 16777216},
+      {"Global", 134217728}, {"String", 2097152},
+      {"Temp", 16777216},    {"Property", PropertyBase::AllocatorBlockSize * 65536},
+      {"System", 16777216},  {"Resource", 33554432},
+      {"Unit", 16777216},
   };
   MemoryManager* memory = MemoryManager::getInstance();
   ASSERT_EQ(memory->getAllocatorNum(), sizeof(kCases) / sizeof(kCases[0]));
@@ -181,9 +192,10 @@ TEST_F(QuorvelLife, SetupRegistersTheSystemsAndResolvesTheirPhaseOrders) {
   for (unsigned int i = 0; i < systems->getSystemNum(); ++i)
     registered.push_back(systems->getSystem(i)->getTypeInfo()->getName());
   // The HID system registers the mouse and keyboard systems before itself.
-  EXPECT_EQ(registered, (std::vector<std::string>{"JobSystem", "ResourceSystem", "RenderSystem",
-                                                  "UnitSystem", "MouseSystem", "KeyboardSystem",
-                                                  "HIDSystem", "ViewSystem", "UISystem", "ToolSystem"}));
+  EXPECT_EQ(registered,
+            (std::vector<std::string>{"JobSystem", "ResourceSystem", "RenderSystem", "UnitSystem",
+                                      "MouseSystem", "KeyboardSystem", "HIDSystem", "ViewSystem",
+                                      "UISystem", "ToolSystem"}));
   EXPECT_EQ(typeNames(systems->getPreprocessOrder()),
             (std::vector<std::string>{"RenderSystem", "UnitSystem", "ViewSystem", "UISystem",
                                       "ToolSystem"}));
@@ -194,18 +206,19 @@ TEST_F(QuorvelLife, SetupRegistersTheSystemsAndResolvesTheirPhaseOrders) {
             (std::vector<std::string>{"UnitSystem", "ViewSystem", "UISystem", "ToolSystem",
                                       "RenderSystem"}));
   EXPECT_EQ(typeNames(systems->getDestroyOrder()),
-            (std::vector<std::string>{"JobSystem", "UnitSystem", "ViewSystem", "UISystem", "ToolSystem",
-                                      "RenderSystem", "KeyboardSystem", "ResourceSystem",
-                                      "MouseSystem", "HIDSystem"}));
+            (std::vector<std::string>{"JobSystem", "UnitSystem", "ViewSystem", "UISystem",
+                                      "ToolSystem", "RenderSystem", "KeyboardSystem",
+                                      "ResourceSystem", "MouseSystem", "HIDSystem"}));
 }
 
 TEST_F(QuorvelLife, SetupTracesTheStartsInOrderAndReadsOnlyTheRootNamedQuorvel) {
-  const char* kInOrder[] = {"Application : start.\n", "MemoryManager : start.\n",
-                            "SystemManager : start.\n", "Quorvel start.\n", "JobSystem : start.\n",
-                            "ResourceSystem : start.\n", "RenderSystem : start.\n",
-                            "UnitSystem : start.\n", "MouseSystem : start.\n", "KeyboardSystem : start.\n",
-                            "HIDSystem : start.\n", "ViewSystem : start.\n", "UISystem : start.\n",
-                            "ToolSystem : start.\n"};
+  const char* kInOrder[] = {"Application : start.\n",   "MemoryManager : start.\n",
+                            "SystemManager : start.\n", "Quorvel start.\n",
+                            "JobSystem : start.\n",     "ResourceSystem : start.\n",
+                            "RenderSystem : start.\n",  "UnitSystem : start.\n",
+                            "MouseSystem : start.\n",   "KeyboardSystem : start.\n",
+                            "HIDSystem : start.\n",     "ViewSystem : start.\n",
+                            "UISystem : start.\n",      "ToolSystem : start.\n"};
   std::size_t at = 0;
   for (const char* line : kInOrder) {
     const std::size_t found = sStartTrace.find(line, at);
@@ -214,7 +227,8 @@ TEST_F(QuorvelLife, SetupTracesTheStartsInOrderAndReadsOnlyTheRootNamedQuorvel) 
   }
   // The file was read after the systems were made: only the view system's tag is missing from
   // the root "Quorvel", while the root "Other" before it lacks all of them.
-  EXPECT_GT(sStartTrace.find("Property ViewSystem not found.\n"), sStartTrace.find("ToolSystem : start.\n"));
+  EXPECT_GT(sStartTrace.find("Property ViewSystem not found.\n"),
+            sStartTrace.find("ToolSystem : start.\n"));
   EXPECT_EQ(sStartTrace.find("Property JobSystem not found."), std::string::npos) << sStartTrace;
   EXPECT_EQ(sStartTrace.find("File open error."), std::string::npos) << sStartTrace;
 }
@@ -231,9 +245,12 @@ TEST_F(QuorvelLife, OverlayShowsTheFrameTheRatesAndOneLinePerAllocator) {
   ASSERT_EQ(lines.count(28), 1u);
   EXPECT_EQ(lines.at(28).text, "FPS 120.00(Avg. 0.00)");
   // The used sizes move with the frame's work; the heap sizes and the line's form do not.
-  struct Case { const char* name; unsigned int heap; };
+  struct Case {
+    const char* name;
+    unsigned int heap;
+  };
   const Case kCases[] = {
-      {"Global", 0x8000000}, {"String", 0x200000},   {"Temp", 0x1000000}, {"Property", 0x400000},
+      {"Global", 0x8000000}, {"String", 0x200000},    {"Temp", 0x1000000}, {"Property", 0x400000},
       {"System", 0x1000000}, {"Resource", 0x2000000}, {"Unit", 0x1000000},
   };
   for (int i = 0; i < 7; ++i) {
@@ -243,8 +260,10 @@ TEST_F(QuorvelLife, OverlayShowsTheFrameTheRatesAndOneLinePerAllocator) {
     unsigned int used = 0;
     ASSERT_EQ(std::sscanf(text.c_str() + std::strlen(kCases[i].name), " : %x", &used), 1) << text;
     char expected[64];
-    std::snprintf(expected, sizeof(expected), "%s : %08x/%08x %u%%", kCases[i].name, used, kCases[i].heap,
-                  static_cast<unsigned int>(static_cast<unsigned long long>(used) * 100 / kCases[i].heap));
+    std::snprintf(expected, sizeof(expected), "%s : %08x/%08x %u%%", kCases[i].name, used,
+                  kCases[i].heap,
+                  static_cast<unsigned int>(static_cast<unsigned long long>(used) * 100 /
+                                            kCases[i].heap));
     EXPECT_EQ(text, expected);
   }
   // An unused heap is known exactly: its one free block has a header of 32 bytes.
@@ -259,7 +278,10 @@ TEST_F(QuorvelLife, OverlayShowsTheFrameTheRatesAndOneLinePerAllocator) {
 // used x 100 passes 32 bits from 41 MiB on: the percentage is computed in 64 bits.
 TEST_F(QuorvelLife, OverlayPercentageOfALargeHeapIsExact) {
   AllocatorBase* global = AllocatorBase::getGlobalAllocator();
-  struct Case { unsigned int used; const char* line; };
+  struct Case {
+    unsigned int used;
+    const char* line;
+  };
   const Case kCases[] = {
       {0x6000000, "Global : 06000000/08000000 75%"},  // 96 of 128 MiB
       {0x7F00000, "Global : 07f00000/08000000 99%"},
@@ -281,12 +303,13 @@ TEST_F(QuorvelLife, OverlayPercentageOfALargeHeapIsExact) {
 // Last: ends the life the suite shares.
 TEST_F(QuorvelLife, DestructionWritesTheSettingsBeforeTheSystemsEnd) {
   endLife();
-  const char* kInOrder[] = {"Quorvel end.\n", "JobSystem : end.\n", "UnitSystem : end.\n",
-                            "ViewSystem : end.\n", "UISystem : end.\n",
-                            "ToolSystem : end.\n", "RenderSystem : end.\n",
-                            "KeyboardSystem : end.\n", "ResourceSystem : end.\n",
-                            "MouseSystem : end.\n", "HIDSystem : end.\n", "SystemManager : end.\n",
-                            "MemoryManager : end.\n", "Application : end.\n"};
+  const char* kInOrder[] = {"Quorvel end.\n",          "JobSystem : end.\n",
+                            "UnitSystem : end.\n",     "ViewSystem : end.\n",
+                            "UISystem : end.\n",       "ToolSystem : end.\n",
+                            "RenderSystem : end.\n",   "KeyboardSystem : end.\n",
+                            "ResourceSystem : end.\n", "MouseSystem : end.\n",
+                            "HIDSystem : end.\n",      "SystemManager : end.\n",
+                            "MemoryManager : end.\n",  "Application : end.\n"};
   std::size_t at = 0;
   for (const char* line : kInOrder) {
     const std::size_t found = sEndTrace.find(line, at);
@@ -306,7 +329,7 @@ TEST_F(QuorvelLife, DestructionWritesTheSettingsBeforeTheSystemsEnd) {
 class CrashingSystem : public System {
   QUORVEL_TYPEINFO_NAMED(CrashingSystem, "CrashingSystem", "System", TypeInfo::eAttributeSingleton)
 
-public:
+ public:
   void destroy() override { delete this; }
   void makePropertyList(PropertyList&) override {
     if (mCrash) dev_assert("Crash during the save.", __FILE__, __LINE__);
@@ -357,10 +380,14 @@ TEST(QuorvelSaveDeathTest, SettingsThatCannotBeWrittenAreTracedAndTheEndGoesOn) 
   EXPECT_EXIT(
       {
         platform::setResourcesFolderForTesting(folder.c_str());
-        { Quorvel app(&kMainInitializer); app.setup(); }
+        {
+          Quorvel app(&kMainInitializer);
+          app.setup();
+        }
         std::exit(0);
       },
-      testing::ExitedWithCode(0), "File open error\\.\nIs a directory\n.*Quorvel end\\.\n.*Application : end\\.\n");
+      testing::ExitedWithCode(0),
+      "File open error\\.\nIs a directory\n.*Quorvel end\\.\n.*Application : end\\.\n");
   EXPECT_TRUE(fs::is_directory(folder / "intermediate" / "test.xml"));
   removeSharedResourcesFolder(kVariable, folder);
 }
@@ -384,9 +411,12 @@ TEST(QuorvelSaveDeathTest, ASaveAtTheEndThatFallsShortKeepsTheSettingsAndSaysSo)
         }
         std::exit(fs::exists(settings) && TestFolder::readFile(settings) == kept ? 0 : 1);
       },
-      testing::ExitedWithCode(0), "Save failed: " + settings.string() + "\n" + reason + "\nQuorvel end\\.\n");
+      testing::ExitedWithCode(0),
+      "Save failed: " + settings.string() + "\n" + reason + "\nQuorvel end\\.\n");
   EXPECT_EQ(TestFolder::readFile(settings), kept);
-  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "intermediate"), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "intermediate"),
+                          fs::directory_iterator()),
+            1);
   removeSharedResourcesFolder(kVariable, folder);
 }
 
@@ -410,8 +440,9 @@ TEST(QuorvelSettingsDeathTest, MalformedSettingsAreKeptAsideAndTheDefaultsStart)
         std::exit(0);
       },
       testing::ExitedWithCode(0),
-      "ToolSystem : start\\.\n" + path + "\\(2,1\\) : Unclosed tag exists\\.\nSettings file refused\\.\n" + path +
-          "\nkept as\n" + path + "\\.broken\nQuorvel end\\.\n");
+      "ToolSystem : start\\.\n" + path +
+          "\\(2,1\\) : Unclosed tag exists\\.\nSettings file refused\\.\n" + path + "\nkept as\n" +
+          path + "\\.broken\nQuorvel end\\.\n");
   EXPECT_EQ(TestFolder::readFile(folder / "intermediate" / "test.xml.broken"), broken);
   EXPECT_EQ(TestFolder::readFile(settings), committedSettings());
   removeSharedResourcesFolder(kVariable, folder);

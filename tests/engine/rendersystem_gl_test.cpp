@@ -22,7 +22,7 @@ using testing_render::sPixel;
 const int kGrey = 77;  // 0.3 x 255, the clear colour of every frame
 
 class RenderSystemTest : public RenderFixture {
-protected:
+ protected:
   void expectGrey(int x, int y) { expectPixelNear(pixelAt(x, y), kGrey, kGrey, kGrey, 1, "grey"); }
 
   // A textured quad with texels (u0, v0) to (u1, v1).
@@ -46,9 +46,12 @@ TEST_F(RenderSystemTest, SetUpTracesTheVersionAndTheExtensions) {
   const std::string trace = testing::internal::GetCapturedStderr();
   EXPECT_EQ(trace.find("RenderSystem : initializing...\n"), 0u) << trace;
   EXPECT_NE(trace.find("RenderSystem : GL_VERSION "), std::string::npos) << trace;
-  EXPECT_NE(trace.find("RenderSystem : OpenGL support GL_EXT_texture_rectangle.\n"), std::string::npos);
-  EXPECT_NE(trace.find("RenderSystem : OpenGL support GL_EXT_framebuffer_object.\n"), std::string::npos);
-  EXPECT_NE(trace.find("RenderSystem : initializing end.\nRenderSystem : start.\n"), std::string::npos);
+  EXPECT_NE(trace.find("RenderSystem : OpenGL support GL_EXT_texture_rectangle.\n"),
+            std::string::npos);
+  EXPECT_NE(trace.find("RenderSystem : OpenGL support GL_EXT_framebuffer_object.\n"),
+            std::string::npos);
+  EXPECT_NE(trace.find("RenderSystem : initializing end.\nRenderSystem : start.\n"),
+            std::string::npos);
   mpRender->preprocess();
 }
 
@@ -176,8 +179,8 @@ TEST_F(RenderSystemTest, ScissorViewportAndProjectionPlaceTheDrawing) {
 }
 
 TEST_F(RenderSystemTest, TexturedQuadShowsTheFirstPixelRowAtTheTop) {
-  const u8 pixels[] = {255, 0, 0, 255, 0, 255, 0, 255,    // row 0: red, green
-                       0, 0, 255, 255, 255, 255, 255, 255};  // row 1: blue, white
+  const u8 pixels[] = {255, 0, 0,   255, 0,   255, 0,   255,   // row 0: red, green
+                       0,   0, 255, 255, 255, 255, 255, 255};  // row 1: blue, white
   Texture* texture = new Texture(2, 2, false, const_cast<u8*>(pixels));
   DrawContext* context = mpRender->popContext();
   context->setTexture(texture);

@@ -15,7 +15,7 @@ const unsigned int kThreads = 8;
 const unsigned int kRecordsPerJob = 1500;  // more than one block of entries and one chunk
 
 class RenderSystemThreadsTest : public RenderFixture {
-protected:
+ protected:
   void SetUp() override {
     RenderFixture::SetUp();
     JobSystem::create(65536, kThreads);
@@ -25,7 +25,7 @@ protected:
     JobSystem::getInstance()->destroy();
   }
 
-public:
+ public:
   // One job per thread: records into that thread's context, every record under its own level,
   // with one texture that every thread selects.
   void record(void* data, void* threadData) {
@@ -44,7 +44,8 @@ public:
   }
 
   static float firstX(const RenderSystem::sCommand* command) {
-    const RenderSystem::sDrawCommand* draw = static_cast<const RenderSystem::sDrawCommand*>(command);
+    const RenderSystem::sDrawCommand* draw =
+        static_cast<const RenderSystem::sDrawCommand*>(command);
     return static_cast<const RenderSystem::sGLTexturedVertex*>(draw->vertices)[0].x;
   }
 
@@ -61,7 +62,8 @@ TEST_F(RenderSystemThreadsTest, ContextsOnJobThreadsRecordAndTheFrameSortsInPara
   }
   for (unsigned int job = 0; job < kThreads; ++job)
     jobs->addJob(new JobSystem::ThreadUniqueJob<RenderSystemThreadsTest>(
-        this, &RenderSystemThreadsTest::record, reinterpret_cast<void*>(static_cast<std::uintptr_t>(job))));
+        this, &RenderSystemThreadsTest::record,
+        reinterpret_cast<void*>(static_cast<std::uintptr_t>(job))));
   jobs->executeJob();
   for (DrawContext* context : contexts) mpRender->pushContext(context);
   mpTexture->release();

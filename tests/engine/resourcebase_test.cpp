@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/resourcetesting.h"
 #include "tests/support/inspectortesting.h"
+#include "tests/support/resourcetesting.h"
 
 namespace {
 
@@ -66,7 +66,9 @@ TEST(ResourceBaseTest, PathIsSetOnceWithItsHash) {
   struct Case {
     const char* path;
   };
-  const Case kCases[] = {{"native/hero.note"}, {"native/hero.sketch"}, {"intermediate/hero.note.txt"}};
+  const Case kCases[] = {{"native/hero.note"},
+                         {"native/hero.sketch"},
+                         {"intermediate/hero.note.txt"}};
   std::vector<unsigned int> hashes;
   for (const Case& c : kCases) {
     SketchResource resource;

@@ -7,8 +7,8 @@
 #include "engine/systemmanager.h"
 #include "object/objectproperty.h"
 #include "object/propertylist.h"
-#include "tests/support/resourcetesting.h"
 #include "tests/object/xmltesting.h"
+#include "tests/support/resourcetesting.h"
 
 // An owner of both kinds of resource reference.
 class NoteHolder : public ObjectBase {
@@ -79,10 +79,10 @@ TEST_F(ResourcePropertyTest, SetMovesTheSlotsReference) {
     int refU;
   };
   const Step kSteps[] = {
-      {mpT, mpT, 2, 1},        // takes a reference
-      {mpT, mpT, 2, 1},        // the same again changes nothing
-      {mpU, mpU, 1, 2},        // the old one is released
-      {sketch, mpU, 1, 2},     // another class is ignored
+      {mpT, mpT, 2, 1},     // takes a reference
+      {mpT, mpT, 2, 1},     // the same again changes nothing
+      {mpU, mpU, 1, 2},     // the old one is released
+      {sketch, mpU, 1, 2},  // another class is ignored
       {nullptr, nullptr, 1, 1},
   };
   for (const Step& step : kSteps) {
@@ -186,8 +186,9 @@ TEST_F(ResourcePropertyTest, PathIsWrittenWithoutItsTreeAndExtension) {
   saved.setIndirect(nullptr);
   XmlDocument document;
   std::string written = document.write(&saved);
-  EXPECT_NE(written.find("<Note type=\"Resource\" count=\"0\" index=\"0\" typeinfo=\"NoteResource\" "
-                         "path=\"sprites/hero\" />"),
+  EXPECT_NE(written.find(
+                "<Note type=\"Resource\" count=\"0\" index=\"0\" typeinfo=\"NoteResource\" "
+                "path=\"sprites/hero\" />"),
             std::string::npos)
       << written;
   EXPECT_NE(written.find("<Indirect type=\"Resource\" count=\"0\" index=\"0\" />"),

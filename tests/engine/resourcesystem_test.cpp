@@ -13,8 +13,8 @@
 #include "object/objectproperty.h"
 #include "object/propertylist.h"
 #include "platform/filesystem.h"
-#include "tests/support/resourcetesting.h"
 #include "tests/object/xmltesting.h"
+#include "tests/support/resourcetesting.h"
 
 namespace {
 
@@ -83,7 +83,8 @@ TEST_F(ResourceSystemTest, OneNameGivesOneSharedInstance) {
   EXPECT_EQ(text->getRef(), 2);
   EXPECT_EQ(text->mValue, 3);
   EXPECT_TRUE(text->getPath() == "intermediate/t.note.txt");
-  EXPECT_EQ(resourceLines(traces), "Resource " + intermediatePath("t.note.txt") + " loading success.\n");
+  EXPECT_EQ(resourceLines(traces),
+            "Resource " + intermediatePath("t.note.txt") + " loading success.\n");
   EXPECT_EQ(mpSystem->getResourceNum(), 2u);
 
   first->release();
@@ -189,7 +190,8 @@ TEST_F(ResourceSystemTest, ConversionThatCannotBeSavedIsTracedAndGivesNoResource
   EXPECT_EQ(note("locked"), nullptr);
   const std::string traces = testing::internal::GetCapturedStderr();
   platform::clearSaveFailuresForTesting();
-  EXPECT_NE(traces.find("Save failed: " + nativePath("locked.note") + "\n" + std::strerror(EACCES) + "\n"),
+  EXPECT_NE(traces.find("Save failed: " + nativePath("locked.note") + "\n" + std::strerror(EACCES) +
+                        "\n"),
             std::string::npos)
       << traces;
   EXPECT_EQ(TestFolder::readFile(nativePath("locked.note")), "damaged");

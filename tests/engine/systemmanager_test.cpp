@@ -15,12 +15,12 @@
 
 namespace {
 
-using testing_systems::RecordingSystem;
 using testing_systems::names;
+using testing_systems::RecordingSystem;
 typedef std::vector<std::string> Names;
 
 class SystemManagerTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     testing_systems::useScriptedHID();
     testing_systems::addKeyboard();
@@ -87,8 +87,9 @@ TEST_F(SystemManagerTest, TheProgramsSystemsResolveToTheirOrders) {
   EXPECT_EQ(names(mpManager->getPostprocessOrder()),
             (Names{"UnitSystem", "ViewSystem", "UISystem", "ToolSystem", "RenderSystem"}));
   EXPECT_EQ(names(mpManager->getDestroyOrder()),
-            (Names{"JobSystem", "UnitSystem", "ViewSystem", "UISystem", "ToolSystem", "RenderSystem",
-                   "KeyboardSystem", "ResourceSystem", "MouseSystem", "HIDSystem"}));
+            (Names{"JobSystem", "UnitSystem", "ViewSystem", "UISystem", "ToolSystem",
+                   "RenderSystem", "KeyboardSystem", "ResourceSystem", "MouseSystem",
+                   "HIDSystem"}));
 
   SystemManager::destroy();
   EXPECT_EQ(SystemManager::getInstance(), nullptr);
@@ -111,7 +112,10 @@ struct OrderCase {
 
 TEST_F(SystemManagerTest, UpdateOrderFollowsThePassOverRule) {
   const OrderCase kCases[] = {
-      {"independent systems keep registration order", {true, true, true}, {{}, {}, {}}, {"0", "1", "2"}},
+      {"independent systems keep registration order",
+       {true, true, true},
+       {{}, {}, {}},
+       {"0", "1", "2"}},
       // 1 is placed, 2 passed over, 3 placed; 2 only in the next pass.
       {"the system after a placed one waits a pass",
        {true, true, true, true},
@@ -178,8 +182,9 @@ TEST_F(SystemManagerTest, PhasesRunInTheirOrdersAndSetupInRegistrationOrder) {
   mpManager->preprocess();
   mpManager->update();
   mpManager->postprocess();
-  EXPECT_EQ(mLog, (Names{"a setup", "b setup", "c setup", "b preprocess", "a preprocess",
-                         "c preprocess", "c update", "a update", "a postprocess", "b postprocess"}));
+  EXPECT_EQ(mLog,
+            (Names{"a setup", "b setup", "c setup", "b preprocess", "a preprocess", "c preprocess",
+                   "c update", "a update", "a postprocess", "b postprocess"}));
 
   // order() empties and refills every order.
   mLog.clear();
@@ -225,7 +230,8 @@ TEST_F(SystemManagerTest, TracesItsStartAndEnd) {
   testing::internal::CaptureStderr();
   SystemManager::create();
   SystemManager::destroy();
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "SystemManager : start.\nSystemManager : end.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "SystemManager : start.\nSystemManager : end.\n");
   mpManager = SystemManager::create();
   EXPECT_EQ(SystemManager::create(), mpManager);
 }

@@ -17,7 +17,7 @@ using testing_render::expectPixelNear;
 using testing_render::RenderFixture;
 
 class TextureTest : public RenderFixture {
-protected:
+ protected:
   bool isListed(Texture* texture) const {
     return mpRender->getTextureList().find(texture) != mpRender->getTextureList().end();
   }
@@ -47,7 +47,7 @@ TEST_F(TextureTest, ProtectionEndsOnceTheExecuteFrameReachesTheStamp) {
       {0xFFFFFFFFu, 0xFFFFFFFEu, true},
       {0xFFFFFFFFu, 0u, false},  // the frame counter wrapped past the stamp
       {0xFFFFFFF0u, 5u, false},
-      {5u, 0xFFFFFFF0u, true},   // the stamp lies after a frame from before the wrap
+      {5u, 0xFFFFFFF0u, true},  // the stamp lies after a frame from before the wrap
   };
   Texture* texture = new Texture(1, 1, false, nullptr);
   for (const Case& c : kCases) {
@@ -86,8 +86,10 @@ TEST_F(TextureTest, SizesUpTo1024AreCreatedAndLargerOnesAreFatal) {
   EXPECT_TRUE(isListed(texture));
   EXPECT_EQ(texture->getRef(), 1);
   texture->release();
-  EXPECT_DEATH(new Texture(1025, 1, false, nullptr), "Requesed texture size is greater than 1024\\.");
-  EXPECT_DEATH(new Texture(1, 1025, false, nullptr), "Requesed texture size is greater than 1024\\.");
+  EXPECT_DEATH(new Texture(1025, 1, false, nullptr),
+               "Requesed texture size is greater than 1024\\.");
+  EXPECT_DEATH(new Texture(1, 1025, false, nullptr),
+               "Requesed texture size is greater than 1024\\.");
 }
 
 TEST_F(TextureTest, ATextureReleasedInTheFrameThatDrawsItIsDrawnThenDeleted) {

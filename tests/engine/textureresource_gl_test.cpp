@@ -15,8 +15,8 @@
 #include "foundation/allocator.h"
 #include "object/stream.h"
 #include "platform/gl.h"
-#include "tests/support/resourcetesting.h"
 #include "tests/engine/textureresource_images.h"
+#include "tests/support/resourcetesting.h"
 
 namespace {
 
@@ -118,7 +118,8 @@ TEST_F(TextureResourceTest, ClassesNameTheirFilesAndForms) {
     EXPECT_EQ(resource->getAttribute(), c.attribute) << c.name;
     // The intermediate forms answer as the native one does.
     EXPECT_EQ(resource->getIntermediateType(), TextureResourceTGA::getStaticTypeInfo()) << c.name;
-    EXPECT_EQ(resource->getExtraIntermediateType(0), TextureResourceBMP::getStaticTypeInfo()) << c.name;
+    EXPECT_EQ(resource->getExtraIntermediateType(0), TextureResourceBMP::getStaticTypeInfo())
+        << c.name;
     EXPECT_EQ(resource->getExtraIntermediateType(1), nullptr) << c.name;
     EXPECT_EQ(resource->getNativeType(), nullptr) << c.name;
     EXPECT_EQ(resource->getTexture(), nullptr) << c.name;
@@ -414,9 +415,15 @@ TEST_F(TextureResourceTest, EmptyImagesMakeEmptyTextures) {
     const std::string path = intermediatePath(c.file);
     TextureResource* resource = nullptr;
     switch (path.back()) {
-      case 'a': resource = loadFile<TextureResourceTGA>(path, &loaded); break;
-      case 'p': resource = loadFile<TextureResourceBMP>(path, &loaded); break;
-      default: resource = loadFile<TextureResource>(path, &loaded); break;
+      case 'a':
+        resource = loadFile<TextureResourceTGA>(path, &loaded);
+        break;
+      case 'p':
+        resource = loadFile<TextureResourceBMP>(path, &loaded);
+        break;
+      default:
+        resource = loadFile<TextureResource>(path, &loaded);
+        break;
     }
     EXPECT_TRUE(loaded) << c.file;
     ASSERT_NE(resource->getTexture(), nullptr) << c.file;

@@ -126,7 +126,8 @@ inline std::string encodeBMPRows(u32 width, u32 height, u32 bits, bool topDown,
     u32 bitCount = 0;
     for (u32 x = 0; x < width; ++x) {
       const u32 v = values[y * width + x];
-      const u8 red = static_cast<u8>(v >> 16), green = static_cast<u8>(v >> 8), blue = static_cast<u8>(v);
+      const u8 red = static_cast<u8>(v >> 16), green = static_cast<u8>(v >> 8),
+               blue = static_cast<u8>(v);
       switch (bits) {
         case 1:
         case 4:
@@ -153,7 +154,8 @@ inline std::string encodeBMPRows(u32 width, u32 height, u32 bits, bool topDown,
       }
     }
     // The unused low bits of a last partial byte are junk too.
-    if (bitCount > 0) stored += static_cast<char>((bitBuffer << (8 - bitCount)) | (0xEEu >> bitCount));
+    if (bitCount > 0)
+      stored += static_cast<char>((bitBuffer << (8 - bitCount)) | (0xEEu >> bitCount));
     while (stored.size() % 4 != 0) stored += static_cast<char>(0xEE);
     out += stored;
   }

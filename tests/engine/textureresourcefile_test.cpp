@@ -133,8 +133,10 @@ TEST(TextureFileTGA, FixturesGiveTheirPixelsOrTheirRefusal) {
       {"right to left", makeTGA(tga(2, 1, 0x18), a), true, aSwapped, ""},
       {"bottom-up rows", makeTGA(tga(2, 2, 0x00), a + b), true, cat(bRGBA, aRGBA), ""},
       {"top-down rows", makeTGA(tga(2, 2, 0x20), a + b), true, cat(aRGBA, bRGBA), ""},
-      {"top-down right to left", makeTGA(tga(2, 2, 0x30), a + b), true, cat(aSwapped, bSwapped), ""},
-      {"bottom-up right to left", makeTGA(tga(2, 2, 0x10), a + b), true, cat(bSwapped, aSwapped), ""},
+      {"top-down right to left", makeTGA(tga(2, 2, 0x30), a + b), true, cat(aSwapped, bSwapped),
+       ""},
+      {"bottom-up right to left", makeTGA(tga(2, 2, 0x10), a + b), true, cat(bSwapped, aSwapped),
+       ""},
       {"ID field skipped", makeTGA(withId, "hello" + a), true, aRGBA, ""},
       {"colour map skipped", makeTGA(withMap, std::string(9, 'm') + a), true, aRGBA, ""},
       {"15-bit colour map skipped", makeTGA(withMap15, std::string(6, 'm') + a), true, aRGBA, ""},
@@ -145,13 +147,29 @@ TEST(TextureFileTGA, FixturesGiveTheirPixelsOrTheirRefusal) {
       {"colour mapped", makeTGA(mapped, a), false, {}, "TextureTGA : No support format.\n"},
       {"24 bits", makeTGA(bits24, a), false, {}, "TextureTGA : Only support 32bits.\n"},
       {"wider than a texture", makeTGA(tga(1025, 1), a), false, {}, "TextureTGA : Invalid size.\n"},
-      {"taller than a texture", makeTGA(tga(1, 1025), a), false, {}, "TextureTGA : Invalid size.\n"},
+      {"taller than a texture",
+       makeTGA(tga(1, 1025), a),
+       false,
+       {},
+       "TextureTGA : Invalid size.\n"},
       {"header cut", makeTGA(tga(2, 1), a).substr(0, 17), false, {}, "TextureTGA : Broken file.\n"},
       {"empty file", "", false, {}, "TextureTGA : Broken file.\n"},
-      {"last pixel cut", makeTGA(tga(2, 1), a.substr(0, 7)), false, {}, "TextureTGA : Broken file.\n"},
+      {"last pixel cut",
+       makeTGA(tga(2, 1), a.substr(0, 7)),
+       false,
+       {},
+       "TextureTGA : Broken file.\n"},
       {"rows missing", makeTGA(tga(1024, 1024), a), false, {}, "TextureTGA : Broken file.\n"},
-      {"ID field longer than the file", makeTGA(longId, a), false, {}, "TextureTGA : Broken file.\n"},
-      {"colour map longer than the file", makeTGA(hugeMap, a), false, {}, "TextureTGA : Broken file.\n"},
+      {"ID field longer than the file",
+       makeTGA(longId, a),
+       false,
+       {},
+       "TextureTGA : Broken file.\n"},
+      {"colour map longer than the file",
+       makeTGA(hugeMap, a),
+       false,
+       {},
+       "TextureTGA : Broken file.\n"},
   };
   for (const Case& c : kCases) {
     sDecoded decoded = decode(eTGA, c.file);
@@ -212,7 +230,8 @@ std::vector<u32> bmpValues(u32 width, u32 height, u32 bits) {
 std::string bmpPalette(u32 bits) {
   std::string palette;
   for (u32 i = 0; i < (1u << bits); ++i) {
-    palette += paletteEntry(static_cast<u8>(3 * i + 1), static_cast<u8>(255 - i), static_cast<u8>(i ^ 0x55));
+    palette += paletteEntry(static_cast<u8>(3 * i + 1), static_cast<u8>(255 - i),
+                            static_cast<u8>(i ^ 0x55));
   }
   return palette;
 }
@@ -290,12 +309,11 @@ TEST(TextureFileBMP, SixteenBitChannelsTakeFiveBitsEach) {
     Pixels pixel;
   };
   const Case kCases[] = {
-      {0x7C00, {248, 0, 0, 255}},   // bits 10 to 14: red
-      {0x03E0, {0, 248, 0, 255}},   // bits 5 to 9: green
-      {0x001F, {0, 0, 248, 255}},   // bits 0 to 4: blue
-      {0x8000, {0, 0, 0, 255}},     // bit 15 is not used
-      {0x4210, {128, 128, 128, 255}},
-      {0xFFFF, {248, 248, 248, 255}},
+      {0x7C00, {248, 0, 0, 255}},  // bits 10 to 14: red
+      {0x03E0, {0, 248, 0, 255}},  // bits 5 to 9: green
+      {0x001F, {0, 0, 248, 255}},  // bits 0 to 4: blue
+      {0x8000, {0, 0, 0, 255}},    // bit 15 is not used
+      {0x4210, {128, 128, 128, 255}}, {0xFFFF, {248, 248, 248, 255}},
   };
   for (const Case& c : kCases) {
     sBMPHeader header;
@@ -368,20 +386,27 @@ TEST(TextureFileBMP, BrokenAndUnsupportedFilesAreRefusedWithTheirTrace) {
       {"one byte", "B", false, "TextureResourceBMP : No bitmap.\n"},
       {"no magic", badMagic, false, "TextureResourceBMP : No bitmap.\n"},
       {"header cut", good.substr(0, 33), false, "TextureResourceBMP : Broken file.\n"},
-      {"RLE", makeBMP(rle, "", row24), false, "TextureResourceBMP : Could not read compression bitmap.\n"},
+      {"RLE", makeBMP(rle, "", row24), false,
+       "TextureResourceBMP : Could not read compression bitmap.\n"},
       {"bit fields", makeBMP(fields, "", row24), false,
        "TextureResourceBMP : Could not read compression bitmap.\n"},
-      {"2 bits", makeBMP(header(1, 1, 2), "", row24), false, "TextureResourceBMP : No support bit count.\n"},
-      {"0 bits", makeBMP(header(1, 1, 0), "", row24), false, "TextureResourceBMP : No support bit count.\n"},
-      {"negative width", makeBMP(header(-1, 1, 24), "", row24), false, "TextureResourceBMP : Invalid size.\n"},
-      {"too wide", makeBMP(header(1025, 1, 24), "", row24), false, "TextureResourceBMP : Invalid size.\n"},
-      {"too tall", makeBMP(header(1, 1025, 24), "", row24), false, "TextureResourceBMP : Invalid size.\n"},
+      {"2 bits", makeBMP(header(1, 1, 2), "", row24), false,
+       "TextureResourceBMP : No support bit count.\n"},
+      {"0 bits", makeBMP(header(1, 1, 0), "", row24), false,
+       "TextureResourceBMP : No support bit count.\n"},
+      {"negative width", makeBMP(header(-1, 1, 24), "", row24), false,
+       "TextureResourceBMP : Invalid size.\n"},
+      {"too wide", makeBMP(header(1025, 1, 24), "", row24), false,
+       "TextureResourceBMP : Invalid size.\n"},
+      {"too tall", makeBMP(header(1, 1025, 24), "", row24), false,
+       "TextureResourceBMP : Invalid size.\n"},
       {"too tall top-down", makeBMP(header(1, -1025, 24), "", row24), false,
        "TextureResourceBMP : Invalid size.\n"},
       {"most negative height", makeBMP(header(1, -2147483647 - 1, 24), "", row24), false,
        "TextureResourceBMP : Invalid size.\n"},
       {"pixels cut", good.substr(0, good.size() - 2), false, "TextureResourceBMP : Broken file.\n"},
-      {"rows missing", makeBMP(header(1024, 1024, 32), "", row24), false, "TextureResourceBMP : Broken file.\n"},
+      {"rows missing", makeBMP(header(1024, 1024, 32), "", row24), false,
+       "TextureResourceBMP : Broken file.\n"},
       {"pixel offset behind the end", farPixels, false, "TextureResourceBMP : Broken file.\n"},
       {"pixel offset near 4 GiB", hugeOffset, false, "TextureResourceBMP : Broken file.\n"},
       {"colour table beyond the end", hugeInfo, false, "TextureResourceBMP : Broken file.\n"},
@@ -397,7 +422,8 @@ TEST(TextureFileBMP, IndexesPastTheColourTableAreRefused) {
   // The table holds the entries its header declares (0: all the bit count names), and never
   // more than lie in front of the pixels: an index past them is a broken file, not a colour
   // made of the bytes that follow.
-  const std::string e0 = paletteEntry(1, 2, 3), e1 = paletteEntry(4, 5, 6), e2 = paletteEntry(7, 8, 9);
+  const std::string e0 = paletteEntry(1, 2, 3), e1 = paletteEntry(4, 5, 6),
+                    e2 = paletteEntry(7, 8, 9);
   // Read as a count, this entry would declare one colour.
   const std::string countLike = bytes({1, 0, 0, 0});
   auto header8 = [](u32 coloursUsed, u32 infoSize) {
@@ -433,16 +459,26 @@ TEST(TextureFileBMP, IndexesPastTheColourTableAreRefused) {
   const Case kCases[] = {
       {"indexes inside the table", makeBMP(header8(0, 40), e0 + e1, bytes({1, 0, 1, 1})), true,
        row(p1, p0, p1, p1)},
-      {"index on the pixel bytes", makeBMP(header8(0, 40), e0 + e1, bytes({1, 2, 1, 1})), false, {}},
-      {"index past the end of the file", makeBMP(header8(0, 40), e0 + e1, bytes({1, 3, 1, 1})), false, {}},
-      {"count shorter than the table", makeBMP(header8(2, 40), e0 + e1 + e2, bytes({2, 0, 0, 0})), false, {}},
+      {"index on the pixel bytes",
+       makeBMP(header8(0, 40), e0 + e1, bytes({1, 2, 1, 1})),
+       false,
+       {}},
+      {"index past the end of the file",
+       makeBMP(header8(0, 40), e0 + e1, bytes({1, 3, 1, 1})),
+       false,
+       {}},
+      {"count shorter than the table",
+       makeBMP(header8(2, 40), e0 + e1 + e2, bytes({2, 0, 0, 0})),
+       false,
+       {}},
       {"count of the whole table", makeBMP(header8(3, 40), e0 + e1 + e2, bytes({2, 0, 1, 0})), true,
        row(p2, p0, p1, p0)},
-      {"count past what 8 bits name", makeBMP(header8(1000, 40), e0 + e1 + e2, bytes({2, 2, 2, 2})), true,
-       row(p2, p2, p2, p2)},
+      {"count past what 8 bits name", makeBMP(header8(1000, 40), e0 + e1 + e2, bytes({2, 2, 2, 2})),
+       true, row(p2, p2, p2, p2)},
       {"pixels inside the table", overlapping, false, {}},
-      {"header too short for a count", makeBMP(header8(0, 20), e0 + e1 + e2 + countLike, bytes({2, 1, 0, 3})),
-       true, row(p2, p1, p0, Pixels{0, 0, 1, 255})},
+      {"header too short for a count",
+       makeBMP(header8(0, 20), e0 + e1 + e2 + countLike, bytes({2, 1, 0, 3})), true,
+       row(p2, p1, p0, Pixels{0, 0, 1, 255})},
       {"1 bit, one entry, bit clear", makeBMP(header1, e1, bytes({0x7F, 0, 0, 0})), true, p1},
       {"1 bit, one entry, bit set", makeBMP(header1, e1, bytes({0x80, 0, 0, 0})), false, {}},
   };
@@ -513,7 +549,8 @@ TEST(TextureFileData, AWholeBinaryFileIsReadAndOthersAreNot) {
     TextureFileData file(stream);
     ASSERT_TRUE(file.isRead());
     ASSERT_EQ(file.getLength(), content.size());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.getData()), file.getLength()), content);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.getData()), file.getLength()),
+              content);
   }
   {
     BinaryFileStream stream(folder.path("empty.tga").c_str(), FileStream::eModeRead);

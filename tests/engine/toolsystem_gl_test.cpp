@@ -23,7 +23,7 @@ class FakeToolBase : public ObjectBase {
 };
 class FakeEditorTool : public FakeToolBase {
   QUORVEL_TYPEINFO_NAMED(FakeEditorTool, "FakeEditorTool", "ToolBase", TypeInfo::eAttributeNone)
-public:
+ public:
   ~FakeEditorTool() override { ++mDeleted; }
   static int mDeleted;
 };
@@ -40,7 +40,7 @@ typedef RenderSystem::sDrawCommand DrawCommand;
 typedef RenderSystem::sGLTexturedVertex GLTexturedVertex;
 
 class ToolSystemTest : public testing_render::OverlayFixture {
-protected:
+ protected:
   static bool isTextured(const DrawCommand* record) {
     return (record->flags >> RenderSystem::kTexturedShift) & 1u;
   }
@@ -167,7 +167,8 @@ std::vector<RecordView> walkRecords(const ToolSystem* tools) {
   const char* base = static_cast<const char*>(tools->getCommandBuffer()->getHeap());
   const unsigned int used = tools->getCommandBuffer()->getUsedSizeFw();
   for (unsigned int offset = 0; offset < used;) {
-    const ToolSystem::sCommand* command = reinterpret_cast<const ToolSystem::sCommand*>(base + offset);
+    const ToolSystem::sCommand* command =
+        reinterpret_cast<const ToolSystem::sCommand*>(base + offset);
     records.push_back({command, offset});
     if (command->size == 0) break;
     offset += command->size;
@@ -287,8 +288,8 @@ TEST_F(ToolSystemTest, PreprocessDropsThePreviousFramesRecords) {
 
 TEST_F(ToolSystemTest, ReplayDrawsARecordOnlyInTheViewsOfItsMask) {
   for (unsigned int view = 1; view <= 4; ++view) mpViews->setEnable(view, true);
-  mpTools->drawRect(0x6, fixedPoint(0, 0), fixedPoint(10, 10), sColor::Red);  // views 1 and 2
-  mpTools->drawLine(0x60, fixedPoint(0, 0), fixedPoint(10, 10), sColor::Red);  // views 5, 6
+  mpTools->drawRect(0x6, fixedPoint(0, 0), fixedPoint(10, 10), sColor::Red);     // views 1 and 2
+  mpTools->drawLine(0x60, fixedPoint(0, 0), fixedPoint(10, 10), sColor::Red);    // views 5, 6
   mpTools->drawLine(0x10, fixedPoint(0, 0), fixedPoint(10, 10), sColor::Green);  // view 4
   mpViews->update();
   endFrame();
@@ -296,7 +297,8 @@ TEST_F(ToolSystemTest, ReplayDrawsARecordOnlyInTheViewsOfItsMask) {
   for (const DrawCommand* record : drawRecords())
     drawn.push_back({record->key >> 28, (record->flags >> RenderSystem::kPrimitiveShift) & 3u});
   const std::vector<std::pair<unsigned int, unsigned int>> expected = {
-      {1, DrawContext::ePrimitiveQuads}, {2, DrawContext::ePrimitiveQuads},
+      {1, DrawContext::ePrimitiveQuads},
+      {2, DrawContext::ePrimitiveQuads},
       {4, DrawContext::ePrimitiveLines}};
   EXPECT_EQ(drawn, expected);
   for (const DrawCommand* record : drawRecords()) {
@@ -402,11 +404,12 @@ TEST_F(ToolSystemTest, CodesOutsideTheGlyphsAddressEmptyCellsOrNoneAtAll) {
     int t;
   };
   const Case kCases[] = {
-      {" ", 0, 0}, {"\x7f", 90, 60}, {"\x80", 0, 72}, {"\x9f", 90, 84}, {"\x1f", -6, 0},
-      {"\xa0", 0, -96}, {"\x01", -90, -12},
+      {" ", 0, 0},     {"\x7f", 90, 60}, {"\x80", 0, 72},    {"\x9f", 90, 84},
+      {"\x1f", -6, 0}, {"\xa0", 0, -96}, {"\x01", -90, -12},
   };
   const std::vector<const DrawCommand*> records = recordInContext([&](DrawContext* context) {
-    for (const Case& c : kCases) mpTools->drawString(context, fixedPoint(0, 0), c.text, 6, sColor::White);
+    for (const Case& c : kCases)
+      mpTools->drawString(context, fixedPoint(0, 0), c.text, 6, sColor::White);
   });
   ASSERT_EQ(records.size(), 1u);
   ASSERT_EQ(vertexNum(records[0]), 4u * 7u);
@@ -437,7 +440,8 @@ TEST_F(ToolSystemTest, ALongClippedTextIsDrawnUpToTheClip) {
   const std::string text(1000, 'x');
   const std::vector<const DrawCommand*> records = recordInContext([&](DrawContext* context) {
     context->setVertexDecl(DrawContext::eVertexDeclTextured);
-    mpTools->drawString(context, sPoint(0, 0), text.c_str(), 1, sColor::White, sRect(0, 0, 700, 10));
+    mpTools->drawString(context, sPoint(0, 0), text.c_str(), 1, sColor::White,
+                        sRect(0, 0, 700, 10));
   });
   unsigned int vertices = 0;
   for (const DrawCommand* record : records) vertices += vertexNum(record);
@@ -453,10 +457,9 @@ TEST_F(ToolSystemTest, AClippedTextDrawsTheCharactersWhoseCellsFit) {
   };
   const Case kCases[] = {
       {sPoint(10, 0), sRect(0, 0, 28, 100), 12},  // cells end at 16, 22, 28; a fourth at 34
-      {sPoint(10, 0), sRect(0, 0, 27, 100), 8},
-      {sPoint(10, 0), sRect(0, 0, 1000, 100), 24},
-      {sPoint(10, 0), sRect(0, 0, 1000, 12), 24},  // the cell's bottom on the edge
-      {sPoint(10, 0), sRect(0, 0, 1000, 11), 0},   // first cell passes the bottom
+      {sPoint(10, 0), sRect(0, 0, 27, 100), 8},    {sPoint(10, 0), sRect(0, 0, 1000, 100), 24},
+      {sPoint(10, 0), sRect(0, 0, 1000, 12), 24},   // the cell's bottom on the edge
+      {sPoint(10, 0), sRect(0, 0, 1000, 11), 0},    // first cell passes the bottom
       {sPoint(10, 0), sRect(11, 0, 1000, 100), 0},  // left of the clip
       {sPoint(10, -1), sRect(0, 0, 1000, 100), 0},  // above the clip
       {sPoint(10, 0), sRect(0, 0, 15, 100), 0},     // first cell passes the right edge
@@ -510,8 +513,13 @@ TEST_F(ToolSystemTest, OverlayTextAtANegativePositionIsDropped) {
 TEST_F(ToolSystemTest, OverlayPrimitivesTakeTheirContextsViewLevelsAndScissor) {
   mpViews->setViewport(2, sRect(100, 100, 500, 400));
   mpViews->setProjection(2, sRect(-50, -50, 50, 50));
-  ToolSystem::Context context = {2, 7, 9, sRect(0, 0, 300, 300), DrawContext::eBlendModeAdd,
-                                 DrawContext::eTextureFilteringNearest, mpTools->getFontTexture()};
+  ToolSystem::Context context = {2,
+                                 7,
+                                 9,
+                                 sRect(0, 0, 300, 300),
+                                 DrawContext::eBlendModeAdd,
+                                 DrawContext::eTextureFilteringNearest,
+                                 mpTools->getFontTexture()};
   mpTools->drawRect(context, sRect(0, 0, 10, 10), sColor::Red);
   mpTools->drawLine(context, sPoint(0, 0), sPoint(5, 5), sColor::Red);
   context.subLevel = 10;
@@ -545,10 +553,12 @@ TEST_F(ToolSystemTest, OverlayPrimitivesTakeTheirContextsViewLevelsAndScissor) {
 TEST_F(ToolSystemTest, OverlayDrawingOutsideTheFrameIsFatal) {
   endFrame();
   const ToolSystem::Context context = {6, 0, 0, sRect::Max, 1, 0, nullptr};
-  EXPECT_DEATH(mpTools->drawString(sPoint(0, 0), "x", 6, sColor::White), "Can't draw this period\\.");
+  EXPECT_DEATH(mpTools->drawString(sPoint(0, 0), "x", 6, sColor::White),
+               "Can't draw this period\\.");
   EXPECT_DEATH(mpTools->drawString(context, sPoint(0, 0), "x", 6, sColor::White),
                "Can't draw this period\\.");
-  EXPECT_DEATH(mpTools->drawRect(context, sRect(0, 0, 1, 1), sColor::White), "Can't draw this period\\.");
+  EXPECT_DEATH(mpTools->drawRect(context, sRect(0, 0, 1, 1), sColor::White),
+               "Can't draw this period\\.");
   EXPECT_DEATH(mpTools->drawLine(context, sPoint(0, 0), sPoint(1, 1), sColor::White),
                "Can't draw this period\\.");
   beginFrame();
@@ -584,7 +594,8 @@ TEST_F(ToolSystemTest, TheFontsGlyphsAppearTexelForTexel) {
         pixelAt(left + 6 * static_cast<int>(i) + x, top + y, rgba);
         const int expected = set ? 255 : 77;
         if (std::abs(rgba[0] - expected) > 1 || std::abs(rgba[2] - expected) > 1) {
-          if (wrong++ == 0) firstWrong = std::string(1, all[i]) + " " + std::to_string(x) + "," + std::to_string(y);
+          if (wrong++ == 0)
+            firstWrong = std::string(1, all[i]) + " " + std::to_string(x) + "," + std::to_string(y);
         }
       }
     }

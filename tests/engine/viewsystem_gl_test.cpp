@@ -23,7 +23,7 @@ typedef RenderSystem::sGLVertex GLVertex;
 const int kGrey = 77;  // the clear colour of every frame
 
 class ViewSystemTest : public testing_render::OverlayFixture {
-protected:
+ protected:
   // The update of the views, then the frame's end and replay.
   void drawFrame() {
     mpViews->update();
@@ -180,7 +180,9 @@ void drawUnits(void* views, DrawContext* context) {
   EXPECT_EQ(context->getView(), 1u);
   drawQuads(context, 1, DrawContext::eBlendModeNone);
 }
-void drawControls(void*, DrawContext* context) { drawQuads(context, 2, DrawContext::eBlendModeAlpha); }
+void drawControls(void*, DrawContext* context) {
+  drawQuads(context, 2, DrawContext::eBlendModeAlpha);
+}
 
 }  // namespace
 

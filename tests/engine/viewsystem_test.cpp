@@ -18,14 +18,14 @@
 class FakeUnitSystem : public System {
   QUORVEL_TYPEINFO_NAMED(FakeUnitSystem, "UnitSystem", "System", TypeInfo::eAttributeSingleton)
 
-public:
+ public:
   void destroy() override { delete this; }
 };
 
 namespace {
 
 class TestApplication : public Application {
-public:
+ public:
   explicit TestApplication(const sInitializer* initializer) : Application(initializer) {}
   void setup() override {}
   void update(float) override {}
@@ -60,9 +60,9 @@ TEST(ViewSystem, ViewsStartWithTheWindowAndTheGameViewsCentredOnTheOrigin) {
     const char* projection;
   };
   const Case kCases[] = {
-      {nullptr, true, "0,0,1024,768"},        {"GAME0", true, "-512,-384,512,384"},
-      {"GAME1", false, "-512,-384,512,384"},  {"GAME2", false, "-512,-384,512,384"},
-      {"GAME3", false, "-512,-384,512,384"},  {nullptr, true, "0,0,1024,768"},
+      {nullptr, true, "0,0,1024,768"},       {"GAME0", true, "-512,-384,512,384"},
+      {"GAME1", false, "-512,-384,512,384"}, {"GAME2", false, "-512,-384,512,384"},
+      {"GAME3", false, "-512,-384,512,384"}, {nullptr, true, "0,0,1024,768"},
       {nullptr, true, "0,0,1024,768"},
   };
   for (unsigned int i = 0; i < ViewSystem::kViewNum; ++i) {
@@ -74,7 +74,8 @@ TEST(ViewSystem, ViewsStartWithTheWindowAndTheGameViewsCentredOnTheOrigin) {
     EXPECT_EQ(rectText(views->getViewport(i)), "0,0,1024,768") << i;
     EXPECT_EQ(rectText(views->getProjection(i)), kCases[i].projection) << i;
   }
-  EXPECT_TRUE(views->isPreprocessEnable() && views->isUpdateEnable() && views->isPostprocessEnable());
+  EXPECT_TRUE(views->isPreprocessEnable() && views->isUpdateEnable() &&
+              views->isPostprocessEnable());
   testing::internal::CaptureStderr();
   views->destroy();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "ViewSystem : end.\n");
@@ -92,7 +93,8 @@ TEST(ViewSystem, GameProjectionsKeepTheWindowSizeWithTheCornerAtMinusHalf) {
     ViewWorld world(c.width, c.height);
     ViewSystem* views = ViewSystem::create();
     EXPECT_EQ(rectText(views->getProjection(3)), c.projection);
-    EXPECT_EQ(rectText(views->getViewport(3)), "0,0," + std::to_string(c.width) + "," + std::to_string(c.height));
+    EXPECT_EQ(rectText(views->getViewport(3)),
+              "0,0," + std::to_string(c.width) + "," + std::to_string(c.height));
     views->destroy();
   }
 }
@@ -172,7 +174,8 @@ TEST(ViewSystem, AViewPublishesItsFieldsAndTheSystemNothing) {
     const char* name;
     unsigned int type;
   };
-  const Case kCases[] = {{"Name", 20}, {"Enable", 1}, {"Grid", 1}, {"Viewport", 14}, {"Projection", 14}};
+  const Case kCases[] = {
+      {"Name", 20}, {"Enable", 1}, {"Grid", 1}, {"Viewport", 14}, {"Projection", 14}};
   ASSERT_EQ(list.size(), 5u);
   unsigned int i = 0;
   for (LinkIterator<PropertyBase> it = list.begin(); it != list.end(); ++it, ++i) {

@@ -168,7 +168,10 @@ TEST(BlockAllocatorThreads, BlocksFreedOnAnotherThreadAreAllStillHandedOut) {
 }
 
 TEST(InstantAllocatorThreads, BothEndsGiveDisjointRangesUnderConcurrency) {
-  struct Case { unsigned int heapSize; bool mixedAlignments; };
+  struct Case {
+    unsigned int heapSize;
+    bool mixedAlignments;
+  };
   const Case kCases[] = {{4 * 1024 * 1024, false}, {4 * 1024 * 1024, true}};
   for (const Case& c : kCases) {
     InstantAllocator allocator(c.heapSize, "CommandBuffer", nullptr, true);
@@ -199,8 +202,10 @@ TEST(InstantAllocatorThreads, BothEndsGiveDisjointRangesUnderConcurrency) {
     for (std::size_t i = 1; i < all.size(); ++i) {
       ASSERT_LE(all[i - 1].first + all[i - 1].second, all[i].first) << "overlap at " << i;
     }
-    if (!c.mixedAlignments) EXPECT_EQ(allocator.getUsedSize(), total);
-    else EXPECT_GE(allocator.getUsedSize(), total);
+    if (!c.mixedAlignments)
+      EXPECT_EQ(allocator.getUsedSize(), total);
+    else
+      EXPECT_GE(allocator.getUsedSize(), total);
   }
 }
 

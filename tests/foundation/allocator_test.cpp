@@ -90,10 +90,14 @@ TEST(GPAllocator, FreshHeapAndFirstBlocksGiveTheFigures) {
 }
 
 TEST(GPAllocator, ThresholdAndSignChooseTheEnd) {
-  struct Case { int size; bool fromBack; u32 requested; };
+  struct Case {
+    int size;
+    bool fromBack;
+    u32 requested;
+  };
   const Case kCases[] = {
-      {32, true, 32}, {33, false, 33}, {0, true, 0}, {-64, true, 64}, {-1000, true, 1000},
-      {1000, false, 1000},
+      {32, true, 32},  {33, false, 33},     {0, true, 0},
+      {-64, true, 64}, {-1000, true, 1000}, {1000, false, 1000},
   };
   for (const Case& c : kCases) {
     GPAllocator allocator(kHeapSize, "Test", nullptr, 32, false);
@@ -102,8 +106,8 @@ TEST(GPAllocator, ThresholdAndSignChooseTheEnd) {
     const GPAllocator::sHeader* header = headerOf(allocator, pointer);
     EXPECT_EQ(header->side, c.fromBack ? 1u : 0u) << c.size;
     EXPECT_EQ(header->requestedSize, c.requested) << c.size;
-    EXPECT_EQ(offsetOf(allocator, pointer) > static_cast<std::ptrdiff_t>(kHeapSize / 2),
-              c.fromBack) << c.size;
+    EXPECT_EQ(offsetOf(allocator, pointer) > static_cast<std::ptrdiff_t>(kHeapSize / 2), c.fromBack)
+        << c.size;
     allocator.deallocate(pointer);
   }
 }
@@ -123,7 +127,10 @@ TEST(GPAllocator, CallNumbersCountEveryRequestIncludingFailures) {
 
 TEST(GPAllocator, BlockIsUsedWholeWhenLessThan64BytesWouldRemain) {
   // The one free area is 4064 bytes; these requests leave 32 and 64 bytes behind them.
-  struct Case { int size; unsigned int usedAfter; };
+  struct Case {
+    int size;
+    unsigned int usedAfter;
+  };
   const Case kCases[] = {{4032, kHeapSize}, {-4032, kHeapSize}, {4000, kHeapSize - 32}};
   for (const Case& c : kCases) {
     GPAllocator allocator(kHeapSize, "Test", nullptr, 32, false);
@@ -161,7 +168,10 @@ TEST(GPAllocator, NullIsIgnoredOnDeallocate) {
 }
 
 TEST(GPAllocator, FailedRequestTracesSignedSizeAndLeavesTheAllocatorUsable) {
-  struct Case { int size; const char* trace; };
+  struct Case {
+    int size;
+    const char* trace;
+  };
   const Case kCases[] = {
       {5000, "Heap allocation failed.(Test:size = 5000)"},
       {-5000, "Heap allocation failed.(Test:size = -5000)"},
@@ -236,7 +246,11 @@ TEST(GPAllocator, RandomSequenceMatchesTheModel) {
 TEST(GPAllocator, TheOnlyFreeBlockThatFitsIsFound) {
   // One hole below a guard block and the rest of the heap in use: the request must find the
   // hole, also when the hole is barely larger or its alignment costs it most of its slack.
-  struct Case { int hole; int request; unsigned int align; };
+  struct Case {
+    int hole;
+    int request;
+    unsigned int align;
+  };
   const Case kCases[] = {
       {2100, 2080, 16}, {2100, 2112, 16}, {96, 70, 16},   {5000, 4900, 16},
       {600, 500, 128},  {700, 64, 256},   {-90, -70, 16}, {-3000, -2990, 16},
@@ -246,8 +260,9 @@ TEST(GPAllocator, TheOnlyFreeBlockThatFitsIsFound) {
     void* hole = allocator.allocate(c.hole, 16);
     void* guard = allocator.allocate(c.hole < 0 ? -64 : 64, 16);
     // Everything else, whole.
-    void* rest = allocator.allocate(-static_cast<int>(allocator.getHeapSize() -
-                                                      allocator.getUsedSize()), 16);
+    void* rest =
+        allocator.allocate(-static_cast<int>(allocator.getHeapSize() - allocator.getUsedSize()),
+                           16);
     ASSERT_NE(rest, nullptr) << c.hole;
     const GPAllocator::sHeader* holeHeader = headerOf(allocator, hole);
     allocator.deallocate(hole);
@@ -300,7 +315,9 @@ TEST(GPAllocator, GlobalAllocatorIsMadeOnceWithItsFigures) {
 }
 
 TEST(AllocatorBase, AlignRoundsUpToPowersOfTwo) {
-  struct Case { unsigned int value, alignment, expected; };
+  struct Case {
+    unsigned int value, alignment, expected;
+  };
   const Case kCases[] = {{0, 4, 0}, {1, 4, 4}, {4, 4, 4}, {5, 8, 8}, {129, 128, 256}, {7, 1, 7}};
   for (const Case& c : kCases) {
     EXPECT_EQ(AllocatorBase::align(c.value, c.alignment), c.expected) << c.value;
@@ -482,7 +499,9 @@ TEST(BlockAllocator, UsedSizeCountsBlocksHandedOut) {
 }
 
 TEST(BlockAllocator, SizesRoundUpTo16AndBlocksAreAligned) {
-  struct Case { unsigned int asked, block; };
+  struct Case {
+    unsigned int asked, block;
+  };
   const Case kCases[] = {{0, 16}, {1, 16}, {16, 16}, {17, 32}, {40, 48}, {48, 48}};
   for (const Case& c : kCases) {
     BlockAllocator allocator(c.asked, 2, "Block", nullptr, false);

@@ -12,7 +12,7 @@ namespace {
 
 // Every test gets a fresh "String" allocator and must give back every buffer it made.
 class AutoStringTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     mpAllocator = new GPAllocator(64 * 1024, "String", nullptr, 32, true);
     AutoString::setAllocator(mpAllocator);
@@ -80,8 +80,7 @@ TEST_F(AutoStringTest, ConstructionAndAssignment) {
   expectCases(kMade);
   const EditCase kAssigned[] = {
       {"= text", "a", [](AutoString& s) { s = "bc"; }, "bc"},
-      {"= null text", "a", [](AutoString& s) { s = static_cast<const char*>(nullptr); },
-       nullptr},
+      {"= null text", "a", [](AutoString& s) { s = static_cast<const char*>(nullptr); }, nullptr},
       {"= own tail", "abc", [](AutoString& s) { s = s.c_str() + 1; }, "bc"},
       {"= char", "ab", [](AutoString& s) { s = 'z'; }, "z"},
       {"= string", "ab", [](AutoString& s) { s = AutoString("q"); }, "q"},
@@ -108,7 +107,11 @@ TEST_F(AutoStringTest, Comparisons) {
   AutoString emptyText("");
   AutoString abc("abc");
   AutoString shared(abc);
-  struct Case { const char* what; bool result; bool expected; };
+  struct Case {
+    const char* what;
+    bool result;
+    bool expected;
+  };
   const Case kCases[] = {
       {"null == \"\"", null == "", true},
       {"null == null text", null == static_cast<const char*>(nullptr), false},
@@ -135,7 +138,11 @@ TEST_F(AutoStringTest, Searches) {
   AutoString path("a/b/c");
   AutoString abab("abab");
   AutoString null;
-  struct Case { const char* what; unsigned int result; unsigned int expected; };
+  struct Case {
+    const char* what;
+    unsigned int result;
+    unsigned int expected;
+  };
   const unsigned int kNone = 0xFFFFFFFFu;
   const Case kCases[] = {
       {"findFirst / 0", path.findFirst('/', 0), 1},
@@ -317,14 +324,14 @@ TEST_F(AutoStringDeathTest, NullStringHasNoWritableCharacter) {
 TEST_F(AutoStringDeathTest, SecondAllocatorIsRefused) {
   GPAllocator other(4096, "Other", nullptr, 32, false);
   EXPECT_DEATH(AutoString::setAllocator(&other),
-              "^foundation/autostring\\.cpp\\([0-9]+\\) : Allocator already set\\.\n$");
+               "^foundation/autostring\\.cpp\\([0-9]+\\) : Allocator already set\\.\n$");
 }
 
 TEST_F(AutoStringDeathTest, StringWithoutAllocatorIsFatal) {
   EXPECT_DEATH(
       {
-       AutoString::deleteAllocator();
-       AutoString s("x");
+        AutoString::deleteAllocator();
+        AutoString s("x");
       },
       "Allocator is not set\\.");
 }
@@ -332,6 +339,6 @@ TEST_F(AutoStringDeathTest, StringWithoutAllocatorIsFatal) {
 TEST_F(AutoStringDeathTest, FullAllocatorIsFatalNotABufferInNull) {
   std::string text(70 * 1024, 'x');
   EXPECT_DEATH(AutoString s(text.c_str()),
-              "^Heap allocation failed\\.\\(String:size = 71681\\)"
-              "foundation/autostring\\.cpp\\([0-9]+\\) : Not enough memory\\.\n$");
+               "^Heap allocation failed\\.\\(String:size = 71681\\)"
+               "foundation/autostring\\.cpp\\([0-9]+\\) : Not enough memory\\.\n$");
 }

@@ -8,7 +8,11 @@
 #include "platform/alert.h"
 
 TEST(DebugTrace, WritesTextUnchangedWithoutPrefixOrNewline) {
-  struct Case { const char* format; const char* arg; const char* expected; };
+  struct Case {
+    const char* format;
+    const char* arg;
+    const char* expected;
+  };
   const Case kCases[] = {
       {"RenderSystem : start.\n", nullptr, "RenderSystem : start.\n"},
       {"Property %s not found.\n", "a%sb", "Property a%sb not found.\n"},
@@ -16,7 +20,10 @@ TEST(DebugTrace, WritesTextUnchangedWithoutPrefixOrNewline) {
   };
   for (const Case& c : kCases) {
     testing::internal::CaptureStderr();
-    if (c.arg) DEV_TRACE(c.format, c.arg); else DEV_TRACE("%s", c.format);
+    if (c.arg)
+      DEV_TRACE(c.format, c.arg);
+    else
+      DEV_TRACE("%s", c.format);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected) << c.format;
   }
 }

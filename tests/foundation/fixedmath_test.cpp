@@ -41,7 +41,7 @@ s32 expectedFixedSine(sFixed degrees) {
 }
 
 class SineTable : public testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() { TrigonometricalFunction::initialize(); }
 };
 
@@ -54,13 +54,17 @@ TEST_F(SineTable, EveryEntryFollowsTheRecipe) {
 }
 
 TEST_F(SineTable, QuarterTurnsAreExact) {
-  struct Case { int degrees; sFixed sine; };
-  const Case kCases[] = {
-      {0, sFixed::Zero},    {90, sFixed::One},     {180, sFixed::Zero}, {270, -sFixed::One},
-      {360, sFixed::Zero},  {-90, -sFixed::One},   {-180, sFixed::Zero}, {-270, sFixed::One},
-      {450, sFixed::One},   {-360, sFixed::Zero},
+  struct Case {
+    int degrees;
+    sFixed sine;
   };
-  for (const Case& c : kCases) EXPECT_EQ(TrigonometricalFunction::getSin(c.degrees), c.sine) << c.degrees;
+  const Case kCases[] = {
+      {0, sFixed::Zero},   {90, sFixed::One},    {180, sFixed::Zero},  {270, -sFixed::One},
+      {360, sFixed::Zero}, {-90, -sFixed::One},  {-180, sFixed::Zero}, {-270, sFixed::One},
+      {450, sFixed::One},  {-360, sFixed::Zero},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(TrigonometricalFunction::getSin(c.degrees), c.sine) << c.degrees;
   EXPECT_EQ(TrigonometricalFunction::getCos(0), sFixed::One);
   EXPECT_EQ(TrigonometricalFunction::getCos(90), sFixed::Zero);
   EXPECT_EQ(TrigonometricalFunction::getCos(180), -sFixed::One);
@@ -74,15 +78,18 @@ TEST_F(SineTable, WholeDegreesReadTheEntryAtOrBelowTheAngle) {
   for (int degrees = -1080; degrees <= 1080; ++degrees) {
     const unsigned int index = expectedIndex(degrees);
     EXPECT_EQ(TrigonometricalFunction::getSin(degrees).mValue, expectedEntry(index)) << degrees;
-    EXPECT_EQ(TrigonometricalFunction::getCos(degrees).mValue, expectedEntry(expectedIndex(degrees + 90)))
+    EXPECT_EQ(TrigonometricalFunction::getCos(degrees).mValue,
+              expectedEntry(expectedIndex(degrees + 90)))
         << degrees;
   }
 }
 
 TEST_F(SineTable, WholeDegreesRepeatEveryTurnAndNegativeAnglesMirror) {
   for (int degrees = 0; degrees < 720; ++degrees) {
-    EXPECT_EQ(TrigonometricalFunction::getSin(degrees + 360), TrigonometricalFunction::getSin(degrees));
-    EXPECT_EQ(TrigonometricalFunction::getSin(-degrees - 360), TrigonometricalFunction::getSin(-degrees));
+    EXPECT_EQ(TrigonometricalFunction::getSin(degrees + 360),
+              TrigonometricalFunction::getSin(degrees));
+    EXPECT_EQ(TrigonometricalFunction::getSin(-degrees - 360),
+              TrigonometricalFunction::getSin(-degrees));
     // A negative angle reads the entry mirrored about the full turn.
     const unsigned int index = expectedIndex(degrees);
     EXPECT_EQ(TrigonometricalFunction::getSin(-degrees),
@@ -103,9 +110,9 @@ TEST_F(SineTable, ExtremeAnglesStayInTheTable) {
 }
 
 TEST(FixedSine, FractionalDegreesGoThroughTheFloatSine) {
-  const sFixed kAngles[] = {sFixed::Zero,   sFixed(30, 16), sFixed(45, 16),  sFixed(90, 16),
-                            sFixed(-45, 16), sFixed(0.5f),  sFixed(123.25f), sFixed(-720, 16),
-                            sFixed(3, 15)};
+  const sFixed kAngles[] = {sFixed::Zero,    sFixed(30, 16),   sFixed(45, 16),
+                            sFixed(90, 16),  sFixed(-45, 16),  sFixed(0.5f),
+                            sFixed(123.25f), sFixed(-720, 16), sFixed(3, 15)};
   for (sFixed degrees : kAngles) {
     EXPECT_EQ(TrigonometricalFunction::getSin(degrees).mValue, expectedFixedSine(degrees))
         << float(degrees);
@@ -136,10 +143,14 @@ const s32 kOne = 65536;
 TEST(Matrix, IdentityAndEntryOrder) {
   expectMatrix(sMatrix::Identity, {kOne, 0, 0, 0, kOne, 0, 0, 0, kOne}, "Identity");
   const sMatrix m(fx(1), fx(2), fx(3), fx(4), fx(5), fx(6), fx(7), fx(8), fx(9));
-  expectMatrix(m, {kOne, 2 * kOne, 3 * kOne, 4 * kOne, 5 * kOne, 6 * kOne, 7 * kOne, 8 * kOne, 9 * kOne},
+  expectMatrix(m,
+               {kOne, 2 * kOne, 3 * kOne, 4 * kOne, 5 * kOne, 6 * kOne, 7 * kOne, 8 * kOne,
+                9 * kOne},
                "row-major");
   const sMatrix copy(m);
-  expectMatrix(copy, {kOne, 2 * kOne, 3 * kOne, 4 * kOne, 5 * kOne, 6 * kOne, 7 * kOne, 8 * kOne, 9 * kOne},
+  expectMatrix(copy,
+               {kOne, 2 * kOne, 3 * kOne, 4 * kOne, 5 * kOne, 6 * kOne, 7 * kOne, 8 * kOne,
+                9 * kOne},
                "copy");
 }
 
@@ -147,10 +158,12 @@ TEST(Matrix, ProductPutsThisMatrixOnTheLeft) {
   const sMatrix m(fx(1), fx(2), fx(3), fx(4), fx(5), fx(6), fx(7), fx(8), fx(9));
   const sMatrix n(fx(-1), sFixed::Half, fx(0), fx(2), fx(1), fx(3), fx(0), fx(0), fx(1));
   expectMatrix(sMatrix::Identity * m,
-               {kOne, 2 * kOne, 3 * kOne, 4 * kOne, 5 * kOne, 6 * kOne, 7 * kOne, 8 * kOne, 9 * kOne},
+               {kOne, 2 * kOne, 3 * kOne, 4 * kOne, 5 * kOne, 6 * kOne, 7 * kOne, 8 * kOne,
+                9 * kOne},
                "Identity * m");
   expectMatrix(m * sMatrix::Identity,
-               {kOne, 2 * kOne, 3 * kOne, 4 * kOne, 5 * kOne, 6 * kOne, 7 * kOne, 8 * kOne, 9 * kOne},
+               {kOne, 2 * kOne, 3 * kOne, 4 * kOne, 5 * kOne, 6 * kOne, 7 * kOne, 8 * kOne,
+                9 * kOne},
                "m * Identity");
   // Row i of m times column j of n, worked by hand.
   expectMatrix(m * n,
@@ -195,9 +208,11 @@ TEST(Matrix, ScaleAppliesBeforeTheRotation) {
 TEST(Matrix, SettersReplaceTheirEntriesOnly) {
   sMatrix m(fx(1), fx(2), fx(3), fx(4), fx(5), fx(6), fx(7), fx(8), fx(9));
   m.setOrientation(fx(90));
-  expectMatrix(m, {0, -kOne, 3 * kOne, kOne, 0, 6 * kOne, 7 * kOne, 8 * kOne, 9 * kOne}, "setOrientation");
+  expectMatrix(m, {0, -kOne, 3 * kOne, kOne, 0, 6 * kOne, 7 * kOne, 8 * kOne, 9 * kOne},
+               "setOrientation");
   m.setTranslation(sVector(fx(-1), fx(-2)));
-  expectMatrix(m, {0, -kOne, -kOne, kOne, 0, -2 * kOne, 7 * kOne, 8 * kOne, 9 * kOne}, "setTranslation");
+  expectMatrix(m, {0, -kOne, -kOne, kOne, 0, -2 * kOne, 7 * kOne, 8 * kOne, 9 * kOne},
+               "setTranslation");
   m.setScale(sVector(fx(4), sFixed::Half));
   expectMatrix(m, {4 * kOne, -kOne, -kOne, kOne, kOne / 2, -2 * kOne, 7 * kOne, 8 * kOne, 9 * kOne},
                "setScale");

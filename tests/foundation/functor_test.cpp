@@ -35,7 +35,8 @@ unsigned int blocksInUse() {
 
 TEST(Functor, CallsTheBoundMemberOfEachSignature) {
   Counter counter;
-  FunctorIntermediate<void, void>* tick = new Functor<Counter, void, void>(&counter, &Counter::tick);
+  FunctorIntermediate<void, void>* tick =
+      new Functor<Counter, void, void>(&counter, &Counter::tick);
   FunctorIntermediate<unsigned int, void>* add =
       new Functor<Counter, unsigned int, void>(&counter, &Counter::add);
   FunctorIntermediate<Counter*, void>* remember =
@@ -119,8 +120,9 @@ TEST(FunctorDeathTest, ExhaustedPoolIsFatal) {
     for (unsigned int i = 0; i <= FunctorBase::kBlockCount; ++i)
       new Functor<Counter, void, void>(&counter, &Counter::tick);
   };
-  EXPECT_DEATH(exhaust(), "^BlockAllocator : Stack underflow\\.\n"
-                          "foundation/functor\\.cpp\\([0-9]+\\) : Not enough memory\\.\n$");
+  EXPECT_DEATH(exhaust(),
+               "^BlockAllocator : Stack underflow\\.\n"
+               "foundation/functor\\.cpp\\([0-9]+\\) : Not enough memory\\.\n$");
 }
 
 TEST(FunctorDeathTest, FunctorAliveAtExitIsReportedAsLeak) {

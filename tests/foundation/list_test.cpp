@@ -57,13 +57,27 @@ ReverseLinkIterator<int> reverseAt(const List<int>& list, int index) {
 }
 
 enum eOp {
-  AddFirst, AddLast, AddLastRun, InsertFront, InsertBackFront, ReverseInsertFront,
-  ReverseInsertBackFront, Remove, ReverseRemove, RemoveElement, Clear, Reserve
+  AddFirst,
+  AddLast,
+  AddLastRun,
+  InsertFront,
+  InsertBackFront,
+  ReverseInsertFront,
+  ReverseInsertBackFront,
+  Remove,
+  ReverseRemove,
+  RemoveElement,
+  Clear,
+  Reserve
 };
 
 // at: a position (from the head for forward operations, from the tail for reverse ones,
 // negative for the end position), a run length, or a capacity. k: the item used.
-struct Step { eOp op; int at; int k; };
+struct Step {
+  eOp op;
+  int at;
+  int k;
+};
 
 // Applies one step to both, checking what remove returns against the model.
 void apply(List<int>& list, Model& model, const Step& s, const std::string& where) {
@@ -93,8 +107,10 @@ void apply(List<int>& list, Model& model, const Step& s, const std::string& wher
       // At end() both append.
       int place = s.at < 0 ? size : (s.op == InsertFront ? s.at : s.at + 1);
       model.takeNode();
-      if (s.op == InsertFront) list.insertFront(at, item(s.k));
-      else list.insertBackFront(at, item(s.k));
+      if (s.op == InsertFront)
+        list.insertFront(at, item(s.k));
+      else
+        list.insertBackFront(at, item(s.k));
       m.insert(m.begin() + place, item(s.k));
       break;
     }
@@ -105,8 +121,10 @@ void apply(List<int>& list, Model& model, const Step& s, const std::string& wher
       // At rend() both put the element first.
       int place = s.at < 0 ? 0 : (s.op == ReverseInsertFront ? index + 1 : index);
       model.takeNode();
-      if (s.op == ReverseInsertFront) list.insertFront(at, item(s.k));
-      else list.insertBackFront(at, item(s.k));
+      if (s.op == ReverseInsertFront)
+        list.insertFront(at, item(s.k));
+      else
+        list.insertBackFront(at, item(s.k));
       m.insert(m.begin() + place, item(s.k));
       break;
     }
@@ -117,8 +135,10 @@ void apply(List<int>& list, Model& model, const Step& s, const std::string& wher
         break;
       }
       m.erase(m.begin() + s.at);
-      if (s.at == static_cast<int>(m.size())) EXPECT_TRUE(next == list.end()) << where;
-      else EXPECT_EQ(*next, m[s.at]) << where;
+      if (s.at == static_cast<int>(m.size()))
+        EXPECT_TRUE(next == list.end()) << where;
+      else
+        EXPECT_EQ(*next, m[s.at]) << where;
       break;
     }
     case ReverseRemove: {
@@ -129,8 +149,10 @@ void apply(List<int>& list, Model& model, const Step& s, const std::string& wher
       }
       int index = size - 1 - s.at;
       m.erase(m.begin() + index);
-      if (index == 0) EXPECT_TRUE(previous == list.rend()) << where;
-      else EXPECT_EQ(*previous, m[index - 1]) << where;
+      if (index == 0)
+        EXPECT_TRUE(previous == list.rend()) << where;
+      else
+        EXPECT_EQ(*previous, m[index - 1]) << where;
       break;
     }
     case RemoveElement: {
@@ -141,8 +163,10 @@ void apply(List<int>& list, Model& model, const Step& s, const std::string& wher
         break;
       }
       found = m.erase(found);
-      if (found == m.end()) EXPECT_TRUE(next == list.end()) << where;
-      else EXPECT_EQ(*next, *found) << where;
+      if (found == m.end())
+        EXPECT_TRUE(next == list.end()) << where;
+      else
+        EXPECT_EQ(*next, *found) << where;
       break;
     }
     case Clear:
@@ -156,36 +180,83 @@ void apply(List<int>& list, Model& model, const Step& s, const std::string& wher
   }
 }
 
-struct Sequence { const char* name; std::vector<Step> steps; };
+struct Sequence {
+  const char* name;
+  std::vector<Step> steps;
+};
 
 const Sequence kSequences[] = {
     {"growth points 16, 32, 48",
      {{AddLastRun, 16, 0}, {AddLast, 0, 16}, {AddLastRun, 15, 17}, {AddFirst, 0, 32}}},
     {"removed nodes are reused before the pool grows",
-     {{AddLastRun, 16, 0}, {Remove, 3, 0}, {Remove, 0, 0}, {ReverseRemove, 0, 0},
-      {AddLast, 0, 40}, {AddFirst, 0, 41}, {InsertFront, 5, 42}, {AddLast, 0, 43}}},
+     {{AddLastRun, 16, 0},
+      {Remove, 3, 0},
+      {Remove, 0, 0},
+      {ReverseRemove, 0, 0},
+      {AddLast, 0, 40},
+      {AddFirst, 0, 41},
+      {InsertFront, 5, 42},
+      {AddLast, 0, 43}}},
     {"insertions next to iterators and at the end positions",
-     {{AddLast, 0, 0}, {AddLast, 0, 1}, {InsertFront, 0, 2}, {InsertBackFront, 0, 3},
-      {ReverseInsertFront, 0, 4}, {ReverseInsertBackFront, 0, 5}, {InsertFront, -1, 6},
-      {InsertBackFront, -1, 7}, {ReverseInsertFront, -1, 8}, {ReverseInsertBackFront, -1, 9},
-      {InsertBackFront, 9, 10}, {ReverseInsertBackFront, 10, 11}}},
+     {{AddLast, 0, 0},
+      {AddLast, 0, 1},
+      {InsertFront, 0, 2},
+      {InsertBackFront, 0, 3},
+      {ReverseInsertFront, 0, 4},
+      {ReverseInsertBackFront, 0, 5},
+      {InsertFront, -1, 6},
+      {InsertBackFront, -1, 7},
+      {ReverseInsertFront, -1, 8},
+      {ReverseInsertBackFront, -1, 9},
+      {InsertBackFront, 9, 10},
+      {ReverseInsertBackFront, 10, 11}}},
     {"insertions into an empty list",
-     {{InsertFront, -1, 0}, {Clear, 0, 0}, {InsertBackFront, -1, 1}, {Clear, 0, 0},
-      {ReverseInsertFront, -1, 2}, {Clear, 0, 0}, {ReverseInsertBackFront, -1, 3}}},
+     {{InsertFront, -1, 0},
+      {Clear, 0, 0},
+      {InsertBackFront, -1, 1},
+      {Clear, 0, 0},
+      {ReverseInsertFront, -1, 2},
+      {Clear, 0, 0},
+      {ReverseInsertBackFront, -1, 3}}},
     {"each insertion kind grows a full pool",
-     {{AddLastRun, 16, 0}, {InsertFront, 4, 20}, {Reserve, 17, 0}, {InsertBackFront, 16, 21},
-      {Reserve, 18, 0}, {ReverseInsertFront, 0, 22}, {Reserve, 19, 0},
-      {ReverseInsertBackFront, 18, 23}, {Reserve, 20, 0}, {AddFirst, 0, 24}}},
+     {{AddLastRun, 16, 0},
+      {InsertFront, 4, 20},
+      {Reserve, 17, 0},
+      {InsertBackFront, 16, 21},
+      {Reserve, 18, 0},
+      {ReverseInsertFront, 0, 22},
+      {Reserve, 19, 0},
+      {ReverseInsertBackFront, 18, 23},
+      {Reserve, 20, 0},
+      {AddFirst, 0, 24}}},
     {"removal at both ends and at the end positions",
-     {{AddLastRun, 4, 0}, {Remove, -1, 0}, {ReverseRemove, -1, 0}, {Remove, 3, 0},
-      {ReverseRemove, 2, 0}, {Remove, 0, 0}, {ReverseRemove, 0, 0}, {AddLast, 0, 5}}},
+     {{AddLastRun, 4, 0},
+      {Remove, -1, 0},
+      {ReverseRemove, -1, 0},
+      {Remove, 3, 0},
+      {ReverseRemove, 2, 0},
+      {Remove, 0, 0},
+      {ReverseRemove, 0, 0},
+      {AddLast, 0, 5}}},
     {"removal by element",
-     {{AddLast, 0, 0}, {AddLast, 0, 1}, {AddLast, 0, 0}, {RemoveElement, 0, 9},
-      {RemoveElement, 0, 0}, {RemoveElement, 0, 0}, {RemoveElement, 0, 1},
+     {{AddLast, 0, 0},
+      {AddLast, 0, 1},
+      {AddLast, 0, 0},
+      {RemoveElement, 0, 9},
+      {RemoveElement, 0, 0},
+      {RemoveElement, 0, 0},
+      {RemoveElement, 0, 1},
       {RemoveElement, 0, 1}}},
     {"clear keeps the pool, reserve sets it exactly",
-     {{AddLastRun, 20, 0}, {Clear, 0, 0}, {AddLastRun, 3, 50}, {Reserve, 3, 0},
-      {AddFirst, 0, 60}, {Reserve, 19, 0}, {Reserve, 4, 0}, {Clear, 0, 0}, {Reserve, 0, 0},
+     {{AddLastRun, 20, 0},
+      {Clear, 0, 0},
+      {AddLastRun, 3, 50},
+      {Reserve, 3, 0},
+      {AddFirst, 0, 60},
+      {Reserve, 19, 0},
+      {Reserve, 4, 0},
+      {Clear, 0, 0},
+      {Reserve, 0, 0},
       {AddLast, 0, 61}}},
 };
 
@@ -290,20 +361,33 @@ TEST(List, IteratorStepsByCountsAndStopsAtEnd) {
   List<int> list;
   for (int k = 0; k < 3; ++k) list.addLast(item(k));
   // Positions are indexes from the head; -1 is end().
-  struct Case { int from; char op; int n; int expected; };
+  struct Case {
+    int from;
+    char op;
+    int n;
+    int expected;
+  };
   const Case kCases[] = {
-      {0, '+', 5, -1}, {0, '+', 2, 2}, {0, '+', 0, 0}, {1, '+', -1, 0}, {1, '-', 1, 0},
+      {0, '+', 5, -1}, {0, '+', 2, 2},   {0, '+', 0, 0},  {1, '+', -1, 0},  {1, '-', 1, 0},
       {2, '-', 5, -1}, {2, '-', -1, -1}, {0, '-', -1, 1}, {-1, '+', 1, -1}, {-1, '-', 1, -1},
-      {0, 'p', 3, -1}, {2, 'm', 2, 0}, {1, 'p', -1, 0}, {0, 'm', -2, 2},
+      {0, 'p', 3, -1}, {2, 'm', 2, 0},   {1, 'p', -1, 0}, {0, 'm', -2, 2},
   };
   for (const Case& c : kCases) {
     LinkIterator<int> from = forwardAt(list, c.from);
     LinkIterator<int> result;
     switch (c.op) {
-      case '+': result = from + c.n; break;
-      case '-': result = from - c.n; break;
-      case 'p': result = (from += c.n); break;
-      case 'm': result = (from -= c.n); break;
+      case '+':
+        result = from + c.n;
+        break;
+      case '-':
+        result = from - c.n;
+        break;
+      case 'p':
+        result = (from += c.n);
+        break;
+      case 'm':
+        result = (from -= c.n);
+        break;
     }
     LinkIterator<int> expected = forwardAt(list, c.expected);
     EXPECT_TRUE(result == expected) << c.from << c.op << c.n;

@@ -71,27 +71,66 @@ void apply(Map<int>& map, Model& model, const Step& s) {
   }
 }
 
-struct Sequence { const char* name; std::vector<Step> steps; };
+struct Sequence {
+  const char* name;
+  std::vector<Step> steps;
+};
 
 const Sequence kSequences[] = {
     {"ids added out of order are kept sorted; removal at both ends and of a missing id",
-     {{Add, 5}, {Add, 3}, {Add, 9}, {Add, 7}, {Remove, 9}, {Remove, 3}, {Remove, 6},
-      {Add, 9}, {Add, 1}, {Add, 6}}},
+     {{Add, 5},
+      {Add, 3},
+      {Add, 9},
+      {Add, 7},
+      {Remove, 9},
+      {Remove, 3},
+      {Remove, 6},
+      {Add, 9},
+      {Add, 1},
+      {Add, 6}}},
     {"growth doubles: 16, 32, 64",
      {{AddRun, 10, 16, 10}, {AddRun, 170, 1, 1}, {AddRun, 175, 15, 1}, {AddRun, 300, 1, 1}}},
     {"descending ids go in at the front",
      {{AddRun, 40, 20, -2}, {Remove, 2}, {Remove, 40}, {Remove, 21}, {Remove, 20}}},
     {"middle insertions at every place",
-     {{Add, 1}, {Add, 100}, {Add, 50}, {Add, 25}, {Add, 75}, {Add, 2}, {Add, 99}, {Add, 51},
-      {Add, 49}, {Add, 26}, {Add, 74}, {Add, 76}, {Add, 24}}},
+     {{Add, 1},
+      {Add, 100},
+      {Add, 50},
+      {Add, 25},
+      {Add, 75},
+      {Add, 2},
+      {Add, 99},
+      {Add, 51},
+      {Add, 49},
+      {Add, 26},
+      {Add, 74},
+      {Add, 76},
+      {Add, 24}}},
     {"the only entry removed, then min and max set afresh",
-     {{Add, 8}, {Remove, 8}, {Remove, 8}, {Add, 12}, {Add, 4}, {Remove, 12}, {Remove, 4},
+     {{Add, 8},
+      {Remove, 8},
+      {Remove, 8},
+      {Add, 12},
+      {Add, 4},
+      {Remove, 12},
+      {Remove, 4},
       {Add, 30}}},
     {"missing ids below, above and between change nothing",
-     {{Add, 10}, {Add, 20}, {Add, 30}, {Remove, 5}, {Remove, 35}, {Remove, 15}, {Remove, 25},
+     {{Add, 10},
+      {Add, 20},
+      {Add, 30},
+      {Remove, 5},
+      {Remove, 35},
+      {Remove, 15},
+      {Remove, 25},
       {Remove, 0}}},
     {"reserve sets the size exactly and doubling continues from it",
-     {{AddRun, 1, 5, 1}, {Reserve, 5}, {Add, 6}, {Reserve, 6}, {Reserve, 40}, {AddRun, 7, 3, 1},
+     {{AddRun, 1, 5, 1},
+      {Reserve, 5},
+      {Add, 6},
+      {Reserve, 6},
+      {Reserve, 40},
+      {AddRun, 7, 3, 1},
       {AddRun, 10, 32, 1}}},
 };
 
@@ -113,7 +152,10 @@ TEST(Map, FindNearestGivesTheEntryOrTheInsertionPlace) {
   Map<int> map;
   EXPECT_EQ(map.findNearest(5), 0u);
   for (unsigned int id : {5u, 3u, 9u, 7u}) map.add(valueOf(id), id);
-  struct Case { unsigned int id; unsigned int index; };
+  struct Case {
+    unsigned int id;
+    unsigned int index;
+  };
   const Case kCases[] = {{3, 0}, {4, 1}, {5, 1}, {6, 2}, {7, 2}, {8, 3}, {9, 3}};
   for (const Case& c : kCases) EXPECT_EQ(map.findNearest(c.id), c.index) << c.id;
 }
@@ -139,8 +181,10 @@ TEST(Map, MatchesModelOverLongPseudoRandomRun) {
   };
   for (int i = 0; i < 3000; ++i) {
     unsigned int id = 1 + next(300);
-    if (model.entries.count(id)) apply(map, model, {Remove, id, 0, 0});
-    else apply(map, model, {Add, id, 0, 0});
+    if (model.entries.count(id))
+      apply(map, model, {Remove, id, 0, 0});
+    else
+      apply(map, model, {Add, id, 0, 0});
     // Removing ids that may be absent, too.
     if (next(3) == 0) apply(map, model, {Remove, 1 + next(300), 0, 0});
     expectMatches(map, model, "step " + std::to_string(i));
@@ -154,11 +198,13 @@ TEST(MapDeathTest, RefusesReservedIdConflictsNullValuesAndSmallReserve) {
   map.add(valueOf(3), 3);
   map.add(valueOf(5), 5);
   map.add(valueOf(9), 9);
-  EXPECT_DEATH(map.add(valueOf(1), 0), "foundation/map\\.h\\([0-9]+\\) : ID number 0 is reserved\\.");
+  EXPECT_DEATH(map.add(valueOf(1), 0),
+               "foundation/map\\.h\\([0-9]+\\) : ID number 0 is reserved\\.");
   for (unsigned int id : {3u, 5u, 9u})
     EXPECT_DEATH(map.add(valueOf(1), id), "foundation/map\\.h\\([0-9]+\\) : ID number conflict\\.")
         << id;
-  EXPECT_DEATH(map.add(nullptr, 4), "foundation/map\\.h\\([0-9]+\\) : Null value cannot be added\\.");
+  EXPECT_DEATH(map.add(nullptr, 4),
+               "foundation/map\\.h\\([0-9]+\\) : Null value cannot be added\\.");
   EXPECT_DEATH(map.reserve(2), "foundation/map\\.h\\([0-9]+\\) : Invalid size\\.");
 }
 

@@ -11,10 +11,12 @@
 namespace {
 
 TEST(MinMax, ClampAppliesTheLowerBoundFirst) {
-  struct Case { int value, low, high, result; };
+  struct Case {
+    int value, low, high, result;
+  };
   const Case kCases[] = {
-      {-7, 0, 100, 0}, {250, 0, 100, 100}, {42, 0, 100, 42}, {0, 0, 100, 0}, {100, 0, 100, 100},
-      {5, 10, 0, 0},  // low above high: always high
+      {-7, 0, 100, 0}, {250, 0, 100, 100}, {42, 0, 100, 42},
+      {0, 0, 100, 0},  {100, 0, 100, 100}, {5, 10, 0, 0},  // low above high: always high
       {-5, 10, 0, 0},
   };
   for (const Case& c : kCases) EXPECT_EQ(clamp(c.value, c.low, c.high), c.result) << c.value;

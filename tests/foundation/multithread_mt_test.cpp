@@ -16,7 +16,7 @@ namespace {
 // A thread running a given body. Like every derived thread it stops and waits in its own
 // destructor, before its members go.
 class BodyThread : public Thread {
-public:
+ public:
   explicit BodyThread(std::function<int(BodyThread&)> body, unsigned int stackSize = 4096)
       : Thread(stackSize), mBody(std::move(body)) {}
   ~BodyThread() override {
@@ -25,13 +25,13 @@ public:
   }
   std::atomic<int> executed{0};
 
-protected:
+ protected:
   int execute() override {
     executed.fetch_add(1);
     return mBody(*this);
   }
 
-private:
+ private:
   std::function<int(BodyThread&)> mBody;
 };
 
@@ -44,7 +44,9 @@ void runToEnd(Threads& threads) {
   for (auto& t : threads) t->waitForTermination();
 }
 
-u64 elapsedMilliseconds(u64 startTicks) { return (platform::monotonicTicks() - startTicks) / 1000000u; }
+u64 elapsedMilliseconds(u64 startTicks) {
+  return (platform::monotonicTicks() - startTicks) / 1000000u;
+}
 
 }  // namespace
 
@@ -52,7 +54,12 @@ u64 elapsedMilliseconds(u64 startTicks) { return (platform::monotonicTicks() - s
 
 TEST(Atomic, OperationsReturnThePreviousValue) {
   Atomic a(5);
-  struct Step { const char* what; std::function<int()> op; int returned; int after; };
+  struct Step {
+    const char* what;
+    std::function<int()> op;
+    int returned;
+    int after;
+  };
   const Step kSteps[] = {
       {"increment", [&] { return a.increment(); }, 5, 6},
       {"decrement", [&] { return a.decrement(); }, 6, 5},
@@ -166,8 +173,8 @@ TEST(Event, WaitConsumesOneSettingAndSetsCoalesce) {
 }
 
 TEST(Event, SetEventReturnsAtOnceForEveryDuration) {
-  const unsigned int kDurations[] = {0u, 1u, 1000u, 0x7FFFFFFEu, 0x7FFFFFFFu, 0x80000000u,
-                                     0xFFFFFFFEu, 0xFFFFFFFFu};
+  const unsigned int kDurations[] = {0u,          1u,          1000u,       0x7FFFFFFEu,
+                                     0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
   Event event;
   for (unsigned int d : kDurations) {
     event.set();
@@ -303,9 +310,7 @@ TEST(LockGuard, HoldsForItsScopeAndADisabledOneTakesNothing) {
   {
     LockGuard<CriticalSection> hold(section);
     EXPECT_FALSE(othersCanEnter());
-    {
-      LockGuard<CriticalSection> again(section);
-    }
+    { LockGuard<CriticalSection> again(section); }
     EXPECT_FALSE(othersCanEnter());
   }
   EXPECT_TRUE(othersCanEnter());
@@ -458,7 +463,10 @@ TEST(Thread, StackIsAtLeast256KiBWhateverIsAsked) {
 }
 
 TEST(Thread, PriorityGivesTheTaskItsWeight) {
-  struct Case { Thread::ePriority priority; unsigned int weight; };
+  struct Case {
+    Thread::ePriority priority;
+    unsigned int weight;
+  };
   const Case kCases[] = {{Thread::ePriorityHighest, 10000}, {Thread::ePriorityHigher, 1000},
                          {Thread::ePriorityHigh, 500},      {Thread::ePriorityNormal, 100},
                          {Thread::ePriorityLow, 50},        {Thread::ePriorityLower, 10},

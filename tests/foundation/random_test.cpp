@@ -9,7 +9,10 @@ namespace {
 
 TEST(RandomConversion, FloatTakesTheTopTwentyThreeBits) {
   const Random r;
-  struct Case { u32 value; float fraction; };
+  struct Case {
+    u32 value;
+    float fraction;
+  };
   const Case kCases[] = {
       {0u, 0.0f},
       {0xFFFFFFFFu, 1.0f - std::ldexp(1.0f, -23)},
@@ -23,7 +26,10 @@ TEST(RandomConversion, FloatTakesTheTopTwentyThreeBits) {
 
 TEST(RandomConversion, FixedTakesTheTopSixteenBits) {
   const Random r;
-  struct Case { u32 value; s32 raw; };
+  struct Case {
+    u32 value;
+    s32 raw;
+  };
   const Case kCases[] = {
       {0u, 0}, {0xFFFFFFFFu, 65535}, {0x8000FFFFu, 32768}, {0x0000FFFFu, 0}, {0x00010000u, 1},
   };
@@ -31,7 +37,10 @@ TEST(RandomConversion, FixedTakesTheTopSixteenBits) {
 }
 
 TEST(RandomLCG, FirstValuesFromASeed) {
-  struct Case { u32 seed; u32 values[4]; };
+  struct Case {
+    u32 seed;
+    u32 values[4];
+  };
   const Case kCases[] = {
       {0u, {2531011u, 505908858u, 3539360597u, 159719620u}},  // 2531011 * 214013 + 2531011, ...
       {12345u, {2644521496u, 1255958651u, 3837989202u, 1449997005u}},

@@ -6,17 +6,17 @@ namespace {
 
 // Counts its ends and stays alive, so a release after the last one can be observed.
 class Counted : public ReferenceObject {
-public:
+ public:
   void end() override { ++mEnds; }
   int mEnds = 0;
 };
 
 class Deleted : public ReferenceObject {
-public:
+ public:
   explicit Deleted(bool* gone) : mpGone(gone) {}
   ~Deleted() override { *mpGone = true; }
 
-private:
+ private:
   bool* mpGone;
 };
 

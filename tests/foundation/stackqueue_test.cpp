@@ -13,8 +13,15 @@ int gItems[256];
 
 enum eOp { Push, Pop, Clear, Reserve };
 // count: how many pushes or pops, or the size to reserve. capacity: expected afterwards.
-struct Step { eOp op; unsigned int count; unsigned int capacity; };
-struct Sequence { const char* name; std::vector<Step> steps; };
+struct Step {
+  eOp op;
+  unsigned int count;
+  unsigned int capacity;
+};
+struct Sequence {
+  const char* name;
+  std::vector<Step> steps;
+};
 
 const Sequence kStackSequences[] = {
     {"doubling from 16", {{Push, 16, 16}, {Push, 1, 32}, {Push, 16, 64}, {Pop, 33, 64}}},
@@ -22,8 +29,15 @@ const Sequence kStackSequences[] = {
      {{Push, 5, 16}, {Pop, 2, 16}, {Push, 3, 16}, {Pop, 6, 16}, {Push, 1, 16}}},
     {"clear keeps the capacity", {{Push, 20, 32}, {Clear, 0, 32}, {Push, 2, 32}}},
     {"reserve sets the size; 0 keeps one slot",
-     {{Reserve, 0, 1}, {Push, 1, 1}, {Push, 1, 2}, {Push, 1, 4}, {Reserve, 3, 3},
-      {Push, 1, 6}, {Pop, 4, 6}, {Reserve, 0, 1}, {Push, 3, 4}}},
+     {{Reserve, 0, 1},
+      {Push, 1, 1},
+      {Push, 1, 2},
+      {Push, 1, 4},
+      {Reserve, 3, 3},
+      {Push, 1, 6},
+      {Pop, 4, 6},
+      {Reserve, 0, 1},
+      {Push, 3, 4}}},
 };
 
 TEST(Stack, MatchesModelOverOperationSequences) {
@@ -85,11 +99,16 @@ const Sequence kQueueSequences[] = {
     {"the tail wraps past the end of the ring",
      {{Push, 10, 16}, {Pop, 8, 16}, {Push, 10, 16}, {Pop, 11, 16}, {Push, 14, 16}}},
     {"growing with the head away from node 0 keeps the order",
-     {{Push, 10, 16}, {Pop, 8, 16}, {Push, 13, 16}, {Push, 1, 32}, {Pop, 3, 32},
-      {Push, 20, 64}}},
+     {{Push, 10, 16}, {Pop, 8, 16}, {Push, 13, 16}, {Push, 1, 32}, {Pop, 3, 32}, {Push, 20, 64}}},
     {"reserve makes a ring of that size; one above the count is enough",
-     {{Push, 5, 16}, {Pop, 2, 16}, {Reserve, 4, 4}, {Push, 1, 8}, {Reserve, 100, 100},
-      {Pop, 4, 100}, {Reserve, 1, 1}, {Push, 1, 2}}},
+     {{Push, 5, 16},
+      {Pop, 2, 16},
+      {Reserve, 4, 4},
+      {Push, 1, 8},
+      {Reserve, 100, 100},
+      {Pop, 4, 100},
+      {Reserve, 1, 1},
+      {Push, 1, 2}}},
     {"a ring freed by reserve(0) starts again at 16",
      {{Reserve, 0, 0}, {Push, 1, 16}, {Pop, 1, 16}, {Reserve, 0, 0}, {Push, 16, 32}}},
 };

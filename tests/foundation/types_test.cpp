@@ -18,29 +18,39 @@ u32 bitsOf(float value) {
 }
 
 // Which operators an instance has: the texture coordinate has fewer than the others.
-template <typename T, typename = void> struct HasMinus : std::false_type {};
+template <typename T, typename = void>
+struct HasMinus : std::false_type {};
 template <typename T>
 struct HasMinus<T, decltype(void(std::declval<T>() - std::declval<T>()))> : std::true_type {};
-template <typename T, typename = void> struct HasNegate : std::false_type {};
-template <typename T> struct HasNegate<T, decltype(void(-std::declval<T>()))> : std::true_type {};
-template <typename T, typename = void> struct HasAddAssign : std::false_type {};
+template <typename T, typename = void>
+struct HasNegate : std::false_type {};
+template <typename T>
+struct HasNegate<T, decltype(void(-std::declval<T>()))> : std::true_type {};
+template <typename T, typename = void>
+struct HasAddAssign : std::false_type {};
 template <typename T>
 struct HasAddAssign<T, decltype(void(std::declval<T&>() += std::declval<T>()))> : std::true_type {};
-template <typename T, typename = void> struct HasNotEqual : std::false_type {};
+template <typename T, typename = void>
+struct HasNotEqual : std::false_type {};
 template <typename T>
 struct HasNotEqual<T, decltype(void(std::declval<T>() != std::declval<T>()))> : std::true_type {};
-template <typename T, typename = void> struct HasPointProduct : std::false_type {};
+template <typename T, typename = void>
+struct HasPointProduct : std::false_type {};
 template <typename T>
-struct HasPointProduct<T, decltype(void(std::declval<T>() * std::declval<T>()))> : std::true_type {};
-template <typename T, typename = void> struct HasLength : std::false_type {};
+struct HasPointProduct<T, decltype(void(std::declval<T>() * std::declval<T>()))> : std::true_type {
+};
+template <typename T, typename = void>
+struct HasLength : std::false_type {};
 template <typename T>
 struct HasLength<T, decltype(void(std::declval<T>().length()))> : std::true_type {};
 
 static_assert(HasMinus<sPoint>::value && HasNegate<sPoint>::value && HasAddAssign<sPoint>::value &&
-                  HasNotEqual<sPoint>::value, "int points have the full arithmetic");
+                  HasNotEqual<sPoint>::value,
+              "int points have the full arithmetic");
 static_assert(!HasPointProduct<sPoint>::value && !HasLength<sPoint>::value,
               "only sFixed points multiply componentwise and have a length");
-static_assert(HasMinus<sVector>::value && HasPointProduct<sVector>::value && HasLength<sVector>::value,
+static_assert(HasMinus<sVector>::value && HasPointProduct<sVector>::value &&
+                  HasLength<sVector>::value,
               "sFixed points have the full arithmetic");
 static_assert(!HasMinus<sTexcoord>::value && !HasNegate<sTexcoord>::value &&
                   !HasAddAssign<sTexcoord>::value && !HasNotEqual<sTexcoord>::value &&
@@ -58,21 +68,38 @@ static_assert(kHalf.mValue == 32768 && kGray.red == 191 && kDarkGray.alpha == 1.
               "constants are constant-initialised");
 
 TEST(FixedConstants, HaveTheirRawValues) {
-  struct Case { sFixed value; s32 raw; };
+  struct Case {
+    sFixed value;
+    s32 raw;
+  };
   const Case kCases[] = {
-      {sFixed::Zero, 0}, {sFixed::One, 65536}, {sFixed::Half, 32768},
-      {sFixed::Min, -2147483647 - 1}, {sFixed::Max, 2147483647},
+      {sFixed::Zero, 0},         {sFixed::One, 65536},
+      {sFixed::Half, 32768},     {sFixed::Min, -2147483647 - 1},
+      {sFixed::Max, 2147483647},
   };
   for (const Case& c : kCases) EXPECT_EQ(c.value.mValue, c.raw);
 }
 
 TEST(FixedConstruction, ShiftsWholeNumbersAndSaturatesWhatDoesNotFit) {
-  struct Case { int value; unsigned int shift; s32 raw; };
+  struct Case {
+    int value;
+    unsigned int shift;
+    s32 raw;
+  };
   const Case kCases[] = {
-      {1, 16, 65536},          {3, 15, 98304},      {-1, 15, -32768},   {123456, 0, 123456},
-      {-7, 0, -7},             {32767, 16, 32767 << 16},                {-32768, 16, -2147483647 - 1},
-      {32768, 16, 2147483647}, {-32769, 16, -2147483647 - 1},          {1, 31, 2147483647},
-      {-1, 31, -2147483647 - 1},                    {5, 40, 2147483647}, {-5, 32, -2147483647 - 1},
+      {1, 16, 65536},
+      {3, 15, 98304},
+      {-1, 15, -32768},
+      {123456, 0, 123456},
+      {-7, 0, -7},
+      {32767, 16, 32767 << 16},
+      {-32768, 16, -2147483647 - 1},
+      {32768, 16, 2147483647},
+      {-32769, 16, -2147483647 - 1},
+      {1, 31, 2147483647},
+      {-1, 31, -2147483647 - 1},
+      {5, 40, 2147483647},
+      {-5, 32, -2147483647 - 1},
       {0, 40, 0},
   };
   for (const Case& c : kCases) {
@@ -81,16 +108,27 @@ TEST(FixedConstruction, ShiftsWholeNumbersAndSaturatesWhatDoesNotFit) {
 }
 
 TEST(FixedConstruction, TruncatesFloatsTowardZeroAndSaturates) {
-  struct Case { float value; s32 raw; };
+  struct Case {
+    float value;
+    s32 raw;
+  };
   const float inf = std::numeric_limits<float>::infinity();
   const Case kCases[] = {
-      {2.7f, 176947},   {-2.7f, -176947},  {0.5f, 32768},   {-0.5f, -32768},
-      {1.0f / 65536.0f, 1}, {0.9f / 65536.0f, 0}, {-0.9f / 65536.0f, 0},
-      {32767.998046875f, 0x7FFFFF80},      // the largest float below 32768 still fits
-      {-32768.0f, -2147483647 - 1},        // exactly Min
-      {32768.0f, 2147483647},  {-32768.01f, -2147483647 - 1},
-      {1e30f, 2147483647},     {-1e30f, -2147483647 - 1},
-      {inf, 2147483647},       {-inf, -2147483647 - 1},
+      {2.7f, 176947},
+      {-2.7f, -176947},
+      {0.5f, 32768},
+      {-0.5f, -32768},
+      {1.0f / 65536.0f, 1},
+      {0.9f / 65536.0f, 0},
+      {-0.9f / 65536.0f, 0},
+      {32767.998046875f, 0x7FFFFF80},  // the largest float below 32768 still fits
+      {-32768.0f, -2147483647 - 1},    // exactly Min
+      {32768.0f, 2147483647},
+      {-32768.01f, -2147483647 - 1},
+      {1e30f, 2147483647},
+      {-1e30f, -2147483647 - 1},
+      {inf, 2147483647},
+      {-inf, -2147483647 - 1},
       {std::numeric_limits<float>::quiet_NaN(), 0},
   };
   for (const Case& c : kCases) {
@@ -102,10 +140,19 @@ TEST(FixedConstruction, TruncatesFloatsTowardZeroAndSaturates) {
 }
 
 TEST(FixedConstruction, AssigningAnIntMakesAWholeNumberOrSaturates) {
-  struct Case { int value; s32 raw; };
+  struct Case {
+    int value;
+    s32 raw;
+  };
   const Case kCases[] = {
-      {0, 0}, {5, 5 << 16}, {-3, -3 * 65536}, {32767, 32767 << 16}, {-32768, -2147483647 - 1},
-      {32768, 2147483647}, {40000, 2147483647}, {-40000, -2147483647 - 1},
+      {0, 0},
+      {5, 5 << 16},
+      {-3, -3 * 65536},
+      {32767, 32767 << 16},
+      {-32768, -2147483647 - 1},
+      {32768, 2147483647},
+      {40000, 2147483647},
+      {-40000, -2147483647 - 1},
       {std::numeric_limits<int>::min(), -2147483647 - 1},
   };
   for (const Case& c : kCases) {
@@ -116,11 +163,16 @@ TEST(FixedConstruction, AssigningAnIntMakesAWholeNumberOrSaturates) {
 }
 
 TEST(FixedConversion, IntegerPartRoundsTowardMinusInfinity) {
-  struct Case { s32 raw; int whole; float real; };
+  struct Case {
+    s32 raw;
+    int whole;
+    float real;
+  };
   const Case kCases[] = {
-      {-32768, -1, -0.5f}, {98304, 1, 1.5f}, {-1, -1, -1.0f / 65536.0f}, {65535, 0, 65535.0f / 65536.0f},
-      {-65536, -1, -1.0f}, {-98304, -2, -1.5f}, {2147483647, 32767, 32768.0f},
-      {-2147483647 - 1, -32768, -32768.0f},
+      {-32768, -1, -0.5f},           {98304, 1, 1.5f},
+      {-1, -1, -1.0f / 65536.0f},    {65535, 0, 65535.0f / 65536.0f},
+      {-65536, -1, -1.0f},           {-98304, -2, -1.5f},
+      {2147483647, 32767, 32768.0f}, {-2147483647 - 1, -32768, -32768.0f},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(int(raw(c.raw)), c.whole) << c.raw;
@@ -129,7 +181,11 @@ TEST(FixedConversion, IntegerPartRoundsTowardMinusInfinity) {
 }
 
 TEST(FixedArithmetic, ProductsFloorAndQuotientsTruncate) {
-  struct Case { const char* what; sFixed result; s32 raw; };
+  struct Case {
+    const char* what;
+    sFixed result;
+    s32 raw;
+  };
   const Case kCases[] = {
       {"3 * 0.5", sFixed(3, 16) * sFixed(1, 15), 98304},
       {"1 / 3", sFixed(1, 16) / sFixed(3, 16), 21845},
@@ -138,8 +194,8 @@ TEST(FixedArithmetic, ProductsFloorAndQuotientsTruncate) {
       {"tiny * tiny", raw(1) * raw(1), 0},
       {"-tiny * tiny", raw(-1) * raw(1), -1},  // the shift floors
       {"2 / 0.5", sFixed(2, 16) / sFixed::Half, 4 << 16},
-      {"Max * Max", sFixed::Max * sFixed::Max, -65536},  // low 32 bits
-      {"Max / tiny", sFixed::Max / raw(1), -65536},                              // low 32 bits
+      {"Max * Max", sFixed::Max * sFixed::Max, -65536},             // low 32 bits
+      {"Max / tiny", sFixed::Max / raw(1), -65536},                 // low 32 bits
       {"Min / -1", sFixed::Min / sFixed(-1, 16), -2147483647 - 1},  // 32768 wraps to Min
   };
   for (const Case& c : kCases) EXPECT_EQ(c.result.mValue, c.raw) << c.what;
@@ -149,7 +205,11 @@ TEST(FixedArithmetic, ProductsFloorAndQuotientsTruncate) {
 }
 
 TEST(FixedArithmetic, SumsWrapAndFloatsConvertFirst) {
-  struct Case { const char* what; sFixed result; s32 raw; };
+  struct Case {
+    const char* what;
+    sFixed result;
+    s32 raw;
+  };
   const Case kCases[] = {
       {"1 + 0.5", sFixed::One + sFixed::Half, 98304},
       {"1 - 0.5", sFixed::One - sFixed::Half, 32768},
@@ -187,13 +247,22 @@ TEST(FixedArithmetic, AbsKeepsMinAndComparisonsAreSigned) {
 }
 
 TEST(ColorConstants, HaveTheirBytesAndFloats) {
-  struct Case { sColor color; sColorF colorF; u8 r, g, b; };
+  struct Case {
+    sColor color;
+    sColorF colorF;
+    u8 r, g, b;
+  };
   const Case kCases[] = {
-      {sColor::Red, sColorF::Red, 255, 0, 0},          {sColor::Green, sColorF::Green, 0, 255, 0},
-      {sColor::Blue, sColorF::Blue, 0, 0, 255},        {sColor::Yellow, sColorF::Yellow, 255, 255, 0},
-      {sColor::Cyan, sColorF::Cyan, 0, 255, 255},      {sColor::Magenta, sColorF::Magenta, 255, 0, 255},
-      {sColor::White, sColorF::White, 255, 255, 255},  {sColor::Black, sColorF::Black, 0, 0, 0},
-      {sColor::Gray, sColorF::Gray, 191, 191, 191},    {sColor::LightGray, sColorF::LightGray, 211, 211, 211},
+      {sColor::Red, sColorF::Red, 255, 0, 0},
+      {sColor::Green, sColorF::Green, 0, 255, 0},
+      {sColor::Blue, sColorF::Blue, 0, 0, 255},
+      {sColor::Yellow, sColorF::Yellow, 255, 255, 0},
+      {sColor::Cyan, sColorF::Cyan, 0, 255, 255},
+      {sColor::Magenta, sColorF::Magenta, 255, 0, 255},
+      {sColor::White, sColorF::White, 255, 255, 255},
+      {sColor::Black, sColorF::Black, 0, 0, 0},
+      {sColor::Gray, sColorF::Gray, 191, 191, 191},
+      {sColor::LightGray, sColorF::LightGray, 211, 211, 211},
       {sColor::DarkGray, sColorF::DarkGray, 105, 105, 105},
   };
   for (const Case& c : kCases) {
@@ -226,12 +295,19 @@ TEST(Color, WordIsTheBytesInMemoryOrderAndComponentsAreReferences) {
 }
 
 TEST(ColorF, ConvertsToBytesByTruncationWithoutClamping) {
-  struct Case { float component; u8 byte; };
+  struct Case {
+    float component;
+    u8 byte;
+  };
   const Case kCases[] = {
-      {1.0f, 255},  {0.0f, 0},   {191.0f / 255.0f, 191}, {0.999f, 254},  // 254.745 truncated
-      {1.5f, 126},                                                       // 382 wraps
-      {-0.5f, 129},                                                      // -127 wraps
-      {std::numeric_limits<float>::quiet_NaN(), 0}, {1e20f, 0},          // no integer: 0
+      {1.0f, 255},
+      {0.0f, 0},
+      {191.0f / 255.0f, 191},
+      {0.999f, 254},  // 254.745 truncated
+      {1.5f, 126},    // 382 wraps
+      {-0.5f, 129},   // -127 wraps
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+      {1e20f, 0},  // no integer: 0
   };
   for (const Case& c : kCases) {
     const sColor b = sColorF(c.component, c.component, c.component, c.component);
@@ -255,9 +331,13 @@ TEST(ColorF, ProductIsComponentwiseAndComponentsAreReferences) {
 
 TEST(Point, IntArithmeticIsComponentwise) {
   const sPoint a(3, -4), b(10, 20);
-  struct Case { const char* what; sPoint result; int x, y; };
+  struct Case {
+    const char* what;
+    sPoint result;
+    int x, y;
+  };
   const Case kCases[] = {
-      {"a + b", a + b, 13, 16}, {"a - b", a - b, -7, -24}, {"-a", -a, -3, 4},
+      {"a + b", a + b, 13, 16}, {"a - b", a - b, -7, -24},    {"-a", -a, -3, 4},
       {"a * 3", a * 3, 9, -12}, {"Zero", sPoint::Zero, 0, 0},
   };
   for (const Case& c : kCases) {
@@ -324,7 +404,11 @@ void expectRect(sRect const& r, int left, int top, int right, int bottom, const 
 }
 
 TEST(Rect, ConstructorsAndConstants) {
-  struct Case { const char* what; sRect r; int l, t, rr, b; };
+  struct Case {
+    const char* what;
+    sRect r;
+    int l, t, rr, b;
+  };
   const Case kCases[] = {
       {"edges", sRect(1, 2, 3, 4), 1, 2, 3, 4},
       {"size", sRect(sSize(30, 40)), 0, 0, 30, 40},
@@ -359,13 +443,16 @@ TEST(Rect, ExtentsAndComponents) {
 }
 
 TEST(Rect, IntersectionNeedsStrictOverlap) {
-  struct Case { sRect a, b; int l, t, r, bottom; };
+  struct Case {
+    sRect a, b;
+    int l, t, r, bottom;
+  };
   const Case kCases[] = {
-      {sRect(0, 0, 10, 10), sRect(10, 0, 20, 10), 0, 0, 0, 0},      // touching: no overlap
+      {sRect(0, 0, 10, 10), sRect(10, 0, 20, 10), 0, 0, 0, 0},  // touching: no overlap
       {sRect(0, 0, 10, 10), sRect(0, 10, 10, 20), 0, 0, 0, 0},
       {sRect(0, 0, 10, 10), sRect(5, 5, 20, 20), 5, 5, 10, 10},
       {sRect(5, 5, 20, 20), sRect(0, 0, 10, 10), 5, 5, 10, 10},
-      {sRect(0, 0, 10, 10), sRect(2, 3, 4, 5), 2, 3, 4, 5},        // contained
+      {sRect(0, 0, 10, 10), sRect(2, 3, 4, 5), 2, 3, 4, 5},  // contained
       {sRect(-20, -20, -10, -10), sRect(0, 0, 10, 10), 0, 0, 0, 0},
   };
   for (const Case& c : kCases) {
@@ -377,7 +464,10 @@ TEST(Rect, IntersectionNeedsStrictOverlap) {
 }
 
 TEST(Rect, UnionTakesTheOuterEdgesEvenOfZero) {
-  struct Case { sRect a, b; int l, t, r, bottom; };
+  struct Case {
+    sRect a, b;
+    int l, t, r, bottom;
+  };
   const Case kCases[] = {
       {sRect(0, 0, 10, 10), sRect::Zero, 0, 0, 10, 10},
       {sRect(2, 2, 4, 4), sRect::Zero, 0, 0, 4, 4},
@@ -391,12 +481,16 @@ TEST(Rect, UnionTakesTheOuterEdgesEvenOfZero) {
 }
 
 TEST(Rect, PointTestIncludesBothEdges) {
-  struct Case { int x, y; bool inside; };
+  struct Case {
+    int x, y;
+    bool inside;
+  };
   const Case kCases[] = {
       {10, 10, true}, {0, 0, true}, {5, 10, true}, {11, 0, false}, {-1, 5, false}, {5, 11, false},
   };
   const sRect r(0, 0, 10, 10);
-  for (const Case& c : kCases) EXPECT_EQ(r.intersect(sPoint(c.x, c.y)), c.inside) << c.x << "," << c.y;
+  for (const Case& c : kCases)
+    EXPECT_EQ(r.intersect(sPoint(c.x, c.y)), c.inside) << c.x << "," << c.y;
 }
 
 TEST(Rect, TranslationsKeepTheExtent) {

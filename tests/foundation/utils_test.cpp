@@ -32,7 +32,7 @@ u32 referenceCrc(const std::string& bytes) {
 
 // Resource paths are strings, and strings need their class allocator.
 class StringAllocatorEnvironment : public testing::Environment {
-public:
+ public:
   void SetUp() override {
     AutoString::setAllocator(new GPAllocator(1u << 20, "String", nullptr, 256, true));
   }
@@ -46,18 +46,18 @@ testing::Environment* const kStringAllocator =
 // ---- hash ----
 
 TEST(UtilsHash, GivesTheCrc32Mpeg2OfTheText) {
-  struct Case { const char* text; u32 id; };
+  struct Case {
+    const char* text;
+    u32 id;
+  };
   const Case kCases[] = {
       {"123456789", 0x0376E6E7u},  // the standard check value
-      {"", 0xFFFFFFFFu},
-      {nullptr, 0xFFFFFFFFu},
-      {"a", 0xE66C6494u},
-      {"A", 0x7E4FD274u},          // case-sensitive
-      {"\xFE", 0xFB3EE2B7u},       // table entry 1
-      {"\xFF", 0xFFFFFF00u},       // table entry 0
-      {"\x80", 0x27045F5Au},       // bytes above 127 are unsigned
-      {"Property", 0xC6E466B6u},
-      {"intermediate/anim/walk.asq.xml", 0xA3CAE42Du},
+      {"", 0xFFFFFFFFu},          {nullptr, 0xFFFFFFFFu},
+      {"a", 0xE66C6494u},         {"A", 0x7E4FD274u},  // case-sensitive
+      {"\xFE", 0xFB3EE2B7u},                           // table entry 1
+      {"\xFF", 0xFFFFFF00u},                           // table entry 0
+      {"\x80", 0x27045F5Au},                           // bytes above 127 are unsigned
+      {"Property", 0xC6E466B6u},  {"intermediate/anim/walk.asq.xml", 0xA3CAE42Du},
   };
   for (const Case& c : kCases) EXPECT_EQ(Utils::hash(c.text), c.id) << (c.text ? c.text : "(null)");
 }
@@ -74,7 +74,11 @@ TEST(UtilsHash, MatchesABitwiseCrcOnRandomBytes) {
 // ---- path parts ----
 
 TEST(UtilsPath, FileNameAndExtensionPointIntoThePath) {
-  struct Case { const char* path; int name; int extension; };  // offsets, -1 for null
+  struct Case {
+    const char* path;
+    int name;
+    int extension;
+  };  // offsets, -1 for null
   const Case kCases[] = {
       {"a/b/c.txt", 4, 6},
       {"c.txt", 0, 2},
@@ -96,7 +100,10 @@ TEST(UtilsPath, FileNameAndExtensionPointIntoThePath) {
 }
 
 TEST(UtilsPath, ResourcePathDropsFolderNameAndExtension) {
-  struct Case { const char* path; const char* resource; };  // null for AutoString::Null
+  struct Case {
+    const char* path;
+    const char* resource;
+  };  // null for AutoString::Null
   const Case kCases[] = {
       {"intermediate/anim/walk.asq.xml", "anim/walk"},
       {"native/anim/walk.asq", "anim/walk"},
@@ -123,21 +130,24 @@ TEST(UtilsPath, ResourcePathDropsFolderNameAndExtension) {
 }
 
 class UtilsRootPath : public testing::Test {
-protected:
+ protected:
   void SetUp() override { platform::setResourcesFolderForTesting("/games/q/resources"); }
   void TearDown() override { platform::setResourcesFolderForTesting(nullptr); }
 };
 
 TEST_F(UtilsRootPath, GetPathStartsAtTheFolderNameBehindTheRoot) {
-  struct Case { const char* path; int offset; };  // -1 for null
+  struct Case {
+    const char* path;
+    int offset;
+  };  // -1 for null
   const Case kCases[] = {
       {"/games/q/resources/native/x.tex", 19},
       {"/games/q/resources/intermediate/a/b.tga", 19},
       {"/games/q/resources/native/intermediate/x", 26},  // "intermediate/" is preferred
       {"/games/q/resources/sub/native/x", 23},
-      {"/mnt/games/q/resources/native/x", 23},           // the root may occur anywhere
+      {"/mnt/games/q/resources/native/x", 23},  // the root may occur anywhere
       {"/games/q/resources/other/x", -1},
-      {"/games/q/resourcesnative/x", -1},                // the root ends with "/"
+      {"/games/q/resourcesnative/x", -1},  // the root ends with "/"
       {"/elsewhere/native/x.tex", -1},
       {"native/x.tex", -1},
   };
@@ -151,7 +161,7 @@ TEST_F(UtilsRootPath, GetPathStartsAtTheFolderNameBehindTheRoot) {
 // ---- files ----
 
 class UtilsFiles : public testing::Test {
-protected:
+ protected:
   void SetUp() override { mFolder = mTemporary.root(); }
   void TearDown() override {
     for (unsigned int i = 0; i < mList.size(); ++i) delete mList[i];
@@ -192,15 +202,15 @@ TEST_F(UtilsFiles, ListingGivesEveryEntryInByteOrderAppendedToTheList) {
   mList.addLast(earlier);
   Utils::getFileList(mList, mFolder.string().c_str());
 
-  struct Case { const char* name; u8 isDirectory; u64 dataSize; };
+  struct Case {
+    const char* name;
+    u8 isDirectory;
+    u64 dataSize;
+  };
   const Case kExpected[] = {
       {"earlier", 0, 0},  // not cleared first
       {".hidden", 0, 5},  // hidden entries included; "." and ".." are not
-      {"B", 0, 0},
-      {"Z", 1, 0},
-      {"a", 1, 0},
-      {"b.txt", 0, 1234},
-      {"\xC3\xA9t\xC3\xA9", 0, 7},
+      {"B", 0, 0},       {"Z", 1, 0}, {"a", 1, 0}, {"b.txt", 0, 1234}, {"\xC3\xA9t\xC3\xA9", 0, 7},
   };
   ASSERT_EQ(mList.size(), sizeof(kExpected) / sizeof(kExpected[0]));
   for (unsigned int i = 0; i < mList.size(); ++i) {
@@ -233,14 +243,17 @@ TEST_F(UtilsFiles, ListingGivesTheModificationTimeInTheLocalZone) {
   local.tm_sec = info.second;
   local.tm_isdst = -1;
   const std::time_t listed = std::mktime(&local);  // read back in the same zone
-  if (oldZone) setenv("TZ", savedZone.c_str(), 1); else unsetenv("TZ");
+  if (oldZone)
+    setenv("TZ", savedZone.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 
   EXPECT_EQ(info.isDirectory, 0u);
   EXPECT_EQ(info.dataSize, 10u);
   EXPECT_LE(std::abs(static_cast<long>(listed - written)), 2L)
-      << info.year << "-" << int(info.month) << "-" << int(info.day) << " " << int(info.hour)
-      << ":" << int(info.minute) << ":" << int(info.second);
+      << info.year << "-" << int(info.month) << "-" << int(info.day) << " " << int(info.hour) << ":"
+      << int(info.minute) << ":" << int(info.second);
 }
 
 TEST_F(UtilsFiles, NamesThatDoNotConvertAreListedEmpty) {

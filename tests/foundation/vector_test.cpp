@@ -13,27 +13,52 @@ int* item(int k) { return &gItems[k]; }
 
 enum eOp { AddLast, AddLastRun, RemoveAt, RemoveEnd, RemoveElement, Clear, Reserve };
 // at: an index, a run length or a capacity; k: the item used (or the first of a run).
-struct Step { eOp op; int at; int k; unsigned int capacity; };
+struct Step {
+  eOp op;
+  int at;
+  int k;
+  unsigned int capacity;
+};
 
-struct Sequence { const char* name; std::vector<Step> steps; };
+struct Sequence {
+  const char* name;
+  std::vector<Step> steps;
+};
 
 // Each step names the capacity the vector must have afterwards.
 const Sequence kSequences[] = {
     {"linear growth by 16",
-     {{AddLast, 0, 0, 16}, {AddLastRun, 15, 1, 16}, {AddLast, 0, 16, 32},
+     {{AddLast, 0, 0, 16},
+      {AddLastRun, 15, 1, 16},
+      {AddLast, 0, 16, 32},
       {AddLastRun, 16, 17, 48}}},
     {"removal closes the gap and keeps the capacity",
-     {{AddLastRun, 4, 0, 16}, {RemoveAt, 1, 0, 16}, {RemoveAt, 2, 0, 16}, {RemoveEnd, 0, 0, 16},
-      {RemoveAt, 0, 0, 16}, {RemoveAt, 0, 0, 16}, {AddLast, 0, 5, 16}}},
+     {{AddLastRun, 4, 0, 16},
+      {RemoveAt, 1, 0, 16},
+      {RemoveAt, 2, 0, 16},
+      {RemoveEnd, 0, 0, 16},
+      {RemoveAt, 0, 0, 16},
+      {RemoveAt, 0, 0, 16},
+      {AddLast, 0, 5, 16}}},
     {"removal by element, present, repeated and absent",
-     {{AddLast, 0, 0, 16}, {AddLast, 0, 1, 16}, {AddLast, 0, 0, 16}, {RemoveElement, 0, 9, 16},
-      {RemoveElement, 0, 0, 16}, {RemoveElement, 0, 1, 16}, {RemoveElement, 0, 0, 16},
+     {{AddLast, 0, 0, 16},
+      {AddLast, 0, 1, 16},
+      {AddLast, 0, 0, 16},
+      {RemoveElement, 0, 9, 16},
+      {RemoveElement, 0, 0, 16},
+      {RemoveElement, 0, 1, 16},
+      {RemoveElement, 0, 0, 16},
       {RemoveElement, 0, 0, 16}}},
-    {"clear keeps the storage",
-     {{AddLastRun, 20, 0, 32}, {Clear, 0, 0, 32}, {AddLast, 0, 30, 32}}},
+    {"clear keeps the storage", {{AddLastRun, 20, 0, 32}, {Clear, 0, 0, 32}, {AddLast, 0, 30, 32}}},
     {"reserve sets the capacity exactly and growth continues from it",
-     {{Reserve, 3, 0, 3}, {AddLastRun, 3, 0, 3}, {AddLast, 0, 3, 19}, {Reserve, 4, 0, 4},
-      {AddLast, 0, 4, 20}, {Clear, 0, 0, 20}, {Reserve, 0, 0, 0}, {AddLast, 0, 5, 16}}},
+     {{Reserve, 3, 0, 3},
+      {AddLastRun, 3, 0, 3},
+      {AddLast, 0, 3, 19},
+      {Reserve, 4, 0, 4},
+      {AddLast, 0, 4, 20},
+      {Clear, 0, 0, 20},
+      {Reserve, 0, 0, 0},
+      {AddLast, 0, 5, 16}}},
 };
 
 TEST(Vector, MatchesModelOverOperationSequences) {
@@ -59,8 +84,10 @@ TEST(Vector, MatchesModelOverOperationSequences) {
           ArrayIterator<int> next = vector.remove(vector.begin() + s.at);
           model.erase(model.begin() + s.at);
           EXPECT_EQ(next - vector.begin(), s.at) << where;
-          if (s.at < static_cast<int>(model.size())) EXPECT_EQ(*next, model[s.at]) << where;
-          else EXPECT_TRUE(next == vector.end()) << where;
+          if (s.at < static_cast<int>(model.size()))
+            EXPECT_EQ(*next, model[s.at]) << where;
+          else
+            EXPECT_TRUE(next == vector.end()) << where;
           break;
         }
         case RemoveEnd:

@@ -31,8 +31,10 @@ class CountedProperty : public ReferenceProperty<unsigned int> {
 
 // A flag table built in local storage, gone once the function returns.
 PropertyControl* makeFlagControl(PropertyBase* property) {
-  PropertyControl::sMaskInfo table[4] = {
-      {"Visible", 1}, {"Enabled", 2}, {"Selected", 4}, {"Locked", 8}};
+  PropertyControl::sMaskInfo table[4] = {{"Visible", 1},
+                                         {"Enabled", 2},
+                                         {"Selected", 4},
+                                         {"Locked", 8}};
   PropertyControl* control = new PropertyControl(property, table, 4);
   std::memset(table, 0, sizeof(table));
   return control;
@@ -70,16 +72,32 @@ TEST(PropertyControl, DefaultRangeByType) {
     const uNumeric& lo = control.getMinimum();
     const uNumeric& hi = control.getMaximum();
     switch (c.property->getType()) {
-      case ePropertyS8: EXPECT_EQ(lo.mS8, c.minimum); EXPECT_EQ(hi.mS8, c.maximum); break;
-      case ePropertyS16: EXPECT_EQ(lo.mS16, c.minimum); EXPECT_EQ(hi.mS16, c.maximum); break;
-      case ePropertyS32: EXPECT_EQ(lo.mS32, c.minimum); EXPECT_EQ(hi.mS32, c.maximum); break;
-      case ePropertyU8: EXPECT_EQ(lo.mU8, c.minimum); EXPECT_EQ(hi.mU8, c.maximum); break;
-      case ePropertyU16: EXPECT_EQ(lo.mU16, c.minimum); EXPECT_EQ(hi.mU16, c.maximum); break;
+      case ePropertyS8:
+        EXPECT_EQ(lo.mS8, c.minimum);
+        EXPECT_EQ(hi.mS8, c.maximum);
+        break;
+      case ePropertyS16:
+        EXPECT_EQ(lo.mS16, c.minimum);
+        EXPECT_EQ(hi.mS16, c.maximum);
+        break;
+      case ePropertyS32:
+        EXPECT_EQ(lo.mS32, c.minimum);
+        EXPECT_EQ(hi.mS32, c.maximum);
+        break;
+      case ePropertyU8:
+        EXPECT_EQ(lo.mU8, c.minimum);
+        EXPECT_EQ(hi.mU8, c.maximum);
+        break;
+      case ePropertyU16:
+        EXPECT_EQ(lo.mU16, c.minimum);
+        EXPECT_EQ(hi.mU16, c.maximum);
+        break;
       case ePropertyU32:
         EXPECT_EQ(lo.mU32, static_cast<unsigned int>(c.minimum));
         EXPECT_EQ(hi.mU32, static_cast<unsigned int>(c.maximum));
         break;
-      default: ADD_FAILURE() << c.label;
+      default:
+        ADD_FAILURE() << c.label;
     }
   }
 
@@ -149,7 +167,8 @@ TEST(PropertyControl, GivenRangeGoesToTheMemberOfItsWidth) {
 
 TEST(PropertyControl, FlagTableIsCopied) {
   Store store;
-  PropertyControl* control = makeFlagControl(new ReferenceProperty<unsigned int>("Flags", &store.mU32, 0));
+  PropertyControl* control =
+      makeFlagControl(new ReferenceProperty<unsigned int>("Flags", &store.mU32, 0));
   EXPECT_EQ(control->getKind(), PropertyControl::eKindMask);
   EXPECT_EQ(control->getArrayNum(), 4u);
   ASSERT_NE(control->getMaskInfo(), nullptr);
@@ -190,8 +209,8 @@ TEST(PropertyControl, DuplicateHasItsOwnTable) {
 
 TEST(PropertyControl, DuplicateKeepsRangeAndType) {
   Store store;
-  PropertyControl range(new ReferenceProperty<short>("S16", &store.mS16, 0),
-                        static_cast<short>(-3), static_cast<short>(9));
+  PropertyControl range(new ReferenceProperty<short>("S16", &store.mS16, 0), static_cast<short>(-3),
+                        static_cast<short>(9));
   ControlBase* rangeCopy = range.duplicate();
   EXPECT_EQ(static_cast<PropertyControl*>(rangeCopy)->getMinimum().mS16, -3);
   EXPECT_EQ(static_cast<PropertyControl*>(rangeCopy)->getMaximum().mS16, 9);

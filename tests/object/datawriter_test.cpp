@@ -88,7 +88,8 @@ TEST(DataWriterTest, AlignPadsWithCC) {
     unsigned int alignment;
     unsigned int padding;
   };
-  const Case kCases[] = {{6, 4, 2}, {8, 4, 0}, {0, 16, 0}, {1, 16, 15}, {5, 1, 0}, {3, 3, 0}, {4, 3, 2}};
+  const Case kCases[] = {{6, 4, 2}, {8, 4, 0}, {0, 16, 0}, {1, 16, 15},
+                         {5, 1, 0}, {3, 3, 0}, {4, 3, 2}};
   TestFolder folder;
   for (const Case& c : kCases) {
     const std::string path = folder.path("align.bin");
@@ -99,7 +100,8 @@ TEST(DataWriterTest, AlignPadsWithCC) {
       writer.align(c.alignment);
       EXPECT_EQ(writer.getWrittenCount(), c.before + c.padding) << c.before << " " << c.alignment;
     }
-    EXPECT_EQ(TestFolder::readFile(path), std::string(c.before, 'x') + std::string(c.padding, '\xCC'))
+    EXPECT_EQ(TestFolder::readFile(path),
+              std::string(c.before, 'x') + std::string(c.padding, '\xCC'))
         << c.before << " " << c.alignment;
   }
 }

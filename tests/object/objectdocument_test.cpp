@@ -128,17 +128,18 @@ TEST_F(ObjectDocumentTest, RootWithStablePropertiesGolden) {
   root.mSpeed = 12;
   root.mLeaf.mColor = sColor(255, 128, 0, 255);
   root.mLeaf.mName = "leaf";
-  EXPECT_EQ(save(root, "DocRoot"),
-            kDeclaration +
-                "<DocRoot typeinfo=\"DocRoot\" id=\"1\" stable=\"true\" >\n"
-                "\t<Speed type=\"s32\" count=\"0\" index=\"0\" value=\"12\" />\n"
-                "\t<Leaf type=\"Object\" count=\"0\" index=\"0\" typeinfo=\"DocLeaf\" id=\"2\" stable=\"true\" >\n"
-                "\t\t<Color type=\"color\" count=\"0\" index=\"0\" red=\"255\" green=\"128\" blue=\"0\" alpha=\"255\" />\n"
-                "\t\t<Name type=\"string\" count=\"0\" index=\"0\" value=\"leaf\" />\n"
-                "\t</Leaf>\n"
-                "\t<First type=\"Object\" count=\"0\" index=\"0\" />\n"
-                "\t<Second type=\"Object\" count=\"0\" index=\"0\" />\n"
-                "</DocRoot>\n");
+  EXPECT_EQ(
+      save(root, "DocRoot"),
+      kDeclaration +
+          "<DocRoot typeinfo=\"DocRoot\" id=\"1\" stable=\"true\" >\n"
+          "\t<Speed type=\"s32\" count=\"0\" index=\"0\" value=\"12\" />\n"
+          "\t<Leaf type=\"Object\" count=\"0\" index=\"0\" typeinfo=\"DocLeaf\" id=\"2\" stable=\"true\" >\n"
+          "\t\t<Color type=\"color\" count=\"0\" index=\"0\" red=\"255\" green=\"128\" blue=\"0\" alpha=\"255\" />\n"
+          "\t\t<Name type=\"string\" count=\"0\" index=\"0\" value=\"leaf\" />\n"
+          "\t</Leaf>\n"
+          "\t<First type=\"Object\" count=\"0\" index=\"0\" />\n"
+          "\t<Second type=\"Object\" count=\"0\" index=\"0\" />\n"
+          "</DocRoot>\n");
 
   DocRoot back;
   EXPECT_EQ(load(save(root, "DocRoot"), &back, "DocRoot"), &back);
@@ -406,13 +407,11 @@ TEST_F(ObjectDocumentTest, SerializeWritesASharedObjectOnceAndAStableOneAlways) 
     return text;
   };
   EXPECT_EQ(TestFolder::readFile(path),
-            kDeclaration + "<Root >\n" +
-                "\t<Shared " + fill("false") + "\t</Shared>\n" +
+            kDeclaration + "<Root >\n" + "\t<Shared " + fill("false") + "\t</Shared>\n" +
                 "\t<Stable " + fill("true") + "\t</Stable>\n" +
-                "\t<Shared typeinfo=\"DocNode\" id=\"1\" stable=\"false\" />\n" +
-                "\t<Stable " + fill("true") + "\t</Stable>\n" +
-                "\t<Empty typeinfo=\"DocEmpty\" id=\"2\" stable=\"true\" />\n" +
-                "</Root>\n");
+                "\t<Shared typeinfo=\"DocNode\" id=\"1\" stable=\"false\" />\n" + "\t<Stable " +
+                fill("true") + "\t</Stable>\n" +
+                "\t<Empty typeinfo=\"DocEmpty\" id=\"2\" stable=\"true\" />\n" + "</Root>\n");
 }
 
 }  // namespace

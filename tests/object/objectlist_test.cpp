@@ -81,8 +81,9 @@ const char kFixedEmpty[] =
 
 // A track whose Keys tag carries the given attributes after its type and the given children.
 std::string trackDocument(const std::string& keysAttributes, const std::string& elements) {
-  return std::string(kTrackHead) + "<Keys type=\"Object\" count=\"0\" typeinfo=\"ObjectList\" id=\"2\" " +
-         keysAttributes + " stable=\"true\">" + elements + "</Keys>" + kFixedEmpty + "</Root>";
+  return std::string(kTrackHead) +
+         "<Keys type=\"Object\" count=\"0\" typeinfo=\"ObjectList\" id=\"2\" " + keysAttributes +
+         " stable=\"true\">" + elements + "</Keys>" + kFixedEmpty + "</Root>";
 }
 
 std::string keyElement(int i, const char* typeName, int id, int time) {
@@ -207,7 +208,8 @@ TEST(ObjectListTest, PropertiesSelectAMemberByIndex) {
   std::string names;
   for (LinkIterator<PropertyBase> it = properties.begin(); it != properties.end(); ++it)
     names += std::string((*it)->getName()) + ":" + (*it)->getTypeName() + " ";
-  EXPECT_EQ(names, "count:u32 stable contents:bool index:u32 member:Object index:u32 member:Object ");
+  EXPECT_EQ(names,
+            "count:u32 stable contents:bool index:u32 member:Object index:u32 member:Object ");
 
   PropertyBase* index = properties.find("index", ePropertyU32);
   PropertyBase* member = properties.find("member", ePropertyObject);
@@ -283,7 +285,8 @@ TEST(ObjectListTest, OwningListTracesWhatItCannotRead) {
        "element0 id not found.\n", 2, -1},
       {"list_count=\"2\"", keyElement(0, "Flywheel", 4, 8), "typeinfo not found.\n", 2, -1},
       {"list_count=\"2\"", keyElement(0, "AbstractKey", 4, 8), "typeinfo not found.\n", 2, -1},
-      {"list_count=\"1\"", keyElement(0, "ListKey", 4, 8) + keyElement(1, "ListKey", 5, 9), "", 1, 8},
+      {"list_count=\"1\"", keyElement(0, "ListKey", 4, 8) + keyElement(1, "ListKey", 5, 9), "", 1,
+       8},
       // One id twice: the object has its owner already and is not taken again.
       {"list_count=\"2\"", keyElement(0, "ListKey", 4, 8) + keyElement(1, "ListKey", 4, 9),
        "element1 id already read.\n", 2, 8},
@@ -298,7 +301,8 @@ TEST(ObjectListTest, OwningListTracesWhatItCannotRead) {
       ListTrack loaded;
       loaded.mKeys.addLast(new ListKey(1));
       XmlDocument document;
-      const std::string traces = document.readTraces(&loaded, trackDocument(c.attributes, c.elements));
+      const std::string traces =
+          document.readTraces(&loaded, trackDocument(c.attributes, c.elements));
       EXPECT_EQ(traces, c.traces) << c.elements;
       ASSERT_EQ(loaded.mKeys.size(), c.size) << c.elements;
       if (c.size == 0) continue;
@@ -326,8 +330,9 @@ TEST(ObjectListTest, MembersOfAnotherClassThanTheListTakesAreNeverMade) {
     ListTrack loaded;
     loaded.mKeys.setMemberType(ListKey::getStaticTypeInfo());
     XmlDocument document;
-    const std::string traces = document.readTraces(
-        &loaded, trackDocument("list_count=\"1\"", keyElement(0, c.typeName, 4, 8)));
+    const std::string traces =
+        document.readTraces(&loaded,
+                            trackDocument("list_count=\"1\"", keyElement(0, c.typeName, 4, 8)));
     EXPECT_EQ(traces, c.traces) << c.typeName;
     ASSERT_EQ(loaded.mKeys.size(), 1u) << c.typeName;
     EXPECT_EQ(loaded.mKeys[0] != nullptr, c.made) << c.typeName;
@@ -339,14 +344,16 @@ TEST(ObjectListTest, TheListsOfADocumentShareOneBoundOnTheirCounts) {
   // get no more entries than the document allows (3 of them taken by the outer list).
   std::string tracks;
   for (int i = 0; i < 3; ++i) {
-    tracks += "<element" + std::to_string(i) + " typeinfo=\"ListTrack\" id=\"" + std::to_string(10 + i) +
-              "\" stable=\"false\"><Keys type=\"Object\" count=\"0\" typeinfo=\"ObjectList\" id=\"" +
-              std::to_string(20 + i) + "\" list_count=\"1000000000\" stable=\"true\"/></element" +
-              std::to_string(i) + ">";
+    tracks +=
+        "<element" + std::to_string(i) + " typeinfo=\"ListTrack\" id=\"" + std::to_string(10 + i) +
+        "\" stable=\"false\"><Keys type=\"Object\" count=\"0\" typeinfo=\"ObjectList\" id=\"" +
+        std::to_string(20 + i) + "\" list_count=\"1000000000\" stable=\"true\"/></element" +
+        std::to_string(i) + ">";
   }
   ListTrack loaded;
   XmlDocument document;
-  const std::string traces = document.readTraces(&loaded, trackDocument("list_count=\"3\"", tracks));
+  const std::string traces =
+      document.readTraces(&loaded, trackDocument("list_count=\"3\"", tracks));
   std::string expected;
   for (int i = 0; i < 3; ++i)
     expected += "list_count 1000000000 exceeds the document.\nProperty Fixed not found.\n";
@@ -380,7 +387,8 @@ TEST(ObjectListTest, DeeplyNestedOwnedMembersAreReadAndFreedWithinTheDepthLimit)
   std::string open;
   std::string close;
   for (int i = 0; i < kDepth; ++i) {
-    open += "<Keys type=\"Object\" count=\"0\" typeinfo=\"ObjectList\" id=\"" + std::to_string(2 * i + 2) +
+    open += "<Keys type=\"Object\" count=\"0\" typeinfo=\"ObjectList\" id=\"" +
+            std::to_string(2 * i + 2) +
             "\" list_count=\"1\" stable=\"true\"><element0 typeinfo=\"ListTrack\" id=\"" +
             std::to_string(2 * i + 3) + "\" stable=\"false\">";
     close += "</element0></Keys>";

@@ -327,8 +327,7 @@ TEST(ObjectPropertyXmlTest, ProblemsOfTheTagAreTracedAndKeepThePrevious) {
     loaded.mEmbedded = gear(4, 4.0f);
     loaded.mpFirst = &previous;
     XmlDocument document;
-    const std::string traces =
-        document.readTraces(&loaded, std::string(kHead) + c.tag + "</Root>");
+    const std::string traces = document.readTraces(&loaded, std::string(kHead) + c.tag + "</Root>");
     EXPECT_NE(traces.find(c.trace), std::string::npos) << c.tag << "\n" << traces;
     EXPECT_EQ(loaded.mEmbedded.mTeeth, 4) << c.tag;
     EXPECT_EQ(loaded.mpFirst, &previous) << c.tag;

@@ -31,8 +31,9 @@ class Mover : public ObjectBase {
 
 TEST(PropertyThreads, PropertiesAreBuiltAndWrittenOnManyThreadsAtOnce) {
   AutoString::setAllocator(new GPAllocator(4u << 20, "String", nullptr, 32, true));
-  BlockAllocator* allocator = new BlockAllocator(
-      PropertyBase::AllocatorBlockSize, PropertyBase::AllocatorBlockCount, "Property", nullptr, true);
+  BlockAllocator* allocator =
+      new BlockAllocator(PropertyBase::AllocatorBlockSize, PropertyBase::AllocatorBlockCount,
+                         "Property", nullptr, true);
   PropertyBase::setAllocator(allocator);
 
   const Mover shared;

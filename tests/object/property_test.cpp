@@ -19,7 +19,8 @@ namespace {
 // A plain property over its own variable, holding the one reference of a list.
 template <typename T>
 struct Held {
-  explicit Held(T initial) : value(initial), property(new ReferenceProperty<T>("Value", &value, 0)) {
+  explicit Held(T initial)
+      : value(initial), property(new ReferenceProperty<T>("Value", &value, 0)) {
     property->addRef();
   }
   ~Held() { property->release(); }
@@ -97,9 +98,9 @@ TEST(PropertyBase, TypeCodesAndNames) {
       QUORVEL_PROPERTY_VALUE_TYPES(ROW)
 #undef ROW
   };
-  const char* const kNames[] = {"bool", "s8",     "s16",   "s32",      "s64",   "u8",
-                                "u16",  "u32",    "u64",   "f32",      "f64",   "size",
-                                "point", "rect",  "color", "colorf",   "texcoord", "fixed",
+  const char* const kNames[] = {"bool",   "s8",     "s16",         "s32",    "s64",      "u8",
+                                "u16",    "u32",    "u64",         "f32",    "f64",      "size",
+                                "point",  "rect",   "color",       "colorf", "texcoord", "fixed",
                                 "vector", "string", "const string"};
   ASSERT_EQ(sizeof(kCases) / sizeof(kCases[0]), 21u);
   for (unsigned int i = 0; i < 21; ++i) {
@@ -259,8 +260,8 @@ TEST(PropertyConversions, GetStringByType) {
       {"point", textOf(sPoint(-3, 7)), "(-3,7)", true},
       {"rect", textOf(sRect(-1, 2, 3, 4)), "(-1,2,3,4)", true},
       {"color", textOf(sColor(255, 128, 0, 255)), "(255,128,0,255)", true},
-      {"colorf", textOf(sColorF(1.0f, 0.5f, 0.0f, 1.0f)),
-       "(1.000000,0.500000,0.000000,1.000000)", true},
+      {"colorf", textOf(sColorF(1.0f, 0.5f, 0.0f, 1.0f)), "(1.000000,0.500000,0.000000,1.000000)",
+       true},
       {"texcoord", textOf(sTexcoord(65535, 0)), "(65535,0)", true},
       {"fixed", textOf(sFixed(1.5f)), "1.500000", true},
       {"fixed min", textOf(sFixed::Min), "-32768.000000", true},
@@ -316,16 +317,18 @@ TEST(PropertyConversions, SetStringParsesIntoTheValue) {
     const char* text;
     bool expected;
   };
-  const BoolCase kBools[] = {{"true", true}, {"True", false}, {"1", false}, {"", false},
-                             {"true ", false}};
-  for (const BoolCase& c : kBools) EXPECT_EQ(afterSetString(!c.expected, c.text), c.expected) << c.text;
+  const BoolCase kBools[] = {
+      {"true", true}, {"True", false}, {"1", false}, {"", false}, {"true ", false}};
+  for (const BoolCase& c : kBools)
+    EXPECT_EQ(afterSetString(!c.expected, c.text), c.expected) << c.text;
 
   struct IntCase {
     const char* text;
     int expected;
   };
-  const IntCase kInts[] = {{"12abc", 12}, {"   42", 42}, {"abc", 0}, {"-7", -7},
-                           {"99999999999999999999", -1}, {"4294967297", 1}};
+  const IntCase kInts[] = {
+      {"12abc", 12},    {"   42", 42}, {"abc", 0}, {"-7", -7}, {"99999999999999999999", -1},
+      {"4294967297", 1}};
   for (const IntCase& c : kInts) EXPECT_EQ(afterSetString<int>(5, c.text), c.expected) << c.text;
 
   EXPECT_EQ(afterSetString<signed char>(0, "300"), 44);
@@ -349,9 +352,9 @@ TEST(PropertyConversions, FixedTextSaturates) {
     sFixed expected;
   };
   const Case kCases[] = {
-      {"40000", sFixed::Max},   {"-40000", sFixed::Min},  {"1e30", sFixed::Max},
-      {"-1e300", sFixed::Min},  {"32768", sFixed::Max},   {"-32768", sFixed::Min},
-      {"nan", sFixed::Zero},    {"0.000015", sFixed::Zero},
+      {"40000", sFixed::Max},  {"-40000", sFixed::Min},    {"1e30", sFixed::Max},
+      {"-1e300", sFixed::Min}, {"32768", sFixed::Max},     {"-32768", sFixed::Min},
+      {"nan", sFixed::Zero},   {"0.000015", sFixed::Zero},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(afterSetString(sFixed::One, c.text), c.expected) << c.text;
@@ -604,8 +607,8 @@ TEST(IndirectProperty, ListOfIndirectPropertiesLeavesTheOwnerAlone) {
   gauge.mLevel = 9;
   {
     PropertyList list;
-    list.add(new IndirectProperty<unsigned int>("Level", &gauge, &Gauge::getLevel,
-                                                &Gauge::setLevel, 0));
+    list.add(
+        new IndirectProperty<unsigned int>("Level", &gauge, &Gauge::getLevel, &Gauge::setLevel, 0));
   }
   EXPECT_EQ(gauge.mLevel, 9u);
   EXPECT_EQ(gauge.mSets, 0);

@@ -65,8 +65,10 @@ TEST(PropertyTagsTest, EveryTypeCodeIsWrittenAsItsAttributes) {
       {"F64", "type=\"f64\" count=\"0\" index=\"0\" value=\"-0.250000\" "},
       {"Size", "type=\"size\" count=\"0\" index=\"0\" width=\"640\" height=\"480\" "},
       {"Point", "type=\"point\" count=\"0\" index=\"0\" x=\"-3\" y=\"4\" "},
-      {"Rect", "type=\"rect\" count=\"0\" index=\"0\" left=\"-1\" top=\"2\" right=\"3\" bottom=\"4\" "},
-      {"Color", "type=\"color\" count=\"0\" index=\"0\" red=\"255\" green=\"128\" blue=\"0\" alpha=\"255\" "},
+      {"Rect",
+       "type=\"rect\" count=\"0\" index=\"0\" left=\"-1\" top=\"2\" right=\"3\" bottom=\"4\" "},
+      {"Color",
+       "type=\"color\" count=\"0\" index=\"0\" red=\"255\" green=\"128\" blue=\"0\" alpha=\"255\" "},
       {"ColorF",
        "type=\"colorf\" count=\"0\" index=\"0\" red=\"0.500000\" green=\"0.250000\" blue=\"1.000000\" alpha=\"0.000000\" "},
       {"Texcoord", "type=\"texcoord\" count=\"0\" index=\"0\" u=\"65535\" v=\"7\" "},
@@ -174,12 +176,12 @@ TEST(PropertyTagsTest, MissingElementIsTracedAndTheOthersRead) {
   loaded.mValues[1] = 77;
   loaded.mIndex = 2;
   XmlDocument document;
-  const std::string traces = document.readTraces(
-      &loaded,
-      "<Root typeinfo=\"IndexedArray\" id=\"1\" stable=\"true\">"
-      "<Values type=\"s32\" count=\"3\" index=\"0\">"
-      "<element0 index=\"0\" value=\"5\"/><element2 index=\"2\" value=\"6\"/>"
-      "</Values></Root>");
+  const std::string traces =
+      document.readTraces(&loaded,
+                          "<Root typeinfo=\"IndexedArray\" id=\"1\" stable=\"true\">"
+                          "<Values type=\"s32\" count=\"3\" index=\"0\">"
+                          "<element0 index=\"0\" value=\"5\"/><element2 index=\"2\" value=\"6\"/>"
+                          "</Values></Root>");
   EXPECT_EQ(traces, "Values array index(1) not found.");
   EXPECT_EQ(loaded.mValues[0], 5);
   EXPECT_EQ(loaded.mValues[1], 77);
@@ -206,8 +208,8 @@ TEST(PropertyTagsTest, TagsOfAnotherTypeOrCountChangeNothing) {
     loaded.mValues[0] = 8;
     XmlDocument document;
     const std::string traces = document.readTraces(
-        &loaded, std::string("<Root typeinfo=\"IndexedArray\" id=\"1\" stable=\"true\">") +
-                     c.tag + "</Root>");
+        &loaded, std::string("<Root typeinfo=\"IndexedArray\" id=\"1\" stable=\"true\">") + c.tag +
+                     "</Root>");
     EXPECT_EQ(traces, c.trace) << c.tag;
     EXPECT_EQ(loaded.mValues[0], 8) << c.tag;
   }

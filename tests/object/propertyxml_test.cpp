@@ -31,7 +31,8 @@ class PropertyXmlTest : public testing::Test {
   std::string read(PropertyBase& property, const std::string& attributes,
                    const std::string& children = "") {
     const std::string path = mFolder.path("in.xml");
-    TestFolder::writeFile(path, "<P " + attributes + (children.empty() ? "/>" : ">" + children + "</P>"));
+    TestFolder::writeFile(path,
+                          "<P " + attributes + (children.empty() ? "/>" : ">" + children + "</P>"));
     XmlReader reader;
     TextFileStream stream(path.c_str(), 0);
     reader.parse(&stream);
@@ -85,50 +86,65 @@ TEST_F(PropertyXmlTest, EveryValueTypeIsWrittenAndReadBack) {
   auto write = [this](PropertyBase& p) { return written(p); };
   auto trip = [this](PropertyBase& a, PropertyBase& b) { roundTrip(a, b); };
   const std::string plain = "count=\"0\" index=\"0\" ";
-  expectForm<bool>(write, trip, true, false, "type=\"bool\" " + plain + "value=\"true\"", equal<bool>);
-  expectForm<bool>(write, trip, false, true, "type=\"bool\" " + plain + "value=\"false\"", equal<bool>);
-  expectForm<signed char>(write, trip, -128, 0, "type=\"s8\" " + plain + "value=\"-128\"", equal<signed char>);
-  expectForm<short>(write, trip, -30000, 0, "type=\"s16\" " + plain + "value=\"-30000\"", equal<short>);
+  expectForm<bool>(write, trip, true, false, "type=\"bool\" " + plain + "value=\"true\"",
+                   equal<bool>);
+  expectForm<bool>(write, trip, false, true, "type=\"bool\" " + plain + "value=\"false\"",
+                   equal<bool>);
+  expectForm<signed char>(write, trip, -128, 0, "type=\"s8\" " + plain + "value=\"-128\"",
+                          equal<signed char>);
+  expectForm<short>(write, trip, -30000, 0, "type=\"s16\" " + plain + "value=\"-30000\"",
+                    equal<short>);
   expectForm<int>(write, trip, 12, 0, "type=\"s32\" " + plain + "value=\"12\"", equal<int>);
   expectForm<long long>(write, trip, -9223372036854775807LL - 1, 0,
-                        "type=\"s64\" " + plain + "value=\"-9223372036854775808\"", equal<long long>);
-  expectForm<unsigned char>(write, trip, 7, 0, "type=\"u8\" " + plain + "value=\"7\"", equal<unsigned char>);
+                        "type=\"s64\" " + plain + "value=\"-9223372036854775808\"",
+                        equal<long long>);
+  expectForm<unsigned char>(write, trip, 7, 0, "type=\"u8\" " + plain + "value=\"7\"",
+                            equal<unsigned char>);
   expectForm<unsigned short>(write, trip, 65535, 0, "type=\"u16\" " + plain + "value=\"65535\"",
                              equal<unsigned short>);
   expectForm<unsigned int>(write, trip, 0xFFFFFFFFu, 0, "type=\"u32\" " + plain + "value=\"-1\"",
                            equal<unsigned int>);
   expectForm<unsigned long long>(write, trip, ~0ull, 0, "type=\"u64\" " + plain + "value=\"-1\"",
                                  equal<unsigned long long>);
-  expectForm<float>(write, trip, 1.5f, 0.0f, "type=\"f32\" " + plain + "value=\"1.500000\"", equal<float>);
+  expectForm<float>(write, trip, 1.5f, 0.0f, "type=\"f32\" " + plain + "value=\"1.500000\"",
+                    equal<float>);
   expectForm<double>(write, trip, -0.25, 0.0, "type=\"f64\" " + plain + "value=\"-0.250000\"",
                      equal<double>);
   expectForm<sFixed>(write, trip, sFixed(3, 15), sFixed::Zero,
                      "type=\"fixed\" " + plain + "value=\"1.500000\"", equal<sFixed>);
   expectForm<sSize>(write, trip, sSize(640, 480), sSize::Zero,
                     "type=\"size\" " + plain + "width=\"640\" height=\"480\"",
-                    [](const sSize& a, const sSize& b) { return a.width == b.width && a.height == b.height; });
-  expectForm<sPoint>(write, trip, sPoint(-3, 9), sPoint::Zero, "type=\"point\" " + plain + "x=\"-3\" y=\"9\"",
+                    [](const sSize& a, const sSize& b) {
+                      return a.width == b.width && a.height == b.height;
+                    });
+  expectForm<sPoint>(write, trip, sPoint(-3, 9), sPoint::Zero,
+                     "type=\"point\" " + plain + "x=\"-3\" y=\"9\"",
                      [](const sPoint& a, const sPoint& b) { return a.x == b.x && a.y == b.y; });
   expectForm<sRect>(write, trip, sRect(-1, 2, 3, 4), sRect::Zero,
                     "type=\"rect\" " + plain + "left=\"-1\" top=\"2\" right=\"3\" bottom=\"4\"",
                     [](const sRect& a, const sRect& b) { return !(a != b); });
   expectForm<sColor>(write, trip, sColor(255, 128, 0, 255), sColor(1, 1, 1, 1),
-                     "type=\"color\" " + plain + "red=\"255\" green=\"128\" blue=\"0\" alpha=\"255\"",
+                     "type=\"color\" " + plain +
+                         "red=\"255\" green=\"128\" blue=\"0\" alpha=\"255\"",
                      [](const sColor& a, const sColor& b) { return unsigned(a) == unsigned(b); });
   expectForm<sColorF>(
       write, trip, sColorF(0.5f, 1.0f, 0.0f, 0.25f), sColorF(9, 9, 9, 9),
-      "type=\"colorf\" " + plain + "red=\"0.500000\" green=\"1.000000\" blue=\"0.000000\" alpha=\"0.250000\"",
+      "type=\"colorf\" " + plain +
+          "red=\"0.500000\" green=\"1.000000\" blue=\"0.000000\" alpha=\"0.250000\"",
       [](const sColorF& a, const sColorF& b) {
         return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
       });
   expectForm<sTexcoord>(write, trip, sTexcoord(65535, 12), sTexcoord::Zero,
                         "type=\"texcoord\" " + plain + "u=\"65535\" v=\"12\"",
-                        [](const sTexcoord& a, const sTexcoord& b) { return a.x == b.x && a.y == b.y; });
+                        [](const sTexcoord& a, const sTexcoord& b) {
+                          return a.x == b.x && a.y == b.y;
+                        });
   expectForm<sVector>(write, trip, sVector(sFixed(3, 15), sFixed(-2, 16)), sVector::Zero,
                       "type=\"vector\" " + plain + "x=\"1.500000\" y=\"-2.000000\"",
                       [](const sVector& a, const sVector& b) { return a.x == b.x && a.y == b.y; });
   expectForm<AutoString>(write, trip, AutoString(" a \"quoted\" & spaced, text "), AutoString("x"),
-                         "type=\"string\" " + plain + "value=\"&#32;a &quot;quoted&quot; &amp; spaced, text&#32;\"",
+                         "type=\"string\" " + plain +
+                             "value=\"&#32;a &quot;quoted&quot; &amp; spaced, text&#32;\"",
                          [](const AutoString& a, const AutoString& b) { return a == b; });
   expectForm<AutoString>(write, trip, AutoString(""), AutoString("x"),
                          "type=\"string\" " + plain + "value=\"\"",
@@ -223,7 +239,8 @@ TEST_F(PropertyXmlTest, MismatchesAreTracedAndChangeNothing) {
   }
   int speeds[3] = {1, 2, 3};
   ReferenceProperty<int> array("Speed", speeds, 3);
-  EXPECT_EQ(read(array, "type=\"s32\" count=\"4\"", "<element0 value=\"9\"/>"), "Speed counts missmatch.\n");
+  EXPECT_EQ(read(array, "type=\"s32\" count=\"4\"", "<element0 value=\"9\"/>"),
+            "Speed counts missmatch.\n");
   EXPECT_EQ(speeds[0], 1);
 }
 
@@ -238,7 +255,9 @@ TEST_F(PropertyXmlTest, MissingComponentsKeepTheirValue) {
   // Component texts are cut to the component's width.
   sColor color(0, 0, 0, 0);
   ReferenceProperty<sColor> colorProperty("Color", &color, 0);
-  EXPECT_EQ(read(colorProperty, "type=\"color\" count=\"0\" red=\"300\" green=\"-1\" blue=\"12abc\""), "");
+  EXPECT_EQ(read(colorProperty,
+                 "type=\"color\" count=\"0\" red=\"300\" green=\"-1\" blue=\"12abc\""),
+            "");
   EXPECT_EQ(color.red, 44);
   EXPECT_EQ(color.green, 255);
   EXPECT_EQ(color.blue, 12);

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/filesystem.h"
@@ -50,7 +50,7 @@ TEST(StreamTest, MissingFileIsAnEndedStreamThatTouchesNothing) {
   const std::string trace = testing::internal::GetCapturedStderr();
   // Each names the file on a line of its own; a read that fails is no failed save.
   EXPECT_EQ(trace, "File open error.\nNo such file or directory\n" + path + "\n" +
-                   "File open error.\nNo such file or directory\n" + path + "\n");
+                       "File open error.\nNo such file or directory\n" + path + "\n");
   EXPECT_TRUE(folder.list().empty());
 }
 
@@ -63,8 +63,8 @@ TEST(StreamTest, OpenErrorsOfWritesAreTracedToo) {
   EXPECT_EQ(stream.write("abc", 0), 0u);
   EXPECT_FALSE(stream.close());
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "File open error.\nNo such file or directory\n" + path + "\n" +
-            "Save failed: " + path + "\nNo such file or directory\n");
+            "File open error.\nNo such file or directory\n" + path + "\n" + "Save failed: " + path +
+                "\nNo such file or directory\n");
   EXPECT_TRUE(folder.list().empty());
 }
 
@@ -91,7 +91,10 @@ TEST(StreamTest, AccessorsFitTheKindOfStream) {
 TEST(StreamTest, GetCharGivesSignedBytesAndEndsAtByte255) {
   TestFolder folder;
   const std::string path = folder.path("t.txt");
-  TestFolder::writeFile(path, std::string("a\x80\x7F" "b\xFF" "cd", 7));
+  TestFolder::writeFile(path, std::string("a\x80\x7F"
+                                          "b\xFF"
+                                          "cd",
+                                          7));
   TextFileStream stream(path.c_str(), 0);
   EXPECT_EQ(stream.getChar(), 'a');
   EXPECT_EQ(stream.getChar(), -128);  // signed whatever the compiler's char
@@ -308,7 +311,8 @@ TEST(StreamTest, SaveReplacesTheTargetOnlyWhenComplete) {
     EXPECT_NE(stream.seek(-100, 0), 0);
     EXPECT_FALSE(stream.close());
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Save failed: " + path + "\nInvalid argument\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Save failed: " + path + "\nInvalid argument\n");
   EXPECT_EQ(TestFolder::readFile(path), "new text");
   // No temporary file is left behind.
   EXPECT_EQ(folder.list(), std::vector<std::string>{"save.xml"});
@@ -329,8 +333,9 @@ TEST(StreamTest, AFolderCannotBeOpenedForWriting) {
   TextFileStream stream(path.c_str(), 1);
   EXPECT_TRUE(stream.eof());
   EXPECT_FALSE(stream.close());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "File open error.\nIs a directory\n" + path + "\n" + "Save failed: " + path + "\nIs a directory\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "File open error.\nIs a directory\n" + path +
+                                                        "\n" + "Save failed: " + path +
+                                                        "\nIs a directory\n");
   EXPECT_EQ(folder.list(), std::vector<std::string>{"sub"});
 }
 
@@ -375,8 +380,9 @@ TEST(StreamTest, FailedSavesReportAndKeepThePreviousFile) {
       const std::string trace = testing::internal::GetCapturedStderr();
       platform::clearSaveFailuresForTesting();
       const std::string reason = std::strerror(c.error);
-      const std::string expected = (c.openTrace ? "File open error.\n" + reason + "\n" + path + "\n" : "") +
-                                   "Save failed: " + path + "\n" + reason + "\n";
+      const std::string expected =
+          (c.openTrace ? "File open error.\n" + reason + "\n" + path + "\n" : "") +
+          "Save failed: " + path + "\n" + reason + "\n";
       EXPECT_FALSE(closed) << c.name;
       EXPECT_EQ(trace, expected) << c.name;
       EXPECT_EQ(TestFolder::readFile(path), "previous") << c.name;
@@ -436,10 +442,13 @@ TEST(StreamTest, StaleTemporaryFilesNeverStopASaveAndGoAtTheNextOne) {
   const std::string dead = std::to_string(deadProcessId());
   ASSERT_FALSE(platform::isProcessRunning(deadProcessId()));
   ASSERT_TRUE(platform::isProcessRunning(1));
-  for (int i = 1; i <= 60; ++i) TestFolder::writeFile(path + "." + self + "." + std::to_string(i) + ".tmp", "x");
-  for (int i = 1; i <= 30; ++i) TestFolder::writeFile(path + "." + dead + "." + std::to_string(i) + ".tmp", "x");
+  for (int i = 1; i <= 60; ++i)
+    TestFolder::writeFile(path + "." + self + "." + std::to_string(i) + ".tmp", "x");
+  for (int i = 1; i <= 30; ++i)
+    TestFolder::writeFile(path + "." + dead + "." + std::to_string(i) + ".tmp", "x");
   for (int i = 1; i <= 10; ++i) TestFolder::writeFile(path + "." + std::to_string(i) + ".tmp", "x");
-  const std::vector<std::string> kept = {"other.xml." + dead + ".1.tmp", "save.xml.1.1.tmp", "save.xml.old.tmp"};
+  const std::vector<std::string> kept = {"other.xml." + dead + ".1.tmp", "save.xml.1.1.tmp",
+                                         "save.xml.old.tmp"};
   for (const std::string& name : kept) TestFolder::writeFile(folder.path(name.c_str()), "x");
   ASSERT_EQ(folder.list().size(), 104u);
 

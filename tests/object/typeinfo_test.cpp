@@ -125,10 +125,10 @@ TEST(TypeRegistry, IsDerivedFrom) {
     bool derived;
   };
   const Case kCases[] = {
-      {&gChildA, "RegistryChildA", true},  {&gChildA, "RegistryBase", true},
-      {&gChildA, "ObjectBase", true},      {&gGrandChild, "RegistryBase", true},
-      {&gBase, "RegistryChildA", false},   {&gChildA, "RegistryChildB", false},
-      {&gChildA, "NoSuchClass", false},    {&ObjectBase::mUniqueTypeInfo, "RegistryBase", false},
+      {&gChildA, "RegistryChildA", true}, {&gChildA, "RegistryBase", true},
+      {&gChildA, "ObjectBase", true},     {&gGrandChild, "RegistryBase", true},
+      {&gBase, "RegistryChildA", false},  {&gChildA, "RegistryChildB", false},
+      {&gChildA, "NoSuchClass", false},   {&ObjectBase::mUniqueTypeInfo, "RegistryBase", false},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(c.record->isDerivedFrom(c.base), c.derived) << c.record->getName() << " " << c.base;
@@ -188,9 +188,9 @@ TEST(TypeRegistry, NewInstanceMakesOnlyInstantiableClasses) {
   EXPECT_EQ(RegistryManager::getStaticTypeInfo()->newInstance(), nullptr);
   EXPECT_EQ(gBase.newInstance(), nullptr);
 
-  for (const TypeInfo* record : {RegistrySquare::getStaticTypeInfo(),
-                                 RegistryViewer::getStaticTypeInfo(),
-                                 RegistryCell::getStaticTypeInfo()}) {
+  for (const TypeInfo* record :
+       {RegistrySquare::getStaticTypeInfo(), RegistryViewer::getStaticTypeInfo(),
+        RegistryCell::getStaticTypeInfo()}) {
     ObjectBase* object = record->newInstance();
     ASSERT_NE(object, nullptr) << record->getName();
     EXPECT_EQ(object->getTypeInfo(), record) << record->getName();

@@ -95,7 +95,8 @@ TEST_F(XmlReaderTest, DocumentsGiveTheirTree) {
       {"<a v=\"   \"/>", "a{v=}/"},
       {"<a v=\"const string\"/>", "a{v=const string}/"},
       {"<a v=\"&amp;&quot;&#32;x&#9;&#10;&#255;\"/>", "a{v=&\" x\t\n\xFF}/"},
-      {"<a v=\"&lt; &bogus; & &#; &#0; &#256; &#12\"/>", "a{v=&lt; &bogus; & &#; &#0; &#256; &#12}/"},
+      {"<a v=\"&lt; &bogus; & &#; &#0; &#256; &#12\"/>",
+       "a{v=&lt; &bogus; & &#; &#0; &#256; &#12}/"},
       {"<a v=\"in\tside\r\nkept\"/>", "a{v=in\tside\r\nkept}/"},
       {"<a v=\"one space goes\r\"/>", "a{v=one space goes}/"},
   };
@@ -143,7 +144,8 @@ TEST_F(XmlReaderTest, MarkupOutsideTheGrammarIsRefusedWithWhereReadingStopped) {
       {"<a>\n<b/>\n", "Unclosed tag exists.", 3, 1},
       {"<a>\xFF</a>", "Unclosed tag exists.", 1, 4},
       // Lines are counted across names and values ended in place.
-      {"<Root\n\ta=\"1\"\n\tb=\"2 \n\">\n\t<c d=\"3\"\n/>\n\t<e f='4'/>\n</Root>\n", "Invalid attribute format.", 7, 7},
+      {"<Root\n\ta=\"1\"\n\tb=\"2 \n\">\n\t<c d=\"3\"\n/>\n\t<e f='4'/>\n</Root>\n",
+       "Invalid attribute format.", 7, 7},
       {"<a\nb='1'/>", "Invalid attribute format.", 2, 3},
       {"<a\r\n x='1'/>", "Invalid attribute format.", 2, 4},
   };
@@ -159,7 +161,8 @@ TEST_F(XmlReaderTest, MarkupOutsideTheGrammarIsRefusedWithWhereReadingStopped) {
     }
     const std::string trace = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(parsed) << c.text;
-    EXPECT_EQ(trace, path + "(" + std::to_string(c.line) + "," + std::to_string(c.column) + ") : " + c.message + "\n")
+    EXPECT_EQ(trace, path + "(" + std::to_string(c.line) + "," + std::to_string(c.column) +
+                         ") : " + c.message + "\n")
         << c.text;
     // Nothing of a refused text is used.
     EXPECT_EQ(reader.getFirstTag(), nullptr) << c.text;
@@ -326,7 +329,8 @@ TEST_F(XmlReaderTest, ListEntriesComeOutOfOneAllowanceOfTheDocument) {
     unsigned int allowance;
   };
   const Case kCases[] = {{3, XmlReader::kMinListAllowance},
-                         {XmlReader::kMinListAllowance + 1000, XmlReader::kMinListAllowance + 1000}};
+                         {XmlReader::kMinListAllowance + 1000,
+                          XmlReader::kMinListAllowance + 1000}};
   for (const Case& c : kCases) {
     std::string text = "<Root>";
     for (unsigned int i = 1; i < c.tags; ++i) text += "<a/>";
@@ -385,7 +389,8 @@ TEST_F(XmlReaderTest, LargeDocumentsStayOutOfTheStringAllocator) {
   // for the tree: the C heap takes over and nothing fails.
   std::string text = "<Root>";
   const std::string value(100, 'v');
-  for (int i = 0; i < 30000; ++i) text += "<Key index=\"" + std::to_string(i) + "\" value=\"" + value + "\"/>";
+  for (int i = 0; i < 30000; ++i)
+    text += "<Key index=\"" + std::to_string(i) + "\" value=\"" + value + "\"/>";
   text += "</Root>";
   ASSERT_GT(text.size(), 3u << 20);
   GPAllocator small(1u << 20, "SmallTemp", nullptr, 32, true);

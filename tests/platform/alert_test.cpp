@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -46,8 +46,9 @@ class StopAlert : public testing::Test {
     mFolder = fs::temp_directory_path() / ("quorvel-alert-" + std::to_string(random()));
     fs::create_directories(mFolder);
     const fs::path box = mFolder / "zenity";
-    std::ofstream(box) << "#!/bin/sh\necho $$ > \"$QUORVEL_BOX\".new && mv \"$QUORVEL_BOX\".new \"$QUORVEL_BOX\"\n"
-                          "[ \"$QUORVEL_BOX_STAYS\" = 1 ] || exit 0\nexec sleep 600\n";
+    std::ofstream(box)
+        << "#!/bin/sh\necho $$ > \"$QUORVEL_BOX\".new && mv \"$QUORVEL_BOX\".new \"$QUORVEL_BOX\"\n"
+           "[ \"$QUORVEL_BOX_STAYS\" = 1 ] || exit 0\nexec sleep 600\n";
     fs::permissions(box, fs::perms::owner_all);
   }
   void TearDown() override {

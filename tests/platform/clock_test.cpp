@@ -25,7 +25,8 @@ TEST(Clock, TicksAreMonotonicNanoseconds) {
   auto wallBefore = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::uint64_t after = platform::monotonicTicks();
-  auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - wallBefore);
+  auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(
+      std::chrono::steady_clock::now() - wallBefore);
   ASSERT_GE(after, before);
   EXPECT_GE(after - before, 20000000u);
   EXPECT_LE(after - before, static_cast<std::uint64_t>(wall.count()) + 1000000u);

@@ -94,9 +94,11 @@ TEST_F(EventLoop, DeferredTimerCallsComeNoSoonerThanTheDeferral) {
     ASSERT_EQ(log.times.size(), 6u);
     for (std::size_t i = 1; i < log.times.size(); ++i) {
       if (c.deferred) {
-        EXPECT_GE(log.times[i] - log.times[i - 1], std::chrono::duration<double>(c.deferral)) << "call " << i;
+        EXPECT_GE(log.times[i] - log.times[i - 1], std::chrono::duration<double>(c.deferral))
+            << "call " << i;
       } else {
-        EXPECT_GE(log.times[i] - start, std::chrono::duration<double>(i * c.interval)) << "call " << i;
+        EXPECT_GE(log.times[i] - start, std::chrono::duration<double>(i * c.interval))
+            << "call " << i;
       }
       EXPECT_LT(log.times[i] - log.times[i - 1], std::chrono::milliseconds(500)) << "call " << i;
     }
@@ -161,9 +163,10 @@ TEST_F(EventLoop, InjectedEventsReachTheHandlerInOrderBetweenTicks) {
   EXPECT_FALSE(recorder.overlapped);
   std::vector<std::pair<int, int>> seen;  // kind, x
   for (const platform::sWindowEvent& e : recorder.events)
-    if (e.kind == platform::eMouseMoved || e.kind == platform::eMouseDown) seen.push_back({e.kind, e.x});
+    if (e.kind == platform::eMouseMoved || e.kind == platform::eMouseDown)
+      seen.push_back({e.kind, e.x});
   const std::vector<std::pair<int, int>> expected = {
-      {platform::eMouseMoved, 1}, {platform::eMouseDown, 1}, {platform::eMouseMoved, 2},
+      {platform::eMouseMoved, 1}, {platform::eMouseDown, 1},  {platform::eMouseMoved, 2},
       {platform::eMouseDown, 2},  {platform::eMouseMoved, 3}, {platform::eMouseDown, 3}};
   EXPECT_EQ(seen, expected);
 }
@@ -233,12 +236,16 @@ TEST_F(EventLoop, QuitFromTheHandlerEndsTheLoop) {
 }
 
 TEST(MouseInput, SdlButtonsMapToPrimarySecondaryTertiary) {
-  struct Case { std::uint8_t sdl; std::uint32_t button; };
+  struct Case {
+    std::uint8_t sdl;
+    std::uint32_t button;
+  };
   // SDL: 1 left, 2 middle, 3 right, 4 and 5 the side buttons.
-  const Case kCases[] = {{1, platform::eMouseButtonPrimary}, {3, platform::eMouseButtonSecondary},
+  const Case kCases[] = {{1, platform::eMouseButtonPrimary},  {3, platform::eMouseButtonSecondary},
                          {2, platform::eMouseButtonTertiary}, {4, platform::eMouseButtonNone},
                          {5, platform::eMouseButtonNone},     {0, platform::eMouseButtonNone}};
-  for (const Case& c : kCases) EXPECT_EQ(platform::mouseButtonFromSdl(c.sdl), c.button) << int(c.sdl);
+  for (const Case& c : kCases)
+    EXPECT_EQ(platform::mouseButtonFromSdl(c.sdl), c.button) << int(c.sdl);
 }
 
 TEST(MouseInput, WheelStepsBecomeOneEventPerAxis) {
@@ -254,12 +261,13 @@ TEST(MouseInput, WheelStepsBecomeOneEventPerAxis) {
   const std::uint32_t V = platform::eWheelAxisVertical;
   const std::uint32_t H = platform::eWheelAxisHorizontal;
   const Case kCases[] = {
-      {0, 1, false, 1, V, 1, 0, 0},   {0, -3, false, 1, V, -3, 0, 0}, {2, 0, false, 1, H, -2, 0, 0},
-      {-1, 2, false, 2, V, 2, H, 1},  {0, 1, true, 1, V, -1, 0, 0},   {0, 0, false, 0, 0, 0, 0, 0},
+      {0, 1, false, 1, V, 1, 0, 0},  {0, -3, false, 1, V, -3, 0, 0}, {2, 0, false, 1, H, -2, 0, 0},
+      {-1, 2, false, 2, V, 2, H, 1}, {0, 1, true, 1, V, -1, 0, 0},   {0, 0, false, 0, 0, 0, 0, 0},
   };
   for (const Case& c : kCases) {
     platform::sWindowEvent events[2] = {};
-    ASSERT_EQ(platform::wheelEventsFromSdl(c.x, c.y, c.flipped, events), c.count) << c.x << "," << c.y;
+    ASSERT_EQ(platform::wheelEventsFromSdl(c.x, c.y, c.flipped, events), c.count)
+        << c.x << "," << c.y;
     if (c.count > 0) {
       EXPECT_EQ(events[0].kind, platform::eMouseWheelMoved);
       EXPECT_EQ(events[0].wheelAxis, c.axis0);

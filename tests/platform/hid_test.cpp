@@ -9,7 +9,7 @@ namespace {
 using namespace platform;
 
 class HidTest : public testing::Test {
-protected:
+ protected:
   void TearDown() override {
     HIDReleaseDeviceList();
     clearScriptedHIDDevices();
@@ -19,7 +19,8 @@ protected:
 
 std::vector<long> walkUsages(recDevice* device, int mask) {
   std::vector<long> usages;
-  for (recElement* e = HIDGetFirstDeviceElement(device, mask); e; e = HIDGetNextDeviceElement(e, mask))
+  for (recElement* e = HIDGetFirstDeviceElement(device, mask); e;
+       e = HIDGetNextDeviceElement(e, mask))
     usages.push_back(e->usage);
   return usages;
 }

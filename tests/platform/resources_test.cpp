@@ -18,7 +18,11 @@ TEST_F(ResourcesFolder, IsTheResourcesFolderBesideTheExecutable) {
 }
 
 TEST_F(ResourcesFolder, OverrideIsMadeAbsoluteWithoutTrailingSlash) {
-  struct Case { const char* given; bool absolute; const char* ending; };
+  struct Case {
+    const char* given;
+    bool absolute;
+    const char* ending;
+  };
   const Case kCases[] = {
       {"/data/game", true, "/data/game"},
       {"/data/game/", true, "/data/game"},

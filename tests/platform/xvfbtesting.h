@@ -46,8 +46,8 @@ class VirtualDisplay {
       // Only the server's built-in fonts: which fonts a machine has installed must not decide
       // how SDL shows a message box (its own X11 box needs a scalable font, else it starts
       // zenity), so every machine shows the alert the same way.
-      execl(server.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-            "tcp", "-fp", "built-ins", static_cast<char*>(nullptr));
+      execl(server.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+            "-nolisten", "tcp", "-fp", "built-ins", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);

@@ -121,7 +121,8 @@ TEST(ProgramRegistry, ClassesAreRegisteredWithTheirBases) {
     ASSERT_NE(record->getBase(), nullptr) << c.name << " waits for " << c.base;
     EXPECT_STREQ(record->getBase()->getName(), c.base) << c.name;
     bool listed = false;
-    for (const TypeInfo* child = record->getBase()->getOffshoot(); child; child = child->getLoop()) {
+    for (const TypeInfo* child = record->getBase()->getOffshoot(); child;
+         child = child->getLoop()) {
       listed = listed || child == record;
     }
     EXPECT_TRUE(listed) << c.name << " is missing from the derived list of " << c.base;
@@ -131,7 +132,8 @@ TEST(ProgramRegistry, ClassesAreRegisteredWithTheirBases) {
 TEST(ProgramRegistry, NoRecordIsUnknownOrWaiting) {
   for (unsigned int i = 0; i < TypeInfo::getDataBaseSize(); ++i) {
     const TypeInfo* record = TypeInfo::getTypeInfo(i);
-    EXPECT_NE(findClass(record->getName()), nullptr) << record->getName() << " is not a program class";
+    EXPECT_NE(findClass(record->getName()), nullptr)
+        << record->getName() << " is not a program class";
     EXPECT_TRUE(record->getBase() != nullptr || record->getBaseID() == 0xFFFFFFFFu)
         << record->getName() << " waits for a base that is not registered";
   }

@@ -23,7 +23,7 @@ const Application::sInitializer kMainInitializer = {"Quorvel", 1024, 768, 60, 20
 class CountingUnit : public UnitBase {
   QUORVEL_TYPEINFO_NAMED(CountingUnit, "CountingUnit", "UnitBase", TypeInfo::eAttributeNone)
 
-public:
+ public:
   void update(float) override { ++mUpdated; }
   unsigned int mUpdated = 0;
 };

@@ -318,8 +318,9 @@ TEST_F(Player, SeeksFindTheLastKeyAtOrBeforeTheFrame) {
     int s32;
     unsigned short u16;
   };
-  const Case kCases[] = {{0, 3, 3}, {3, 3, 3}, {4, 3, 3},     {32, 30, 30}, {33, 33, 30},
-                         {34, 33, 30}, {298, 297, 297}, {400, 297, 297}, {150, 150, 30}};
+  const Case kCases[] = {{0, 3, 3},       {3, 3, 3},       {4, 3, 3},
+                         {32, 30, 30},    {33, 33, 30},    {34, 33, 30},
+                         {298, 297, 297}, {400, 297, 297}, {150, 150, 30}};
   for (const Case& c : kCases) {
     mPlayer.seek(c.frame);
     EXPECT_EQ(puppet()->mS32, c.s32) << c.frame;

@@ -18,8 +18,8 @@ std::string bytes(std::initializer_list<int> values) {
 std::string word(u32 value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
 std::string half(u16 value) { return std::string(reinterpret_cast<const char*>(&value), 2); }
 std::string header(u32 tracks, u32 markers, u32 data, u32 start = 0, u32 end = 120, u32 fps = 60) {
-  return word(0x20514553) + word(0) + word(0) + word(start) + word(end) + word(fps) +
-         word(tracks) + word(markers) + word(data);
+  return word(0x20514553) + word(0) + word(0) + word(start) + word(end) + word(fps) + word(tracks) +
+         word(markers) + word(data);
 }
 
 class SequenceFiles : public SequenceFixture {
@@ -40,8 +40,8 @@ TEST_F(SequenceFiles, KeyRecordsPerType) {
   EXPECT_EQ(keyRecord("s8"), bytes({0x01, 0x20, 0xFE, 0x00}));
   addKey<double>("f64", 0x123, 1.5, SR::eInterpolateConstant);
   double value = 1.5;
-  EXPECT_EQ(keyRecord("f64"), bytes({0x23, 0x01, 0, 0}) +
-                                  std::string(reinterpret_cast<const char*>(&value), 8));
+  EXPECT_EQ(keyRecord("f64"),
+            bytes({0x23, 0x01, 0, 0}) + std::string(reinterpret_cast<const char*>(&value), 8));
   mpSequence->addKey("T", "Fire", 2, SR::eInterpolateLinear);
   EXPECT_EQ(keyRecord("Fire"), bytes({0x02, 0x10, 0, 0}));
   addKey<sFixed>("fixed", 1, sFixed::Half);
@@ -58,9 +58,9 @@ class PropHolder : public ObjectBase {
 
  public:
   void makeControlList(List<ControlBase>& list) override {
-    list.addLast(new PropertyControl(
-        new ResourceProperty("Prop", ResourceBase::getStaticTypeInfo(), &mpProp, 0),
-        ResourceBase::getStaticTypeInfo()));
+    list.addLast(new PropertyControl(new ResourceProperty("Prop", ResourceBase::getStaticTypeInfo(),
+                                                          &mpProp, 0),
+                                     ResourceBase::getStaticTypeInfo()));
   }
   ResourceBase* mpProp = nullptr;
 };
@@ -77,8 +77,8 @@ TEST_F(SequenceFiles, ResourceKeysHoldClassPathAndHash) {
       static_cast<SequencerUniqueKey<ResourceBase>*>(mpSequence->findKey("T", "Prop", 3));
   EXPECT_EQ(key->getInterpolateType(), SR::eInterpolateTrigger);
   EXPECT_TRUE(key->isTriggerOnly());
-  std::string none = bytes({0x03, 0x30, 0, 0}) + word(0xFFFFFFFF) + std::string(224, '\0') +
-                     word(0xFFFFFFFF);
+  std::string none =
+      bytes({0x03, 0x30, 0, 0}) + word(0xFFFFFFFF) + std::string(224, '\0') + word(0xFFFFFFFF);
   EXPECT_EQ(keyRecord("Prop"), none);
 
   struct Case {
@@ -324,7 +324,8 @@ TEST_F(SequenceFiles, XmlRoundTripKeepsTreeAndMarkers) {
 // The clean-up of what a file may hold: every track, lane and key is checked.
 TEST_F(SequenceFiles, XmlCleanUpDropsWhatDoesNotFit) {
   addPuppetLanes({"u8"});
-  for (u32 frame = 1; frame <= 5; ++frame) addKey<unsigned char>("u8", frame, static_cast<u8>(frame));
+  for (u32 frame = 1; frame <= 5; ++frame)
+    addKey<unsigned char>("u8", frame, static_cast<u8>(frame));
   mpSequence->addTrack(Puppet::getStaticTypeInfo(), "Second");
   mpSequence->addTrack(Puppet::getStaticTypeInfo(), "Third");
   mpSequence->addTrack(Puppet::getStaticTypeInfo(), "Fourth");
@@ -378,7 +379,8 @@ TEST_F(SequenceFiles, XmlOfAnotherRootReadsNothing) {
   std::string text = xmlText(mpSequence);
   for (const char* from : {"<SequencerResourceIntermediate", "</SequencerResourceIntermediate"}) {
     std::size_t at = text.find(from);
-    text.replace(at, std::strlen(from), std::string(from).substr(0, from[1] == '/' ? 2 : 1) + "AnimResource");
+    text.replace(at, std::strlen(from),
+                 std::string(from).substr(0, from[1] == '/' ? 2 : 1) + "AnimResource");
   }
   SequencerResourceIntermediate* back = readXml(text);
   EXPECT_EQ(back->getTrackList().size(), 0u);

@@ -104,7 +104,7 @@ TEST_F(SequenceModel, EditsThatChangeNothingLeaveTheMarks) {
   threeKeys();
   clearMarks();
   const u32 generation = mpSequence->getEditGeneration();
-  addPuppetLanes({"u16"});                                        // the lane exists
+  addPuppetLanes({"u16"});                                       // the lane exists
   mpSequence->addKey("T", "u16", 20, SR::eInterpolateConstant);  // the frame holds a key
   mpSequence->addKey("T", "nolane", 5, SR::eInterpolateConstant);
   mpSequence->removeKey("T", "u16", 21);

@@ -2,8 +2,8 @@
 // resource lanes that bind players to sequences, also to the sequence that contains them.
 #include <gtest/gtest.h>
 
-#include "tests/support/resourcetesting.h"
 #include "tests/sequencer/sequencertesting.h"
+#include "tests/support/resourcetesting.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 namespace testing_render {
 
 class RenderTestApplication : public Application {
-public:
+ public:
   explicit RenderTestApplication(const sInitializer* initializer) : Application(initializer) {}
   void setup() override {}
   void update(float) override {}
@@ -41,7 +41,7 @@ inline const Application::sInitializer* windowInitializer() {
 
 // An application and a render system at the start of a frame (preprocess done).
 class RenderFixture : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     // Windows open without a display and no alert box can block.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -81,7 +81,8 @@ protected:
   }
 
   // A quad in drawing coordinates, untextured, in one colour.
-  static void drawQuad(DrawContext* context, int left, int top, int right, int bottom, sColor color) {
+  static void drawQuad(DrawContext* context, int left, int top, int right, int bottom,
+                       sColor color) {
     context->setVertexDecl(DrawContext::eVertexDeclUntextured);
     DrawContext::sVertex* v = static_cast<DrawContext::sVertex*>(
         context->allocateVertices(DrawContext::ePrimitiveQuads, 4));
@@ -121,7 +122,7 @@ inline unsigned int primitiveOf(const RenderSystem::sDrawCommand* record) {
 // The render, view and tool systems over a 1024 x 768 window, inside a frame: the render
 // system's and the overlay's preprocess have run.
 class OverlayFixture : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     mpApplication = new RenderTestApplication(windowInitializer());

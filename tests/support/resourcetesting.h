@@ -132,7 +132,9 @@ class ResourceFixture : public testing::Test {
     platform::setResourcesFolderForTesting(nullptr);
   }
 
-  std::string intermediatePath(const std::string& file) const { return mRoot + "/intermediate/" + file; }
+  std::string intermediatePath(const std::string& file) const {
+    return mRoot + "/intermediate/" + file;
+  }
   std::string nativePath(const std::string& file) const { return mRoot + "/native/" + file; }
   // Sub-folders of the name are made as needed.
   void writeText(const std::string& name, int value) const {

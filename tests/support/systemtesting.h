@@ -50,7 +50,7 @@ class RecordingSystem : public System {
   QUORVEL_TYPEINFO_NAMED(RecordingSystem, "RecordingSystem", "System",
                          TypeInfo::eAttributeSingleton)
 
-public:
+ public:
   RecordingSystem(const char* name, std::vector<std::string>* log) : mName(name), mpLog(log) {}
 
   void destroy() override {
@@ -69,7 +69,7 @@ public:
   // Run by setup(), where real systems declare their dependencies.
   std::function<void(RecordingSystem*)> mSetup;
 
-private:
+ private:
   void record(const char* what) {
     if (mpLog) mpLog->push_back(mName + " " + what);
   }

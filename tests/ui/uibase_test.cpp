@@ -17,7 +17,7 @@ using testing_ui::rectText;
 using testing_ui::SpyElement;
 
 class UIBaseTest : public testing_ui::UIFixture {
-protected:
+ protected:
   // root > a > a1, root > b; everything records into mLog.
   void SetUp() override {
     UIFixture::SetUp();
@@ -139,7 +139,7 @@ TEST_F(UIBaseTest, NumbersReachTheirHandlers) {
     const char* handled;
   };
   const Case kCases[] = {
-      {0, "a custom 0"},  {3, "a close"},      {6, "a custom 6"},    {7, "a custom 7"},
+      {0, "a custom 0"},   {3, "a close"},      {6, "a custom 6"},   {7, "a custom 7"},
       {10, "a custom 10"}, {28, "a custom 28"}, {40, "a custom 40"},
   };
   for (const Case& c : kCases) {
@@ -150,7 +150,7 @@ TEST_F(UIBaseTest, NumbersReachTheirHandlers) {
 }
 
 TEST_F(UIBaseTest, StateMessagesCallTheirHandlersOnlyOnAChange) {
-  mpA->sendMessage(UIShowMessage(), nullptr);  // already visible
+  mpA->sendMessage(UIShowMessage(), nullptr);    // already visible
   mpA->sendMessage(UIEnableMessage(), nullptr);  // already enabled
   mpA->sendMessage(UIActiveMessage(), nullptr);
   mpA->sendMessage(UIActiveMessage(), nullptr);
@@ -242,8 +242,8 @@ TEST_F(UIBaseTest, DeletingAnElementClearsItAsFocusAndCapture) {
 TEST_F(UIBaseTest, FloatingStatusFollowsTheDescendantsUpToTheRootAndIgnoresVisibility) {
   SpyElement* floating = new SpyElement("f", &mLog, UIBase::eAttributeFloating);
   mpA1->add(floating);
-  for (UIBase* e : {static_cast<UIBase*>(mpA1), static_cast<UIBase*>(mpA),
-                    static_cast<UIBase*>(mpRoot)})
+  for (UIBase* e :
+       {static_cast<UIBase*>(mpA1), static_cast<UIBase*>(mpA), static_cast<UIBase*>(mpRoot)})
     EXPECT_TRUE(e->getStatus() & UIBase::eStatusFloatingBelow);
   EXPECT_FALSE(mpB->getStatus() & UIBase::eStatusFloatingBelow);
   floating->hide();
@@ -331,7 +331,7 @@ TEST_F(UIBaseTest, RegionsFollowTheParentAndItsClipAndAFloatingOneTheWindow) {
 // Hit test
 
 class UIHitTest : public testing_ui::UIFixture {
-protected:
+ protected:
   UIBase* make(UIBase* parent, int x, int y, unsigned int w, unsigned int h,
                unsigned int attribute = 0) {
     UIBase* e = new UIBase(attribute);
@@ -348,7 +348,7 @@ TEST_F(UIHitTest, TheDeepestLastElementUnderThePointWinsAndFloatingSubtreesFirst
   UIBase* b = make(root, 40, 10, 20, 30);  // 40,10 - 60,40
   UIBase* holder = make(root, 150, 100, 10, 10);
   UIBase* floating = make(holder, -40, -90, 20, 20, UIBase::eAttributeFloating);  // 110,10 - 130,30
-  UIBase* c = make(root, 100, 0, 50, 50);                                 // over the floating one
+  UIBase* c = make(root, 100, 0, 50, 50);  // over the floating one
   UIBase* hidden = make(root, 160, 160, 20, 20);
   make(hidden, 0, 0, 10, 10, UIBase::eAttributeFloating);
   hidden->hide();
@@ -378,7 +378,8 @@ TEST_F(UIHitTest, TheDeepestLastElementUnderThePointWinsAndFloatingSubtreesFirst
       {200, 200, root, "the root's own corner"},
       {250, 250, nullptr, "outside everything"},
   };
-  for (const Case& k : kCases) EXPECT_EQ(root->intersect(sPoint(k.x, k.y), window), k.hit) << k.what;
+  for (const Case& k : kCases)
+    EXPECT_EQ(root->intersect(sPoint(k.x, k.y), window), k.hit) << k.what;
 
   // Hiding the floating element keeps bit 32 of its ancestors; it is no longer hit.
   floating->hide();

@@ -11,19 +11,20 @@
 namespace {
 
 using testing_ui::Log;
-using testing_ui::SpyElement;
 using testing_ui::rectText;
+using testing_ui::SpyElement;
 
 class UIButtonTest : public testing_ui::UIFixture {};
 
 // Counts the calls it receives from buttons.
 class Receiver {
-public:
+ public:
   void clicked(UIButton* button) { mClicks.push_back(button); }
   std::vector<UIButton*> mClicks;
 };
 
-void pressAndRelease(UIButton& button, sPoint down, unsigned int downMask, sPoint up, unsigned int upMask) {
+void pressAndRelease(UIButton& button, sPoint down, unsigned int downMask, sPoint up,
+                     unsigned int upMask) {
   button.sendMessage(UIMouseDownMessage(down, downMask), nullptr);
   button.sendMessage(UIMouseUpMessage(up, upMask), nullptr);
 }
@@ -41,13 +42,12 @@ TEST_F(UIButtonTest, OnlyTheLeftButtonAlonePressesAndClicks) {
     unsigned int clicks;
   };
   const Case kCases[] = {
-      {1, 10, 10, true, 1},   // inside
-      {1, 40, 20, true, 1},   // on the right and bottom edges
-      {1, 0, 0, true, 1},     // on the left-top corner
-      {1, 41, 10, true, 0},   // released outside
-      {1, 10, -1, true, 0},
-      {2, 10, 10, false, 0},  // the right button
-      {3, 10, 10, false, 0},  // left and right together
+      {1, 10, 10, true, 1},                          // inside
+      {1, 40, 20, true, 1},                          // on the right and bottom edges
+      {1, 0, 0, true, 1},                            // on the left-top corner
+      {1, 41, 10, true, 0},                          // released outside
+      {1, 10, -1, true, 0},  {2, 10, 10, false, 0},  // the right button
+      {3, 10, 10, false, 0},                         // left and right together
   };
   for (const Case& c : kCases) {
     receiver.mClicks.clear();
@@ -73,9 +73,11 @@ TEST_F(UIButtonTest, SetFunctionGivesAnActionToAButtonBuiltWithout) {
 
 // The slide's target editor: records its edits.
 class SlideTarget : public SpyElement {
-public:
+ public:
   explicit SlideTarget(Log* log) : SpyElement("t", log) {}
-  void slid(UIButton* button) { mSlides.push_back(static_cast<UISlideButton*>(button)->getSlideAmount()); }
+  void slid(UIButton* button) {
+    mSlides.push_back(static_cast<UISlideButton*>(button)->getSlideAmount());
+  }
   std::vector<int> mSlides;
 };
 
@@ -207,12 +209,18 @@ TEST_F(UIButtonTest, TheClientRegionFollowsTheSizeOnceCreated) {
 TEST_F(UIButtonTest, TheHolderPassesWhatItsClientsLeaveToTheForm) {
   Log log;
   class SpyForm : public UIForm {
-  public:
+   public:
     explicit SpyForm(Log* log) : UIForm(0), mpLog(log) {}
-    void eventKeyDown(unsigned int key, unsigned int) override { mpLog->push_back("key " + std::to_string(key)); }
-    void eventMouseWheel(sPoint const& amount) override { mpLog->push_back("wheel " + std::to_string(amount.y)); }
+    void eventKeyDown(unsigned int key, unsigned int) override {
+      mpLog->push_back("key " + std::to_string(key));
+    }
+    void eventMouseWheel(sPoint const& amount) override {
+      mpLog->push_back("wheel " + std::to_string(amount.y));
+    }
     void eventEndEdit() override { mpLog->push_back("endedit"); }
-    void eventCustom(UIMessage const& message) override { mpLog->push_back("custom " + std::to_string(message.getType())); }
+    void eventCustom(UIMessage const& message) override {
+      mpLog->push_back("custom " + std::to_string(message.getType()));
+    }
     Log* mpLog;
   };
   SpyForm form(&log);

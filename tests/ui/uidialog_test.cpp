@@ -14,7 +14,7 @@ using namespace testing_ui;
 
 // The opener: records every close callback with the return value it read.
 class Opener {
-public:
+ public:
   void closed(UIDialog* dialog) { mCalls.push_back(dialog->getReturnValue()); }
   std::vector<unsigned int> mCalls;
 };
@@ -23,22 +23,24 @@ const char kForty[] = "0123456789012345678901234567890123456789";
 
 // A derived dialog that completes its result before it closes with Ok.
 class CheckingDialog : public UIDialog {
-public:
+ public:
   CheckingDialog(Opener* opener, bool* okSeen)
-      : UIDialog(1, true, false, false, "Check", 1, opener, &Opener::closed, nullptr), mpOkSeen(okSeen) {}
+      : UIDialog(1, true, false, false, "Check", 1, opener, &Opener::closed, nullptr),
+        mpOkSeen(okSeen) {}
   void eventOk() override {
     *mpOkSeen = getOkButton() != nullptr;
     UIDialog::eventOk();
   }
 
-private:
+ private:
   bool* mpOkSeen;
 };
 
 class UIDialogTest : public UIInputFixture {
-protected:
+ protected:
   UIMessageDialog* open(unsigned int buttonSet, const char* text = kForty) {
-    UIMessageDialog* dialog = new UIMessageDialog("Causion", text, buttonSet, &mOpener, &Opener::closed);
+    UIMessageDialog* dialog =
+        new UIMessageDialog("Causion", text, buttonSet, &mOpener, &Opener::closed);
     mpUI->addWindow(dialog);
     frame();
     return dialog;
@@ -136,7 +138,8 @@ TEST_F(UIDialogTest, TheCloseBoxGivesCancelAndTheButtonsTheirValues) {
     mOpener.mCalls.clear();
     UIMessageDialog* dialog = open(c.set);
     clickOn((dialog->*c.button)());
-    EXPECT_EQ(mOpener.mCalls, (std::vector<unsigned int>{c.expected})) << c.set << " " << c.expected;
+    EXPECT_EQ(mOpener.mCalls, (std::vector<unsigned int>{c.expected}))
+        << c.set << " " << c.expected;
     EXPECT_TRUE(mpUI->getWindowList().empty());
   }
   mOpener.mCalls.clear();

@@ -14,7 +14,7 @@ namespace {
 using namespace testing_ui;
 
 class UIInputTest : public UIInputFixture {
-protected:
+ protected:
   // A window at (100, 100) of 200 x 150 whose client spy covers window pixels (112, 130) to
   // (162, 180), added and activated by one frame.
   SpyWindow* addWindowWithClient(const char* name, SpyElement** client, int x = 100) {
@@ -57,7 +57,8 @@ TEST_F(UIInputTest, UsagesGiveTheirKeyCodes) {
       {0x58, 13},  {0x62, 48},  {0x63, 44},  {0x64, 93},  {0x87, 92},  {0x89, 93},  {0x3A, 128},
       {0x45, 139}, {0x68, 140}, {0x6A, 142}, {0xE0, 0},   {0xE7, 0},   {0xFF, 0},   {0xFFFFFFFF, 0},
   };
-  for (const Case& c : kCases) EXPECT_EQ(mpUI->transferKeyCode(c.usage), c.code) << std::hex << c.usage;
+  for (const Case& c : kCases)
+    EXPECT_EQ(mpUI->transferKeyCode(c.usage), c.code) << std::hex << c.usage;
 }
 
 TEST_F(UIInputTest, AUsageAbove255IsFatal) {
@@ -70,9 +71,9 @@ TEST_F(UIInputTest, TheKeyDownNamesItsKey) {
     const char* name;  // null: no text
   };
   const Case kCases[] = {
-      {0x43, "F10"}, {0x6A, "F15"}, {0x3A, "F1"}, {0x2A, "BackSpace"}, {0x29, "ESC"},
-      {0x4C, "Delete"}, {0x50, "Left Arrow"}, {0x49, "Insert"}, {0x04, "A"}, {0x64, nullptr},
-      {0x2E, nullptr},
+      {0x43, "F10"}, {0x6A, "F15"},    {0x3A, "F1"},         {0x2A, "BackSpace"},
+      {0x29, "ESC"}, {0x4C, "Delete"}, {0x50, "Left Arrow"}, {0x49, "Insert"},
+      {0x04, "A"},   {0x64, nullptr},  {0x2E, nullptr},
   };
   for (const Case& c : kCases) {
     holdKeys({});
@@ -131,7 +132,7 @@ TEST_F(UIInputTest, APressInAnInactiveWindowFocusesPressesThenActivates) {
   press(120, 140);
   frame();
   EXPECT_EQ(events(), (Log{"A.c move (8,10)", "B.c defocus", "A.c focus", "A.c down (8,10) 1",
-                       "A.c defocus", "B deactive", "A active"}));
+                           "A.c defocus", "B deactive", "A active"}));
   EXPECT_EQ(mpUI->getFocus(), nullptr);
   EXPECT_EQ(mpUI->getActiveWindow(), first);
   EXPECT_EQ(*mpUI->getWindowList().begin(), first);
@@ -245,7 +246,8 @@ TEST_F(UIInputTest, OptionF4ClosesTheActiveWindowAndOptionShiftF4DoesNot) {
   holdKeys({kUsageLeftAlt, kUsageF4});
   frame();
   // The key reaches the window first, then the shortcut closes it at the end of the frame.
-  EXPECT_EQ(events(), (Log{"w keydown 131 2", "w close", "w destroy", "w.c destroy", "w deactive", "w deleted"}));
+  EXPECT_EQ(events(), (Log{"w keydown 131 2", "w close", "w destroy", "w.c destroy", "w deactive",
+                           "w deleted"}));
   EXPECT_TRUE(mpUI->getWindowList().empty());
   EXPECT_EQ(mpUI->getActiveWindow(), nullptr);
 }

@@ -27,9 +27,8 @@ namespace testing_ui {
 
 // A window that logs as SpyElement does and still runs the window's own handlers.
 class SpyWindow : public UIWindow {
-public:
-  SpyWindow(const char* name, Log* log, unsigned int windowAttribute = 7,
-            UIWindow* owner = nullptr)
+ public:
+  SpyWindow(const char* name, Log* log, unsigned int windowAttribute = 7, UIWindow* owner = nullptr)
       : UIWindow(eStyleConvex, windowAttribute, true, true, true, 0, owner),
         mName(name),
         mpLog(log) {}
@@ -76,7 +75,7 @@ public:
     UIWindow::eventClose();
   }
 
-private:
+ private:
   void record(const std::string& what) {
     if (mpLog) mpLog->push_back(mName + " " + what);
   }
@@ -86,7 +85,7 @@ private:
 };
 
 class InputApplication : public UITestApplication {
-public:
+ public:
   InputApplication() : UITestApplication(uiInitializer()) {}
   void send(platform::sWindowEvent const& event) { eventHandler(event, this); }
 };
@@ -95,7 +94,7 @@ public:
 // thread (or the count given) and the UI system. frame() runs one frame of input and the UI's
 // three phases.
 class UIInputFixture : public testing::Test {
-protected:
+ protected:
   static std::uint64_t& clockNs() {
     static std::uint64_t ns = 0;
     return ns;

@@ -493,8 +493,7 @@ TEST_F(UIMainMenuTest, ALeftPressOpensTheItemsDropDownAsTheChainsRoot) {
   bar.addItem("Help", nullptr);
   bar.setSize(sSize(1024, 16));
   bar.initialize();
-  for (unsigned int button : {2u, 3u, 4u})
-    press(bar, 50, 4, button);
+  for (unsigned int button : {2u, 3u, 4u}) press(bar, 50, 4, button);
   EXPECT_EQ(bar.getOpenItem(), nullptr);
   press(bar, 50, 4, 1);
   EXPECT_EQ(bar.getSubMenu(), file);

@@ -20,7 +20,7 @@ const long kUsageDown = 0x51;
 
 // Menu actions record their names.
 class Actions {
-public:
+ public:
   void leaf() { mLog.push_back("leaf"); }
   void other() { mLog.push_back("other"); }
   FunctorIntermediate<void, void>* make(void (Actions::*member)()) {
@@ -30,7 +30,7 @@ public:
 };
 
 class UIMenuInputTest : public UIInputFixture {
-protected:
+ protected:
   // A window at (100, 100) of 200 x 150 with a client spy at window pixels (112, 130) to
   // (162, 180); its title bar at y 100 to 116 is the window itself.
   SpyWindow* addWindow(const char* name, UIMainMenu* bar = nullptr, int x = 100, int y = 100,
@@ -158,8 +158,7 @@ TEST_F(UIMenuInputTest, KeysReachTheDeepestMenuOfTheChain) {
   EXPECT_EQ(mActions.mLog, Log({"leaf"}));
   EXPECT_EQ(mpUI->getPopupMenu(), nullptr);
   // No key down reached the focus element or the window.
-  for (const std::string& line : mLog)
-    EXPECT_EQ(line.find("keydown"), std::string::npos) << line;
+  for (const std::string& line : mLog) EXPECT_EQ(line.find("keydown"), std::string::npos) << line;
 }
 
 TEST_F(UIMenuInputTest, APressInAWindowOrOnTheDesktopClosesTheChain) {

@@ -45,7 +45,7 @@ std::string colorText(sColor c) {
 }
 
 class UIPainterTest : public testing_render::OverlayFixture {
-protected:
+ protected:
   void SetUp() override {
     OverlayFixture::SetUp();
     testing::internal::CaptureStderr();
@@ -79,13 +79,27 @@ protected:
         sRecorded v = {};
         if (textured) {
           const GLTexturedVertex& g = static_cast<const GLTexturedVertex*>(record->vertices)[i];
-          v = {static_cast<int>(std::floor(g.x)), static_cast<int>(std::floor(g.y)),
-               sColor{g.color[0], g.color[1], g.color[2], g.color[3]}, true, g.s, g.t, 0, 0, 0};
+          v = {static_cast<int>(std::floor(g.x)),
+               static_cast<int>(std::floor(g.y)),
+               sColor{g.color[0], g.color[1], g.color[2], g.color[3]},
+               true,
+               g.s,
+               g.t,
+               0,
+               0,
+               0};
         } else {
           const GLVertex& g = static_cast<const GLVertex*>(record->vertices)[i];
           // Lines are replayed through pixel centres: floor gives back the integer points.
-          v = {static_cast<int>(std::floor(g.x)), static_cast<int>(std::floor(g.y)),
-               sColor{g.color[0], g.color[1], g.color[2], g.color[3]}, false, 0, 0, 0, 0, 0};
+          v = {static_cast<int>(std::floor(g.x)),
+               static_cast<int>(std::floor(g.y)),
+               sColor{g.color[0], g.color[1], g.color[2], g.color[3]},
+               false,
+               0,
+               0,
+               0,
+               0,
+               0};
         }
         v.primitive = primitive;
         v.blend = record->flags & RenderSystem::kBlendModeMask;
@@ -142,8 +156,7 @@ TEST_F(UIPainterTest, TheUIPainterDrawsInViewFiveWithTheLevelAsSubLevel) {
   EXPECT_EQ(context->getView(), 5u);
   EXPECT_EQ(rectText(context->getViewport()), rectText(mpViews->getViewport(5)));
   EXPECT_EQ(rectText(context->getScissorRect()), rectText(mpViews->getViewport(5)));
-  EXPECT_EQ(rectText(context->getProjectionRect()),
-            rectText(mpViews->getProjection(5)));
+  EXPECT_EQ(rectText(context->getProjectionRect()), rectText(mpViews->getProjection(5)));
   // The context's blend mode is left; the painter remembers none.
   EXPECT_EQ(context->getBlendMode(), DrawContext::eBlendModeAdd);
   EXPECT_EQ(painter.getBlendMode(), UIPainter::eBlendModeNone);
@@ -201,7 +214,8 @@ TEST_F(UIPainterTest, BlendModeIsSetAtOnceAndTextureAndFilteringByTheNextTexture
 TEST_F(UIPainterTest, InvalidBlendModesAndFilteringsAreFatal) {
   DrawContext* context = mpRender->popContext();
   UIPainter painter(context, 0);
-  EXPECT_DEATH(painter.setBlendMode(static_cast<UIPainter::eBlendMode>(4)), "Invalid blend mode\\.");
+  EXPECT_DEATH(painter.setBlendMode(static_cast<UIPainter::eBlendMode>(4)),
+               "Invalid blend mode\\.");
   EXPECT_DEATH(painter.setTextureFiltering(static_cast<UIPainter::eTextureFiltering>(2)),
                "Invalid texture filtering\\.");
   mpRender->pushContext(context);
@@ -283,7 +297,8 @@ TEST_F(UIPainterTest, AnElementsBorderFollowsItsStyleOverItsOwnSize) {
     element.setSize(sSize(20, 10));
     element.setBorderStyle(c.style);
     element.setBorderColor(sColor::Green);
-    const std::vector<sRecorded> v = paint([&](UIPainter& p) { element.drawBorder(&p); }, sPoint(3, 4));
+    const std::vector<sRecorded> v =
+        paint([&](UIPainter& p) { element.drawBorder(&p); }, sPoint(3, 4));
     EXPECT_EQ(lineColors(v), c.colors) << c.style;
     if (!c.colors.empty()) {
       EXPECT_EQ(lines(v), Lines({"3,4-23,4", "3,4-3,14", "3,13-23,13", "22,4-22,14"})) << c.style;
@@ -361,8 +376,9 @@ TEST_F(UIPainterTest, AnArcOutlinesItsSectorAndZeroSegmentsGiveTheStartRadiusTwi
       {0, 90, 0, {"0,0-100,0", "0,0-100,0"}},
   };
   for (const Case& c : kCases) {
-    const std::vector<sRecorded> v = paint(
-        [&](UIPainter& p) { p.drawArc(sPoint(0, 0), 100, c.start, c.end, sColor::Red, c.segments); });
+    const std::vector<sRecorded> v = paint([&](UIPainter& p) {
+      p.drawArc(sPoint(0, 0), 100, c.start, c.end, sColor::Red, c.segments);
+    });
     EXPECT_EQ(lines(v), c.lines) << c.start << " " << c.segments;
     nextFrame();
   }
@@ -387,8 +403,8 @@ TEST_F(UIPainterTest, AGroupBoxCutsItsTitleSixPixelsInsideItsRightEdge) {
   // Without a title one groove runs along the top.
   const std::vector<sRecorded> plain =
       paint([](UIPainter& p) { p.drawGroup(sRect(0, 0, 40, 50), AutoString::Null, sColor::Red); });
-  EXPECT_EQ(lines(plain), Lines({"38,6-38,50", "39,6-39,50", "0,48-39,48", "0,49-39,49",
-                                 "0,6-40,6", "0,7-40,7", "0,7-0,50", "1,7-1,50"}));
+  EXPECT_EQ(lines(plain), Lines({"38,6-38,50", "39,6-39,50", "0,48-39,48", "0,49-39,49", "0,6-40,6",
+                                 "0,7-40,7", "0,7-0,50", "1,7-1,50"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -484,7 +500,8 @@ TEST_F(UIPainterTest, TextAtAPointHasNoLengthLimitAndStopsOnlyLeftOfOrAboveTheWi
   const std::vector<sRecorded> none = paint([](UIPainter& p) {
     p.drawString(sPoint(0, 0), AutoString::Null, sColor::White);
     p.drawString(sPoint(0, 0), "", sColor::White);
-    p.drawString(sRect(0, 0, 60, 12), AutoString::Null, sColor::White, UIPainter::eAlignmentLeftTop);
+    p.drawString(sRect(0, 0, 60, 12), AutoString::Null, sColor::White,
+                 UIPainter::eAlignmentLeftTop);
   });
   EXPECT_TRUE(none.empty());
 }

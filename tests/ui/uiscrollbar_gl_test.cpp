@@ -16,7 +16,7 @@ using testing_render::OverlayFixture;
 using testing_ui::rectText;
 
 class UIScrollPaintTest : public OverlayFixture {
-protected:
+ protected:
   void SetUp() override {
     OverlayFixture::SetUp();
     testing::internal::CaptureStderr();
@@ -53,7 +53,7 @@ protected:
 };
 
 class Opener {
-public:
+ public:
   void closed(UIDialog*) {}
 };
 
@@ -85,8 +85,8 @@ TEST_F(UIScrollPaintTest, AFormsVerticalBarPaintsItsTrackAndThumb) {
 
 TEST_F(UIScrollPaintTest, TheMessageDialogDrawsItsTextCentredInTheFontColour) {
   Opener opener;
-  UIMessageDialog* dialog =
-      new UIMessageDialog("Causion", "Resource is modified.Do you save it?", 2, &opener, &Opener::closed);
+  UIMessageDialog* dialog = new UIMessageDialog("Causion", "Resource is modified.Do you save it?",
+                                                2, &opener, &Opener::closed);
   mpUI->addWindow(dialog);
   paintFrame();
   beginFrame();

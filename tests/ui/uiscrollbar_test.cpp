@@ -19,10 +19,12 @@ using namespace testing_ui;
 // The geometry types have no equality; they are compared as text.
 std::string text(sRect const& r) { return rectText(r); }
 std::string text(sPoint const& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
-std::string text(sSize const& s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+std::string text(sSize const& s) {
+  return std::to_string(s.width) + "x" + std::to_string(s.height);
+}
 
 class UIScrollBarTest : public UIFixture {
-protected:
+ protected:
   // A vertical bar 12 x 124 (track 100) over [minimum, maximum] with the range, at position.
   static void setUp(UIScrollBar& bar, int minimum, int maximum, unsigned int range, int position,
                     unsigned int length = 124) {
@@ -32,7 +34,9 @@ protected:
     bar.setBarPosition(position);
     bar.setBarRange(range);
   }
-  static void mouse(UIScrollBar& bar, UIMessage const& message) { bar.sendMessage(message, nullptr); }
+  static void mouse(UIScrollBar& bar, UIMessage const& message) {
+    bar.sendMessage(message, nullptr);
+  }
 };
 
 TEST_F(UIScrollBarTest, ConstructionGivesSizesAndSpinButtons) {
@@ -75,7 +79,8 @@ TEST_F(UIScrollBarTest, PositionMinimumMaximumAndRangeClamp) {
   for (const Case& c : cases) {
     UIScrollBar bar(UIScrollBar::eBarDirectionVertical);
     setUp(bar, c.minimum, c.maximum, c.range, c.position);
-    EXPECT_EQ(bar.getBarPosition(), c.expected) << c.minimum << " " << c.maximum << " " << c.range << " " << c.position;
+    EXPECT_EQ(bar.getBarPosition(), c.expected)
+        << c.minimum << " " << c.maximum << " " << c.range << " " << c.position;
   }
   // New bounds re-clamp the position.
   UIScrollBar bar(UIScrollBar::eBarDirectionVertical);
@@ -226,7 +231,7 @@ TEST_F(UIScrollBarTest, TheWheelMovesAgainstItsAmountAlongTheAxis) {
 // The form's bars
 
 class UIFormBarTest : public UIFixture {
-protected:
+ protected:
   static UIBase* client(UIForm& form, sSize size, sPoint position = sPoint(0, 0)) {
     UIBase* element = new UIBase(0);
     element->setPosition(position);
@@ -261,7 +266,8 @@ TEST_F(UIFormBarTest, BarsAreHiddenChildrenOnlyWithAttributeOne) {
   EXPECT_FALSE(form.getVerticalBar()->isVisible());
   EXPECT_EQ(form.getChildCount(), 3u);
   UIBase* last = nullptr;
-  for (LinkIterator<UIBase> it = form.getChildrenBegin(); it != form.getChildrenEnd(); ++it) last = *it;
+  for (LinkIterator<UIBase> it = form.getChildrenBegin(); it != form.getChildrenEnd(); ++it)
+    last = *it;
   EXPECT_EQ(last, form.getClientHolder());
 }
 

@@ -32,7 +32,7 @@ const std::string kCommittedImages = std::string(QUORVEL_SOURCE_DIR) + "/resourc
 
 // Records what the painter holds when the element paints; optionally paints a fill and a text.
 class PaintProbe : public UIBase {
-public:
+ public:
   struct sSeen {
     std::string name;
     u32 key;
@@ -45,7 +45,9 @@ public:
 
   void eventPaint(UIPainter* painter) override {
     DrawContext* context = painter->getContext();
-    if (mpSeen) mpSeen->push_back({mName, context->getKey(), context->getScissorRect(), painter->getOrigin()});
+    if (mpSeen)
+      mpSeen->push_back(
+          {mName, context->getKey(), context->getScissorRect(), painter->getOrigin()});
     if (mFill) {
       // Larger than the element: the draw region clips it.
       painter->drawRect(sRect(-50, -50, 200, 200), sColor::Red);
@@ -55,7 +57,7 @@ public:
 
   bool mFill = false;
 
-private:
+ private:
   std::string mName;
   std::vector<sSeen>* mpSeen;
 };
@@ -68,7 +70,7 @@ std::string rectText(sRect const& r) {
 // The engine systems the UI draws with, over a 320 x 240 window and a fresh resources folder
 // holding the committed images.
 class UIDrawTest : public ResourceFixture {
-protected:
+ protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ResourceFixture::SetUp();
@@ -168,7 +170,7 @@ TEST_F(UIDrawTest, DrawGivesEveryJobThreadAContextAndPaintsTheDesktopAtLevelZero
 
 // Each records its own draw key: menus of one chain paint in separate jobs.
 class KeyMenu : public UIMenu {
-public:
+ public:
   void eventPaint(UIPainter* painter) override { mKey = painter->getContext()->getKey(); }
   u32 mKey = 0;
 };
@@ -253,7 +255,8 @@ TEST_F(UIDrawTest, AFillAndATextOverItStayInsideTheElementsDrawRegion) {
   EXPECT_EQ(rgba[1], 0);
   pixelAt(100, 100, rgba);
   EXPECT_EQ(rgba[0], 255) << "the region's corner";
-  for (const sPoint& outside : {sPoint(99, 110), sPoint(150, 110), sPoint(120, 99), sPoint(120, 130)}) {
+  for (const sPoint& outside :
+       {sPoint(99, 110), sPoint(150, 110), sPoint(120, 99), sPoint(120, 130)}) {
     pixelAt(outside.x, outside.y, rgba);
     EXPECT_NE(rgba[0], 255) << outside.x << "," << outside.y;
   }
@@ -285,8 +288,8 @@ TEST_F(UIDrawTest, TheWallpaperIsStretchedOverTheDesktopWithoutBlending) {
     int red;
     int green;
   };
-  const Case kCases[] = {{0, 0, 0, 0}, {319, 0, 252, 0}, {0, 239, 0, 248}, {319, 239, 252, 248},
-                         {160, 120, 128, 128}};
+  const Case kCases[] = {
+      {0, 0, 0, 0}, {319, 0, 252, 0}, {0, 239, 0, 248}, {319, 239, 252, 248}, {160, 120, 128, 128}};
   for (const Case& c : kCases) {
     unsigned char rgba[4];
     pixelAt(c.x, c.y, rgba);
@@ -300,7 +303,7 @@ TEST_F(UIDrawTest, TheWallpaperIsStretchedOverTheDesktopWithoutBlending) {
 // Settings
 
 class UISettingsTest : public UIDrawTest {
-protected:
+ protected:
   void SetUp() override {
     UIDrawTest::SetUp();
     SystemManager::getInstance()->addSystem(mpUI);
@@ -347,10 +350,12 @@ TEST_F(UISettingsTest, ChangedColoursAndTheWallpaperComeBackFromTheFile) {
   mpUI->MenuSelectFontColor = UISystem::mDefaultMenuSelectFontColor;
   setWallpaper(nullptr);
   load();
-  EXPECT_EQ(static_cast<unsigned int>(mpUI->WindowColor), static_cast<unsigned int>(sColor{1, 2, 3, 4}));
+  EXPECT_EQ(static_cast<unsigned int>(mpUI->WindowColor),
+            static_cast<unsigned int>(sColor{1, 2, 3, 4}));
   EXPECT_EQ(static_cast<unsigned int>(mpUI->MenuSelectFontColor),
             static_cast<unsigned int>(sColor{5, 6, 7, 8}));
-  EXPECT_EQ(static_cast<unsigned int>(mpUI->MenuColor), static_cast<unsigned int>(sColor{9, 9, 9, 9}));
+  EXPECT_EQ(static_cast<unsigned int>(mpUI->MenuColor),
+            static_cast<unsigned int>(sColor{9, 9, 9, 9}));
   // The registered resource is shared: the desktop holds one more reference on it.
   EXPECT_EQ(mpUI->getDesktop()->getWallpaper(), texture);
   EXPECT_EQ(texture->getRef(), 2);

@@ -82,17 +82,20 @@ TEST_F(UISystemTest, TheThemeStartsFromTheDefaults) {
   const Case kCases[] = {
       {&UISystem::FontColor, &UISystem::mDefaultFontColor, "255,255,255,255"},
       {&UISystem::ClientFontColor, &UISystem::mDefaultClientFontColor, "0,0,0,255"},
-      {&UISystem::ClientSelectFontColor, &UISystem::mDefaultClientSelectFontColor, "255,255,255,255"},
+      {&UISystem::ClientSelectFontColor, &UISystem::mDefaultClientSelectFontColor,
+       "255,255,255,255"},
       {&UISystem::DisableFontColor, &UISystem::mDefaultDisableFontColor, "105,105,105,255"},
       {&UISystem::WindowColor, &UISystem::mDefaultWindowColor, "0,0,255,255"},
       {&UISystem::HighLightColor, &UISystem::mDefaultHighLightColor, "192,192,255,255"},
       {&UISystem::DarkLightColor, &UISystem::mDefaultDarkLightColor, "0,0,128,255"},
       {&UISystem::ClientRegionColor, &UISystem::mDefaultClientRegionColor, "255,255,255,255"},
-      {&UISystem::ClientRegionSelectColor, &UISystem::mDefaultClientRegionSelectColor, "32,32,255,255"},
+      {&UISystem::ClientRegionSelectColor, &UISystem::mDefaultClientRegionSelectColor,
+       "32,32,255,255"},
       {&UISystem::ActiveTitleBarColor, &UISystem::mDefaultActiveTitleBarColor, "0,0,128,255"},
       {&UISystem::DeactiveTitleBarColor, &UISystem::mDefaultDeactiveTitleBarColor, "0,0,64,255"},
       {&UISystem::ActiveTitleFontColor, &UISystem::mDefaultActiveTitleFontColor, "255,255,255,255"},
-      {&UISystem::DeactiveTitleFontColor, &UISystem::mDefaultDeactiveTitleFontColor, "128,128,128,255"},
+      {&UISystem::DeactiveTitleFontColor, &UISystem::mDefaultDeactiveTitleFontColor,
+       "128,128,128,255"},
       {&UISystem::ScrollBarBaseColor, &UISystem::mDefaultScrollBarBaseColor, "128,128,255,255"},
       {&UISystem::MenuColor, &UISystem::mDefaultMenuColor, "224,224,224,255"},
       {&UISystem::MenuSelectColor, &UISystem::mDefaultMenuSelectColor, "32,32,255,255"},
@@ -109,14 +112,26 @@ TEST_F(UISystemTest, TheThemeStartsFromTheDefaults) {
 TEST_F(UISystemTest, SettingsPublishSixteenColoursInOrderThenTheWallpaper) {
   PropertyList list;
   mpUI->makePropertyList(list);
-  const std::vector<std::string> expected = {
-      "FontColor",           "ClientFontColor",       "DisableFontColor",     "WindowColor",
-      "HighLightColor",      "DarkLightColor",        "ClientRegionColor",    "ActiveTitleBarColor",
-      "DeactiveTitleBarColor", "ActiveTitleFontColor", "DeactiveTitleFontColor",
-      "ScrollBarBaseColor",  "MenuSelectColor",       "MenuFontColor",        "MenuDisableFontColor",
-      "MenuSelectFontColor", "Wallpaper"};
+  const std::vector<std::string> expected = {"FontColor",
+                                             "ClientFontColor",
+                                             "DisableFontColor",
+                                             "WindowColor",
+                                             "HighLightColor",
+                                             "DarkLightColor",
+                                             "ClientRegionColor",
+                                             "ActiveTitleBarColor",
+                                             "DeactiveTitleBarColor",
+                                             "ActiveTitleFontColor",
+                                             "DeactiveTitleFontColor",
+                                             "ScrollBarBaseColor",
+                                             "MenuSelectColor",
+                                             "MenuFontColor",
+                                             "MenuDisableFontColor",
+                                             "MenuSelectFontColor",
+                                             "Wallpaper"};
   std::vector<std::string> names;
-  for (LinkIterator<PropertyBase> it = list.begin(); it != list.end(); ++it) names.push_back((*it)->getName());
+  for (LinkIterator<PropertyBase> it = list.begin(); it != list.end(); ++it)
+    names.push_back((*it)->getName());
   EXPECT_EQ(names, expected);
   // The colours are the members themselves.
   PropertyBase* window = list.find("WindowColor", ePropertyColor);
@@ -168,7 +183,7 @@ TEST_F(UISystemTest, TheUpdateFollowsTheMouseAndThenTheKeyboard) {
 
 // Counts the game-view drawings the views ask for.
 class CountingUISystem : public UISystem {
-public:
+ public:
   void draw(DrawContext* context) override {
     ++mDrawn;
     mpLast = context;

@@ -19,7 +19,7 @@ namespace testing_ui {
 typedef std::vector<std::string> Log;
 
 class SpyElement : public UIBase {
-public:
+ public:
   SpyElement(const char* name, Log* log, unsigned int attribute = 0)
       : UIBase(attribute), mName(name), mpLog(log) {}
 
@@ -72,7 +72,7 @@ public:
     return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
   }
 
-private:
+ private:
   void record(const std::string& what) {
     if (mpLog) mpLog->push_back(mName + " " + what);
     const std::string handler = what.substr(0, what.find(' '));
@@ -87,7 +87,7 @@ private:
 };
 
 class UITestApplication : public Application {
-public:
+ public:
   explicit UITestApplication(const sInitializer* initializer) : Application(initializer) {}
   void setup() override {}
   void update(float) override {}
@@ -100,7 +100,7 @@ inline const Application::sInitializer* uiInitializer() {
 
 // The application and the UI system; the start trace is kept.
 class UIFixture : public testing::Test {
-protected:
+ protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     mpApplication = new UITestApplication(uiInitializer());

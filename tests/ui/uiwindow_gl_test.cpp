@@ -14,7 +14,7 @@ namespace {
 using testing_render::OverlayFixture;
 
 class UIWindowPaintTest : public OverlayFixture {
-protected:
+ protected:
   void SetUp() override {
     OverlayFixture::SetUp();
     testing::internal::CaptureStderr();

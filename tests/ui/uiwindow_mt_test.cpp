@@ -29,7 +29,7 @@ struct sRecord {
 };
 
 class UIWindowThreadsTest : public OverlayFixture {
-protected:
+ protected:
   void SetUp() override {
     // The software rasteriser's own worker threads are not instrumented and would be reported
     // by ThreadSanitizer at the replay; the jobs under test are the UI's, not the driver's.
@@ -65,8 +65,9 @@ protected:
     std::vector<sRecord> records;
     for (const RenderSystem::sDrawCommand* draw : drawRecords()) {
       const bool textured = (draw->flags >> RenderSystem::kTexturedShift) & 1u;
-      const size_t size = testing_render::vertexNum(draw) *
-                          (textured ? sizeof(RenderSystem::sGLTexturedVertex) : sizeof(RenderSystem::sGLVertex));
+      const size_t size =
+          testing_render::vertexNum(draw) *
+          (textured ? sizeof(RenderSystem::sGLTexturedVertex) : sizeof(RenderSystem::sGLVertex));
       const unsigned char* bytes = static_cast<const unsigned char*>(draw->vertices);
       records.push_back({draw->key, draw->flags, std::vector<unsigned char>(bytes, bytes + size)});
     }

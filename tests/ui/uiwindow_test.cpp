@@ -13,7 +13,7 @@ namespace {
 using namespace testing_ui;
 
 class UIWindowTest : public UIInputFixture {
-protected:
+ protected:
   SpyWindow* makeWindow(const char* name, unsigned int attribute = 7, UIWindow* owner = nullptr,
                         sPoint position = sPoint(100, 100), sSize size = sSize(200, 150)) {
     SpyWindow* window = new SpyWindow(name, &mLog, attribute, owner);
@@ -36,7 +36,8 @@ protected:
   }
   std::vector<UIWindow*> windows() const {
     std::vector<UIWindow*> out;
-    for (LinkIterator<UIWindow> it = mpUI->getWindowList().begin(); it != mpUI->getWindowList().end(); ++it)
+    for (LinkIterator<UIWindow> it = mpUI->getWindowList().begin();
+         it != mpUI->getWindowList().end(); ++it)
       out.push_back(*it);
     return out;
   }
@@ -72,7 +73,8 @@ TEST_F(UIWindowTest, ConstructionPlacesAndBuildsTheButtons) {
   // Children after the client holder: close, minimize, maximize, normalize.
   std::vector<int> types;
   for (LinkIterator<UIBase> it = window.getChildrenBegin(); it != window.getChildrenEnd(); ++it)
-    if (UISystemButton* button = dynamic_cast<UISystemButton*>(*it)) types.push_back(button->getButtonType());
+    if (UISystemButton* button = dynamic_cast<UISystemButton*>(*it))
+      types.push_back(button->getButtonType());
   EXPECT_EQ(types, (std::vector<int>{3, 1, 0, 2}));
   EXPECT_EQ(rectText(window.getCloseButton()->getRelRegion()), "0,0,14,14");
 
@@ -97,7 +99,8 @@ TEST_F(UIWindowTest, TheLayoutFollowsTheAttributeAndSize) {
       {0, false, false, false, "2,2,198,148", "4,4,196,16"},
   };
   for (const Case& c : kCases) {
-    UIWindow window(UIWindow::eStyleConvex, c.attribute, c.close, c.minimize, c.maximize, 0, nullptr);
+    UIWindow window(UIWindow::eStyleConvex, c.attribute, c.close, c.minimize, c.maximize, 0,
+                    nullptr);
     window.setSize(sSize(200, 150));
     window.resetLayout();
     EXPECT_EQ(rectText(window.getClientRegion()), c.client) << c.attribute;
@@ -146,7 +149,9 @@ TEST_F(UIWindowTest, DraggingTheTitleMovesTheWindowWithItsTopKeptAt16) {
   EXPECT_EQ(window->getPosition().y, 16);
   release(180, 5);
   frame();
-  EXPECT_EQ(window->getWindowStatus() & (UIWindow::eWindowStatusMoving | UIWindow::eWindowStatusSizing), 0u);
+  EXPECT_EQ(window->getWindowStatus() &
+                (UIWindow::eWindowStatusMoving | UIWindow::eWindowStatusSizing),
+            0u);
 }
 
 TEST_F(UIWindowTest, AWindowMovableWithoutATitleBarDoesNotMove) {
