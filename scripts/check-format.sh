@@ -3,9 +3,8 @@
 # clang-format 14 (the version of Debian 12: other versions format differently). Lists each file
 # that differs with the number of its lines that would change.
 #
-# Report only for now: the differences are listed and the check succeeds. With --strict, or
-# QUORVEL_FORMAT_STRICT=1 in the environment, any difference fails the check; scripts/test.sh
-# passes --strict once the tree has been formatted.
+# Without --strict (or QUORVEL_FORMAT_STRICT=1 in the environment) it only reports; with it,
+# any difference fails the check, as scripts/test.sh runs it.
 #   Format the tree:  git ls-files '*.cpp' '*.h' | xargs clang-format-14 -i
 set -euo pipefail
 cd "$(dirname "$0")/.."

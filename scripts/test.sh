@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-# Report only until the tree is formatted once; then it takes --strict.
-bash scripts/check-format.sh
+# Every tracked source in the format of .clang-format, or the run fails.
+bash scripts/check-format.sh --strict
 jobs=$(nproc)
 export SDL_VIDEODRIVER=offscreen
 build() {  # dir, sanitizer
