@@ -66,23 +66,11 @@ void AnimPrimitive::setAllocator(AllocatorBase* allocator) {
 }
 
 void* AnimPrimitive::allocate(unsigned int size) {
-  AllocatorBase* allocator = mpAllocator ? mpAllocator : AllocatorBase::getGlobalAllocator();
-  void* block = allocator->allocate(static_cast<int>(size), kAllocationAlignment);
-  DEV_CHECK(block, "Not enough memory.");
-  return block;
+  return AllocatorBase::allocateForClass(mpAllocator, size, kAllocationAlignment);
 }
 
 void AnimPrimitive::deallocate(void* pointer) {
-  if (!pointer) return;
-  // Blocks made before the allocator was set go back to the global heap.
-  AllocatorBase* allocator = mpAllocator;
-  if (allocator) {
-    const char* heap = static_cast<const char*>(allocator->getHeap());
-    const char* block = static_cast<const char*>(pointer);
-    if (block < heap || block >= heap + allocator->getHeapSize()) allocator = nullptr;
-  }
-  if (!allocator) allocator = AllocatorBase::getGlobalAllocator();
-  allocator->deallocate(pointer);
+  AllocatorBase::deallocateForClass(mpAllocator, pointer);
 }
 
 void* AnimPrimitive::operator new(std::size_t size) {

@@ -51,3 +51,20 @@ AllocatorBase* AllocatorBase::getGlobalAllocator() {
   static GlobalAllocator sGlobal;
   return &sGlobal;
 }
+
+void* AllocatorBase::allocateForClass(AllocatorBase* classAllocator, unsigned int size,
+                                      unsigned int alignment) {
+  AllocatorBase* allocator = classAllocator ? classAllocator : getGlobalAllocator();
+  void* block = allocator->allocate(static_cast<int>(size), alignment);
+  DEV_CHECK(block, "Not enough memory.");
+  return block;
+}
+
+void AllocatorBase::deallocateForClass(AllocatorBase* classAllocator, void* pointer) {
+  if (!pointer) return;
+  if (classAllocator && classAllocator->holds(pointer)) {
+    classAllocator->deallocate(pointer);
+  } else {
+    getGlobalAllocator()->deallocate(pointer);
+  }
+}

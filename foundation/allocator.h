@@ -44,6 +44,20 @@ class AllocatorBase {
   // ended from elsewhere while it ran (exit) still holds blocks that are no leak.
   static AllocatorBase* getGlobalAllocator();
 
+  // What the class families with an allocator of their own (set once, the global heap until
+  // then) share: a block from the class allocator or, while none is set, the global heap
+  // ("Not enough memory." when neither has room); and its return to the heap it came from, so
+  // blocks made before the class allocator was set go back to the global heap.
+  static void* allocateForClass(AllocatorBase* classAllocator, unsigned int size,
+                                unsigned int alignment);
+  static void deallocateForClass(AllocatorBase* classAllocator, void* pointer);
+
+  bool holds(const void* pointer) const {
+    const char* heap = static_cast<const char*>(mpHeap);
+    const char* block = static_cast<const char*>(pointer);
+    return block >= heap && block < heap + mHeapSize;
+  }
+
  protected:
   void* mpRaw;   // what is given back at destruction
   void* mpHeap;  // mpRaw rounded up to 128
