@@ -5,52 +5,16 @@
 #include <string>
 
 #include "engine/jobsystem.h"
-#include "tests/support/rendertesting.h"
+#include "tests/ui/uipainttesting.h"
 #include "tests/ui/uitesting.h"
 #include "ui/uidialog.h"
 #include "ui/uisystem.h"
 
 namespace {
 
-using testing_render::OverlayFixture;
 using testing_ui::rectText;
 
-class UIScrollPaintTest : public OverlayFixture {
- protected:
-  void SetUp() override {
-    OverlayFixture::SetUp();
-    testing::internal::CaptureStderr();
-    mpJobs = JobSystem::create(65536, 1);
-    mpUI = UISystem::create();
-    testing::internal::GetCapturedStderr();
-  }
-  void TearDown() override {
-    testing::internal::CaptureStderr();
-    mpUI->destroy();
-    mpJobs->destroy();
-    testing::internal::GetCapturedStderr();
-    OverlayFixture::TearDown();
-  }
-
-  void paintFrame() {
-    mpUI->preprocess();
-    mpUI->update();
-    mpUI->draw();
-    mpUI->postprocess();
-    runFrame();
-  }
-  std::string pixel(int x, int y) const {
-    unsigned char rgba[4];
-    pixelAt(x, y, rgba);
-    return std::to_string(rgba[0]) + "," + std::to_string(rgba[1]) + "," + std::to_string(rgba[2]);
-  }
-  static std::string text(sColor c) {
-    return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
-  }
-
-  JobSystem* mpJobs = nullptr;
-  UISystem* mpUI = nullptr;
-};
+class UIScrollPaintTest : public testing_ui::UIPaintFixture {};
 
 class Opener {
  public:

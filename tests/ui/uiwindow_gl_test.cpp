@@ -5,47 +5,14 @@
 #include <string>
 
 #include "engine/jobsystem.h"
-#include "tests/support/rendertesting.h"
+#include "tests/ui/uipainttesting.h"
 #include "ui/uibutton.h"
 #include "ui/uisystem.h"
 
 namespace {
 
-using testing_render::OverlayFixture;
-
-class UIWindowPaintTest : public OverlayFixture {
+class UIWindowPaintTest : public testing_ui::UIPaintFixture {
  protected:
-  void SetUp() override {
-    OverlayFixture::SetUp();
-    testing::internal::CaptureStderr();
-    mpJobs = JobSystem::create(65536, 1);
-    mpUI = UISystem::create();
-    testing::internal::GetCapturedStderr();
-  }
-  void TearDown() override {
-    testing::internal::CaptureStderr();
-    mpUI->destroy();
-    mpJobs->destroy();
-    testing::internal::GetCapturedStderr();
-    OverlayFixture::TearDown();
-  }
-
-  // One frame of the UI, replayed.
-  void paintFrame() {
-    mpUI->preprocess();
-    mpUI->update();
-    mpUI->draw();
-    mpUI->postprocess();
-    runFrame();
-  }
-  std::string pixel(int x, int y) const {
-    unsigned char rgba[4];
-    pixelAt(x, y, rgba);
-    return std::to_string(rgba[0]) + "," + std::to_string(rgba[1]) + "," + std::to_string(rgba[2]);
-  }
-  static std::string text(sColor c) {
-    return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
-  }
   UIWindow* makeWindow(int x, int y) {
     UIWindow* window = new UIWindow(UIWindow::eStyleConvex, 7, true, true, true, 4, nullptr);
     window->setPosition(sPoint(x, y));
@@ -53,9 +20,6 @@ class UIWindowPaintTest : public OverlayFixture {
     mpUI->addWindow(window);
     return window;
   }
-
-  JobSystem* mpJobs = nullptr;
-  UISystem* mpUI = nullptr;
 };
 
 TEST_F(UIWindowPaintTest, TheActiveWindowsTitleBarAndTheWindowBehindIt) {
