@@ -26,21 +26,8 @@ class AnimationPlayers : public ResourceFixture {
     return {player.getAnimSequencerNum(), player.getAnimCellNum(), player.getAnimCollisionNum(),
             player.getAnimGeneratorNum()};
   }
-  // A track "N" of animation players whose "Resource" lane names that animation at frame 0.
   static void addNestedTrack(SequencerResourceIntermediate* sequence, const char* path) {
-    sequence->addTrack(AnimSequencer::getStaticTypeInfo(), "N");
-    AnimSequencer player(nullptr);
-    List<ControlBase> controls;
-    player.makeControlList(controls);
-    sequence->addLane("N", *controls.begin());
-    for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) delete *it;
-    sequence->addKey("N", "Resource", 0, SR::eInterpolateTrigger);
-    u8* key = static_cast<u8*>(sequence->findNativeKey("N", "Resource", 0));
-    ASSERT_NE(key, nullptr);
-    SR::writeWord(key + 4, AnimResource::getStaticTypeInfo()->getID());
-    std::memset(key + SR::kResourcePathOffset, 0, SR::kResourcePathSize);
-    std::memcpy(key + SR::kResourcePathOffset, path, std::strlen(path) + 1);
-    SR::writeWord(key + SR::kResourceHashOffset, AutoString(path).hash());
+    addNestedPlayerTrack<AnimSequencer>(sequence, AnimResource::getStaticTypeInfo(), path);
   }
 };
 

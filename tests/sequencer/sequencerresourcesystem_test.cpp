@@ -14,22 +14,9 @@ class SequenceResources : public ResourceFixture {
   SequencerResourceIntermediate* newSequence() {
     return mpSystem->createResource<SequencerResourceIntermediate>(nullptr);
   }
-  // A track "N" of players whose "Resource" lane names the sequence of that path at frame 0.
   static void addPlayerTrack(SequencerResourceIntermediate* sequence, const char* path) {
-    sequence->addTrack(Sequencer::getStaticTypeInfo(), "N");
-    Sequencer player(nullptr);
-    List<ControlBase> controls;
-    player.makeControlList(controls);
-    sequence->addLane("N", *controls.begin());
-    for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) delete *it;
-    sequence->addKey("N", "Resource", 0, SR::eInterpolateTrigger);
-    // The editor writes the resource block into the record itself.
-    u8* key = static_cast<u8*>(sequence->findNativeKey("N", "Resource", 0));
-    ASSERT_NE(key, nullptr);
-    SR::writeWord(key + 4, SequencerResourceIntermediate::getStaticTypeInfo()->getID());
-    std::memset(key + SR::kResourcePathOffset, 0, SR::kResourcePathSize);
-    std::memcpy(key + SR::kResourcePathOffset, path, std::strlen(path) + 1);
-    SR::writeWord(key + SR::kResourceHashOffset, AutoString(path).hash());
+    addNestedPlayerTrack<Sequencer>(sequence, SequencerResourceIntermediate::getStaticTypeInfo(),
+                                    path);
   }
   static Sequencer* nestedPlayer(Sequencer& player) {
     if (player.getTrackNum() == 0) return nullptr;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,27 @@ class SequenceFixture : public testing::Test {
   TestFolder mFolder;
   SequencerResourceIntermediate* mpSequence = nullptr;
 };
+
+// A track "N" of players of class Player whose "Resource" lane names the resource of the given
+// class and path at frame 0, written into the key record as the editor writes it.
+template <class Player>
+void addNestedPlayerTrack(SequencerResourceIntermediate* sequence, const TypeInfo* resourceType,
+                          const char* path) {
+  typedef SequencerResource SR;
+  sequence->addTrack(Player::getStaticTypeInfo(), "N");
+  Player player(nullptr);
+  List<ControlBase> controls;
+  player.makeControlList(controls);
+  sequence->addLane("N", *controls.begin());
+  for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) delete *it;
+  sequence->addKey("N", "Resource", 0, SR::eInterpolateTrigger);
+  u8* key = static_cast<u8*>(sequence->findNativeKey("N", "Resource", 0));
+  ASSERT_NE(key, nullptr);
+  SR::writeWord(key + 4, resourceType->getID());
+  std::memset(key + SR::kResourcePathOffset, 0, SR::kResourcePathSize);
+  std::memcpy(key + SR::kResourcePathOffset, path, std::strlen(path) + 1);
+  SR::writeWord(key + SR::kResourceHashOffset, AutoString(path).hash());
+}
 
 // A player over the fixture's sequence whose first track object is a puppet.
 inline Puppet* puppetOf(Sequencer& player, u32 track = 0) {
