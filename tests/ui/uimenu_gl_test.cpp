@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/rendersystem.h"
-#include "tests/support/rendertesting.h"
+#include "tests/ui/uipainttesting.h"
 #include "ui/uimessage.h"
 #include "ui/uisystem.h"
 
@@ -17,21 +17,8 @@ struct sRGB {
   int blue;
 };
 
-class UIMenuPaintTest : public testing_render::OverlayFixture {
+class UIMenuPaintTest : public testing_ui::UIPaintFixture {
  protected:
-  void SetUp() override {
-    OverlayFixture::SetUp();
-    testing::internal::CaptureStderr();
-    mpUI = UISystem::create();
-    testing::internal::GetCapturedStderr();
-  }
-  void TearDown() override {
-    testing::internal::CaptureStderr();
-    mpUI->destroy();
-    testing::internal::GetCapturedStderr();
-    OverlayFixture::TearDown();
-  }
-
   // Paints the roots as the UI system's draw jobs would, at levels 1, 2, ..., and replays the
   // frame.
   void paint(std::initializer_list<UIBase*> roots) {
@@ -61,8 +48,6 @@ class UIMenuPaintTest : public testing_render::OverlayFixture {
         if (same(at(x, y), color)) ++n;
     return n;
   }
-
-  UISystem* mpUI = nullptr;
 };
 
 TEST_F(UIMenuPaintTest, AMenuPaintsItsRowsMarksAndArrowInTheThemeColours) {

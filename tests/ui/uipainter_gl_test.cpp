@@ -11,7 +11,7 @@
 #include "engine/toolsystem.h"
 #include "engine/viewsystem.h"
 #include "foundation/autostring.h"
-#include "tests/support/rendertesting.h"
+#include "tests/ui/uipainttesting.h"
 #include "ui/uibase.h"
 #include "ui/uisystem.h"
 
@@ -44,21 +44,8 @@ std::string colorText(sColor c) {
   return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
 }
 
-class UIPainterTest : public testing_render::OverlayFixture {
+class UIPainterTest : public testing_ui::UIPaintFixture {
  protected:
-  void SetUp() override {
-    OverlayFixture::SetUp();
-    testing::internal::CaptureStderr();
-    mpUI = UISystem::create();
-    testing::internal::GetCapturedStderr();
-  }
-  void TearDown() override {
-    testing::internal::CaptureStderr();
-    mpUI->destroy();
-    testing::internal::GetCapturedStderr();
-    OverlayFixture::TearDown();
-  }
-
   // Paints into a pool context with a UI painter at level 1 and closes the frame.
   template <typename Paint>
   std::vector<sRecorded> paint(Paint draw, sPoint origin = sPoint(0, 0)) {
@@ -139,8 +126,6 @@ class UIPainterTest : public testing_render::OverlayFixture {
     mpRender->executeCommand();
     beginFrame();
   }
-
-  UISystem* mpUI = nullptr;
 };
 
 typedef std::vector<std::string> Lines;
