@@ -180,7 +180,8 @@ long long clamp64(long long value, long long low, long long high) {
 
 long long saturatedAdd(long long a, long long b) {
   long long sum;
-  if (__builtin_add_overflow(a, b, &sum)) return b < 0 ? (-9223372036854775807ll - 1) : 9223372036854775807ll;
+  if (__builtin_add_overflow(a, b, &sum))
+    return b < 0 ? (-9223372036854775807ll - 1) : 9223372036854775807ll;
   return sum;
 }
 
@@ -214,13 +215,16 @@ const char* UITextControl::getPropertyString(char* buffer) const {
   if (mMode == eModeHexadecimal) {
     switch (property->getType()) {
       case eCodeS8:
-        return hexText(buffer, static_cast<u32>(static_cast<s32>(property->getByType<signed char>(index))));
+        return hexText(buffer,
+                       static_cast<u32>(static_cast<s32>(property->getByType<signed char>(index))));
       case eCodeS16:
-        return hexText(buffer, static_cast<u32>(static_cast<s32>(property->getByType<short>(index))));
+        return hexText(buffer,
+                       static_cast<u32>(static_cast<s32>(property->getByType<short>(index))));
       case eCodeS32:
         return hexText(buffer, static_cast<u32>(property->getByType<int>(index)));
       case eCodeS64:
-        return hexText(buffer, static_cast<unsigned long long>(property->getByType<long long>(index)));
+        return hexText(buffer,
+                       static_cast<unsigned long long>(property->getByType<long long>(index)));
       case eCodeU8:
         return hexText(buffer, property->getByType<unsigned char>(index));
       case eCodeU16:
@@ -487,11 +491,9 @@ void UITextControl::eventPaint(UIPainter* painter) {
           painter->drawString(pen, all.substr(first, start - first).c_str(), ui->ClientFontColor);
           pen.x += 6 * (start - first);
         }
-        painter->drawString(pen, all.substr(start, end - start).c_str(),
-                            ui->ClientSelectFontColor);
+        painter->drawString(pen, all.substr(start, end - start).c_str(), ui->ClientSelectFontColor);
         pen.x += 6 * (end - start);
-        if (end < length)
-          painter->drawString(pen, all.substr(end).c_str(), ui->ClientFontColor);
+        if (end < length) painter->drawString(pen, all.substr(end).c_str(), ui->ClientFontColor);
         drawn = true;
       }
     }
@@ -754,7 +756,8 @@ void UINumericControl::notifySlideButton(UIButton*) {
   const int amount = mpSlideButton ? mpSlideButton->getSlideAmount() : 0;
   if (amount == 0) return;
   setNumeric(mStart);
-  const unsigned int keys = UISystem::getInstance() ? UISystem::getInstance()->getCombinationKey() : 0;
+  const unsigned int keys =
+      UISystem::getInstance() ? UISystem::getInstance()->getCombinationKey() : 0;
   const float step = (keys & 1u) ? 1.0f : ((keys & 4u) ? 0.01f : 0.1f);
   addNumeric(-static_cast<float>(amount) * step);
   selectAll();
@@ -772,9 +775,8 @@ void UINumericControl::eventSize() {
 
 // --- UIParameterControl ----------------------------------------------------------------------
 
-UIParameterControl::UIParameterControl(PropertyBase* property, bool readOnly,
-                                       UIControl::eMode mode, unsigned int index,
-                                       unsigned int attribute)
+UIParameterControl::UIParameterControl(PropertyBase* property, bool readOnly, UIControl::eMode mode,
+                                       unsigned int index, unsigned int attribute)
     : UIControl(property, readOnly, index, attribute), mLabelWidth(0), mpField(nullptr) {
   const unsigned int code = property->getType();
   if (code == eCodeString)
@@ -787,8 +789,8 @@ UIParameterControl::UIParameterControl(PropertyBase* property, bool readOnly,
 }
 
 template <typename T>
-UIParameterControl::UIParameterControl(PropertyBase* property, T minimum, T maximum,
-                                       bool readOnly, UIControl::eMode mode, unsigned int index,
+UIParameterControl::UIParameterControl(PropertyBase* property, T minimum, T maximum, bool readOnly,
+                                       UIControl::eMode mode, unsigned int index,
                                        unsigned int attribute)
     : UIControl(property, readOnly, index, attribute), mLabelWidth(0), mpField(nullptr) {
   mpField = new UINumericControl(property, minimum, maximum, readOnly, mode, index);
@@ -837,9 +839,9 @@ void UIParameterControl::eventPaint(UIPainter* painter) {
   }
 }
 
-#define QUORVEL_NUMERIC_INSTANCE_(T)                                                          \
-  template UINumericControl::UINumericControl(PropertyBase*, T, T, bool, UIControl::eMode,    \
-                                              unsigned int);                                  \
+#define QUORVEL_NUMERIC_INSTANCE_(T)                                                           \
+  template UINumericControl::UINumericControl(PropertyBase*, T, T, bool, UIControl::eMode,     \
+                                              unsigned int);                                   \
   template UIParameterControl::UIParameterControl(PropertyBase*, T, T, bool, UIControl::eMode, \
                                                   unsigned int, unsigned int);
 QUORVEL_NUMERIC_INSTANCE_(uNumeric)

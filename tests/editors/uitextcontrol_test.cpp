@@ -42,8 +42,7 @@ std::string state(const UITextControl& field) {
   const char* text = field.getBuffer().c_str();
   return std::string(text ? text : "(null)") + " caret " + std::to_string(field.getCaret()) +
          " sel " + std::to_string(field.getSelectStart()) + "," +
-         std::to_string(field.getSelectEnd()) + " first " +
-         std::to_string(field.getFirstVisible());
+         std::to_string(field.getSelectEnd()) + " first " + std::to_string(field.getFirstVisible());
 }
 
 TEST_F(TextControlTest, KeyScriptsEditTheBuffer) {
@@ -56,21 +55,27 @@ TEST_F(TextControlTest, KeyScriptsEditTheBuffer) {
   const sCase cases[] = {
       {"abc", 64, {{kEnd, 0}}, "abc caret 3 sel -1,-1 first 0"},
       {"abc", 64, {{kEnd, 0}, {kLeft, kShift}, {kLeft, kShift}}, "abc caret 1 sel 1,3 first 0"},
-      {"abc", 64, {{kEnd, 0}, {kLeft, kShift}, {kLeft, kShift}, {88, 0}},
+      {"abc",
+       64,
+       {{kEnd, 0}, {kLeft, kShift}, {kLeft, kShift}, {88, 0}},
        "ax caret 2 sel -1,-1 first 0"},
       {"abc", 64, {{kEnd, 0}, {kLeft, 0}, {kHome, kShift}}, "abc caret 0 sel 0,2 first 0"},
       {"abc", 64, {{kHome, 0}, {kRight, kShift}, {kRight, kShift}}, "abc caret 2 sel 0,2 first 0"},
       {"abc", 64, {{kHome, 0}, {kEnd, kShift}}, "abc caret 3 sel 0,3 first 0"},
       {"abc", 64, {{32, 0}, {43, 0}, {58, 0}, {44, 0}, {47, 0}}, "abc caret 3 sel 0,3 first 0"},
       {"abc", 64, {{65, kShift}, {66, 0}, {66, 4}}, "Abb caret 3 sel -1,-1 first 0"},
-      {"abc", 64, {{92, kShift}, {93, kShift}, {92, 0}, {45, 0}, {46, 0}},
+      {"abc",
+       64,
+       {{92, kShift}, {93, kShift}, {92, 0}, {45, 0}, {46, 0}},
        "_|\\-. caret 5 sel -1,-1 first 0"},
       {"abc", 64, {{kBackspace, 0}}, "(null) caret 0 sel -1,-1 first 0"},
       {"abc", 64, {{kHome, 0}, {kDelete, 0}}, "bc caret 0 sel -1,-1 first 0"},
       {"abc", 64, {{kEnd, 0}, {kDelete, 0}, {kBackspace, 0}}, "ab caret 2 sel -1,-1 first 0"},
       {"abc", 64, {{kHome, 0}, {kBackspace, 0}, {kLeft, kShift}}, "abc caret 0 sel -1,-1 first 0"},
       // 50 pixels show 8 characters: typing past them scrolls with the caret.
-      {"abc", 50, {{49, 0}, {50, 0}, {51, 0}, {52, 0}, {53, 0}, {54, 0}, {55, 0}, {56, 0}, {57, 0}},
+      {"abc",
+       50,
+       {{49, 0}, {50, 0}, {51, 0}, {52, 0}, {53, 0}, {54, 0}, {55, 0}, {56, 0}, {57, 0}},
        "123456789 caret 9 sel -1,-1 first 1"},
       {"abcdefghijk", 50, {}, "abcdefghijk caret 11 sel 0,11 first 3"},
       {"abcdefghijk", 50, {{kHome, 0}}, "abcdefghijk caret 0 sel -1,-1 first 0"},
@@ -303,8 +308,8 @@ TEST_F(TextControlTest, FactoryMakesTheEditorOfTheDescriptor) {
       {"f32", new PropertyControl(new ReferenceProperty<float>("F32", &f, 0)), "parameter"},
       {"ranged", new PropertyControl(new ReferenceProperty<int>("R", &s32, 0), 1, 9), "parameter"},
       {"string", new PropertyControl(new ReferenceProperty<AutoString>("S", &text, 0)), "text"},
-      {"const string",
-       new PropertyControl(new ReferenceProperty<const char*>("C", &constText, 0)), nullptr},
+      {"const string", new PropertyControl(new ReferenceProperty<const char*>("C", &constText, 0)),
+       nullptr},
       {"bool with a flag table",
        new PropertyControl(new ReferenceProperty<bool>("B", &flag, 0), kMasks, 2), nullptr},
       {"invalidated", invalidated, nullptr},
