@@ -106,7 +106,7 @@ TEST_F(TextControlPaintTest, SelectionPiecesAndCaret) {
   const std::vector<sVertex> vertices = paint(field);
   EXPECT_EQ("7..19", extent(vertices, 20));
   const int perGlyph = glyphVertices(vertices, 40) / 2;
-  ASSERT_GT(perGlyph, 0);
+  EXPECT_EQ(4, perGlyph);
   EXPECT_EQ(4 * perGlyph, glyphVertices(vertices, 30));
   // The caret is a line at 6 x 3 + 1 in the font colour.
   EXPECT_EQ("0..50", extent(vertices, 10));
@@ -115,7 +115,7 @@ TEST_F(TextControlPaintTest, SelectionPiecesAndCaret) {
   EXPECT_TRUE(caret);
 }
 
-TEST_F(TextControlPaintTest, PaintingNeverStartsPastTheEndOfTheText) {
+TEST_F(TextControlPaintTest, AnIdleFieldPaintsTheLiveTextFromItsStart) {
   AutoString value("abcdefghijkl");
   PropertyBase* property = new ReferenceProperty<AutoString>("Text", &value, 0);
   UITextControl field(property, false, UIControl::eModeDecimal, ~0u);
@@ -125,14 +125,8 @@ TEST_F(TextControlPaintTest, PaintingNeverStartsPastTheEndOfTheText) {
   // The property shrinks while the field is idle again.
   field.defocus();
   value = "ab";
-  const int shown = glyphVertices(paint(field), 30);
-  beginFrame();
-  AutoString fresh("ab");
-  UITextControl other(new ReferenceProperty<AutoString>("Text", &fresh, 0), false,
-                      UIControl::eModeDecimal, ~0u);
-  other.setSize(sSize(50, 16));
-  EXPECT_EQ(glyphVertices(paint(other), 30), shown);
-  EXPECT_GT(shown, 0);
+  // Two glyphs of one quad each.
+  EXPECT_EQ(2 * 4, glyphVertices(paint(field), 30));
 }
 
 }  // namespace
