@@ -11,6 +11,7 @@
 #include "object/control.h"
 #include "object/property.h"
 #include "tests/ui/uitesting.h"
+#include "ui/uiform.h"
 
 namespace {
 
@@ -330,7 +331,7 @@ TEST_F(TextControlTest, FactoryMakesTheEditorOfTheDescriptor) {
   }
 }
 
-TEST_F(TextControlTest, ArrayMakesOneEditorPerElementAndRebuilds) {
+TEST_F(TextControlTest, ArrayMakesOneEditorPerElement) {
   unsigned int values[8] = {};
   PropertyBase* property = new ReferenceProperty<unsigned int>("Keys", values, 8);
   UIControlArray array(property, true, UIControl::eModeDecimal);
@@ -342,6 +343,31 @@ TEST_F(TextControlTest, ArrayMakesOneEditorPerElementAndRebuilds) {
   EXPECT_EQ(1u, single.getElementCount());
   UIParameterControl readOnly(property, true, UIControl::eModeDecimal, 0, 0);
   EXPECT_EQ(nullptr, static_cast<UINumericControl*>(readOnly.getField())->getSlideButton());
+}
+
+TEST_F(TextControlTest, ArrayHeightFollowsItsEditors) {
+  unsigned int values[8] = {};
+  UIControlArray array(new ReferenceProperty<unsigned int>("Keys", values, 8), true,
+                       UIControl::eModeDecimal);
+  array.setSize(sSize(200, 0));
+  const sRect client = array.getForm()->getClientRegion();
+  EXPECT_GT(client.bottom - client.top, 0);
+  EXPECT_EQ(static_cast<unsigned int>(client.bottom - client.top) + 24, array.getSize().height);
+  EXPECT_EQ(200u, array.getSize().width);
+  EXPECT_EQ(8, array.getForm()->getPosition().x);
+  EXPECT_EQ(16, array.getForm()->getPosition().y);
+}
+
+TEST_F(TextControlTest, LabelledEditorsNeedANamedProperty) {
+  int value = 0;
+  PropertyBase* property = new ReferenceProperty<int>(&value, 0);
+  property->addRef();
+  EXPECT_DEATH(
+      UIParameterControl(property, false, UIControl::eModeDecimal, ~0u, 0).eventPaint(nullptr),
+      "Nameless property.");
+  EXPECT_DEATH(UIControlArray(property, false, UIControl::eModeDecimal).eventPaint(nullptr),
+               "Nameless property.");
+  property->release();
 }
 
 }  // namespace
