@@ -146,7 +146,7 @@ AnimResource* makeAnimation(TextureResource* texture) {
   addLane<AnimGenerator>(animation, "Sparks", "RandomSeed");
   addKey(animation, "Sparks", "RandomSeed", 0, constant, 12345u);
   addLane<AnimGenerator>(animation, "Sparks", "GenerataionRate");
-  addKey(animation, "Sparks", "GenerataionRate", 0, constant, sFixed(1, 2));
+  addKey(animation, "Sparks", "GenerataionRate", 0, constant, sFixed(0.5f));
   addLane<AnimGenerator>(animation, "Sparks", "Position");
   addKey(animation, "Sparks", "Position", 0, constant, sPoint(0, -8));
   addLane<AnimGenerator>(animation, "Sparks", "UV");
