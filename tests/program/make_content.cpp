@@ -28,6 +28,9 @@ namespace {
 
 typedef SequencerResource SR;
 
+// A lane the classes no longer offer leaves the content short: the run then fails.
+bool gLaneMissing = false;
+
 class ContentApplication : public Application {
  public:
   ContentApplication() : Application(&kInitializer) {}
@@ -59,6 +62,7 @@ void addLane(SequencerResourceIntermediate* sequence, const char* track, const c
   }
   if (sequence->findLane(track, name) == nullptr) {
     std::fprintf(stderr, "make_content: no lane \"%s\" on track \"%s\"\n", name, track);
+    gLaneMissing = true;
   }
 }
 
@@ -229,5 +233,5 @@ int main(int argc, char** argv) {
     system->destroy();
     render->destroy();
   }
-  return written ? 0 : 1;
+  return written && !gLaneMissing ? 0 : 1;
 }
