@@ -84,13 +84,16 @@ class QuorvelRun : public testing::Test {
   std::string runLog() const { return TestFolder::readFile(mFolder / "run.log"); }
   bool showedBox() const { return fs::exists(mFolder / "box.log"); }
 
-  // The files the run left in the intermediate tree besides the images.
+  // The files the run left in the intermediate tree besides the images and the sample content
+  // that the repository holds there.
   std::vector<std::string> intermediateFiles() const {
+    const fs::path repository = fs::path(QUORVEL_SOURCE_DIR) / "resources" / "intermediate";
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(mFolder / "resources" / "intermediate")) {
       const std::string name = entry.path().filename().string();
+      const bool sample = name.compare(0, 7, "sample.") == 0 && fs::exists(repository / name);
       if (entry.path().extension() != ".tga" && entry.path().extension() != ".bmp" &&
-          name != ".gitkeep")
+          name != ".gitkeep" && !sample)
         files.push_back(name);
     }
     return files;
