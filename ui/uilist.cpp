@@ -322,13 +322,35 @@ void UIList::eventMouseWheel(sPoint const& amount) {
 
 // UIPulldownList
 
-// The bar's focus belongs to the list: losing it ends the list as the list's own loss would.
+// The bar of a pull-down list scrolls it without taking the focus from it, so that the list
+// neither closes on a press of its bar nor loses its keys to it. It answers the hits of its spin
+// buttons itself, stepping on the press.
 class UIPulldownList::ListBar : public UIScrollBar {
  public:
   ListBar() : UIScrollBar(eBarDirectionVertical) {}
-  void eventDefocus() override { static_cast<UIPulldownList*>(getParent())->eventDefocus(); }
-  // Keys climb to the list.
-  void eventKeyDown(unsigned int, unsigned int) override { delegate(); }
+
+  UIBase* intersect(sPoint const& point, sRect const& clip) override {
+    return UIScrollBar::intersect(point, clip) ? this : nullptr;
+  }
+  void eventFocus() override {
+    defocus();
+    UIBase* list = getParent();
+    if (UISystem* ui = UISystem::getInstance()) ui->setFocus(list);
+    list->focus();
+  }
+  void eventMouseDown(sPoint const& position, unsigned int button) override {
+    if (button == kPrimaryButton && isEnabled()) {
+      if (getDecrementButton()->getRelRegion().intersect(position)) {
+        decrement();
+        return;
+      }
+      if (getIncrementButton()->getRelRegion().intersect(position)) {
+        increment();
+        return;
+      }
+    }
+    UIScrollBar::eventMouseDown(position, button);
+  }
 };
 
 UIPulldownList::UIPulldownList(Deferred)

@@ -25,9 +25,9 @@ class UIList : public UIBase {
     eColumnAlignmentRight = 2,
   };
 
-  static const int kHeaderHeight = 17;
-  static const int kRowHeight = 16;
-  static const unsigned int kNoRow = ~0u;
+  static constexpr int kHeaderHeight = 17;
+  static constexpr int kRowHeight = 16;
+  static constexpr unsigned int kNoRow = ~0u;
 
   class Column {
    public:
@@ -150,8 +150,8 @@ class UIPulldownList : public UIBase {
  public:
   typedef FunctorIntermediate<void, void> ChoiceFunctor;
 
-  static const int kRowHeight = 16;
-  static const unsigned int kNoItem = ~0u;
+  static constexpr int kRowHeight = 16;
+  static constexpr unsigned int kNoItem = ~0u;
 
   struct sItem {
     AutoString name;
