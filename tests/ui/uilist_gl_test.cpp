@@ -77,6 +77,7 @@ class UIListPaintTest : public testing_render::OverlayFixture {
                       std::to_string(static_cast<int>(std::floor(y))) + (textured ? "t" : ""));
       }
     }
+    mpRender->executeCommand();
     beginFrame();
     return out;
   }
