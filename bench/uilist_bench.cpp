@@ -86,9 +86,9 @@ void paintFrames(benchmark::State& state, Paint paint) {
     }
     render->pushContext(context);
   }
-  state.counters["cells/s"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kVisibleRows * kColumnNum,
-      benchmark::Counter::kIsRate);
+  state.counters["cells/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kVisibleRows * kColumnNum,
+                         benchmark::Counter::kIsRate);
 }
 
 void BM_Paint_UIList(benchmark::State& state) {

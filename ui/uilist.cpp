@@ -174,7 +174,8 @@ void UIList::setScrollBarParam() {
     mpScrollBar->hide();
   }
   mpScrollBar->setMaximum(static_cast<int>(rows - 1));
-  mpScrollBar->setBarRange(static_cast<unsigned int>(v - 1));
+  // A list lower than its header and one row has nothing to show.
+  mpScrollBar->setBarRange(v > 0 ? static_cast<unsigned int>(v - 1) : 0);
 }
 
 void UIList::updateButtonLayout() {
@@ -440,8 +441,7 @@ bool UIPulldownList::isPressedInside() const {
   MouseSystem* mouse = MouseSystem::getInstance();
   UISystem* ui = UISystem::getInstance();
   if (!mouse || !ui || !mouse->getButtonTrgOn() || !isVisible()) return false;
-  const sPoint point =
-      ui->transformView(sPoint(mouse->getPosition()), UIPainter::kUIView);
+  const sPoint point = ui->transformView(sPoint(mouse->getPosition()), UIPainter::kUIView);
   sRect const& region = getAbsRegion();
   return region.left <= point.x && point.x <= region.right && region.top <= point.y &&
          point.y <= region.bottom;

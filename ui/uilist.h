@@ -105,7 +105,7 @@ class UIList : public UIBase {
   // A double click or Return: the decide callback runs for a row.
   void decideRow(unsigned int row);
   void notifyColumnButton(UIButton* button);
-  // The row under a point of the list; kNoRow-like large values for the header.
+  // The row under a point of the list; a point in the header gives a number beyond any row.
   unsigned int getRowAt(sPoint const& point) const;
   UIScrollBar* getScrollBar() const { return mpScrollBar; }
 
@@ -141,7 +141,7 @@ class UIList : public UIBase {
   RowFunctor* mpSelectFunctor;  // owned, may be null
   RowFunctor* mpDecideFunctor;  // owned, may be null
   u32 mSelectRow;
-  List<PropertyList> mRows;   // owned
+  List<PropertyList> mRows;      // owned
   unsigned char* mpSelectFlags;  // one per row in a multi-select list, else null
   UIScrollBar* mpScrollBar;      // a child
 };
@@ -200,7 +200,7 @@ class UIPulldownList : public UIBase {
 
   ChoiceFunctor* mpFunctor;  // owned, may be null
   u32 mSelectItem;
-  List<sItem> mItems;  // owned
+  List<sItem> mItems;        // owned
   UIScrollBar* mpScrollBar;  // a child
   bool mChoosing;
 };

@@ -14,6 +14,7 @@
 #include "object/property.h"
 #include "tests/support/rendertesting.h"
 #include "ui/uipainter.h"
+#include "ui/uiscrollbar.h"
 #include "ui/uisystem.h"
 
 namespace {
@@ -108,7 +109,8 @@ TEST_F(UIListPaintTest, LongTextsAndTheLargestDoubleDrawAsTheirOwnStrings) {
   ObjectList rows;
   rows.addLast(&cells);
   UIList* list = makeList(&rows);
-  const std::vector<std::string> drawn = textured(paint([&](UIPainter& p) { list->eventPaint(&p); }));
+  const std::vector<std::string> drawn =
+      textured(paint([&](UIPainter& p) { list->eventPaint(&p); }));
 
   char buffer[PropertyBase::StringBufferSize];
   std::snprintf(buffer, sizeof(buffer), "%f", DBL_MAX);
@@ -132,8 +134,8 @@ TEST_F(UIListPaintTest, ABoolCellShowsACheckOnlyWhenTrue) {
   const std::vector<std::string> off = paint([&](UIPainter& p) { list->eventPaint(&p); });
   cells.mFlag = true;
   const std::vector<std::string> on = paint([&](UIPainter& p) { list->eventPaint(&p); });
-  const std::vector<std::string> check = paint(
-      [&](UIPainter& p) { p.drawCheck(sRect(193, 17, 240, 33), mpUI->ClientFontColor); });
+  const std::vector<std::string> check =
+      paint([&](UIPainter& p) { p.drawCheck(sRect(193, 17, 240, 33), mpUI->ClientFontColor); });
   ASSERT_FALSE(check.empty());
   EXPECT_EQ(on.size(), off.size() + check.size());
   delete list;
@@ -152,6 +154,45 @@ TEST_F(UIListPaintTest, PaintingWithoutRowsDrawsTheSeparatorsOnly) {
       ++separators;
   EXPECT_EQ(separators, 3);
   delete list;
+}
+
+// Records the rows it is asked to draw.
+class RowRecordingList : public UIList {
+ public:
+  RowRecordingList() : UIList(false) {}
+  void drawRow(UIPainter*, PropertyList*, sRect const& rect, unsigned int index, bool) override {
+    mRows.push_back(std::to_string(index) + "@" + std::to_string(rect.top));
+  }
+  std::vector<std::string> mRows;
+};
+
+TEST_F(UIListPaintTest, AScrolledListDrawsTheRowsBelowTheHeaderAndAboveTheBottom) {
+  std::vector<Cells*> objects;
+  ObjectList rows;
+  for (int i = 0; i < 40; ++i) {
+    objects.push_back(new Cells());
+    rows.addLast(objects.back());
+  }
+  RowRecordingList list;
+  list.setSize(sSize(150, 100));
+  list.setObjectList(&rows);
+  const sRect window(0, 0, 1024, 768);
+  list.updateRegion(window, window);
+  const struct {
+    int scroll;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {0, {"0@17", "1@33", "2@49", "3@65", "4@81", "5@97"}},
+      {200, {"12@9", "13@25", "14@41", "15@57", "16@73", "17@89"}},
+      {8, {"0@9", "1@25", "2@41", "3@57", "4@73", "5@89"}},
+  };
+  for (const auto& c : cases) {
+    list.mRows.clear();
+    list.getScrollBar()->setBarPosition(c.scroll);
+    paint([&](UIPainter& p) { list.eventPaint(&p); });
+    EXPECT_EQ(list.mRows, c.rows) << c.scroll;
+  }
+  for (Cells* cells : objects) delete cells;
 }
 
 TEST_F(UIListPaintTest, TheViewListShowsTheFourGameViews) {

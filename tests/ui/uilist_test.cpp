@@ -192,7 +192,7 @@ TEST_F(UIListTest, PressesOffTheRowsSelectNothingInASingleSelectionList) {
 TEST_F(UIListTest, CommandClickTogglesOneRowOfAMultiSelectList) {
   UIList* list = makeList(true, 4);
   const sPoint at = showInWindow(list);
-  click(at.x + 10, at.y + 20);   // row 0
+  click(at.x + 10, at.y + 20);  // row 0
   holdKeys({kUsageLeftGUI});
   advanceMs(1000);
   press(at.x + 10, at.y + 52);  // row 2
