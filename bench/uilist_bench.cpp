@@ -19,6 +19,7 @@
 #include "object/property.h"
 #include "ui/uilist.h"
 #include "ui/uipainter.h"
+#include "ui/uiscrollbar.h"
 #include "ui/uisystem.h"
 
 namespace {
@@ -96,6 +97,14 @@ void BM_Paint_UIList(benchmark::State& state) {
   paintFrames(state, [&](UIPainter& painter) { fixture.table->eventPaint(&painter); });
 }
 
+// The last 30 rows shown.
+void BM_Paint_UIListAtEnd(benchmark::State& state) {
+  sListFixture fixture(static_cast<unsigned int>(state.range(0)));
+  UIScrollBar* bar = fixture.table->getScrollBar();
+  bar->setBarPosition(bar->getMaximum() - static_cast<int>(bar->getBarRange()));
+  paintFrames(state, [&](UIPainter& painter) { fixture.table->eventPaint(&painter); });
+}
+
 // The texts of the visible cells, made once, drawn where the list draws them.
 void BM_Paint_DrawString(benchmark::State& state) {
   sListFixture fixture(kVisibleRows);
@@ -125,6 +134,7 @@ void BM_Paint_DrawString(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Paint_UIList)->Arg(100)->Arg(10000)->ArgName("rows")->UseRealTime();
+BENCHMARK(BM_Paint_UIListAtEnd)->Arg(100)->Arg(10000)->ArgName("rows")->UseRealTime();
 BENCHMARK(BM_Paint_DrawString)->UseRealTime();
 
 void printRatios(const bench::Runs& runs) {
@@ -141,6 +151,10 @@ void printRatios(const bench::Runs& runs) {
   if (small && large && small->seconds > 0)
     std::printf("\nPaint time over 10,000 rows as a ratio to 100 rows (1 is flat):\n  %6.2f\n",
                 large->seconds / small->seconds);
+  const bench::sRun* smallEnd = runs.find("BM_Paint_UIListAtEnd/rows:100/real_time");
+  const bench::sRun* largeEnd = runs.find("BM_Paint_UIListAtEnd/rows:10000/real_time");
+  if (smallEnd && largeEnd && smallEnd->seconds > 0)
+    std::printf("  %6.2f scrolled to the last rows\n", largeEnd->seconds / smallEnd->seconds);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ void UIList::addColumn(const char* name, unsigned int type, unsigned int width,
 }
 
 void UIList::clearRows() {
-  for (LinkIterator<PropertyList> it = mRows.begin(); it != mRows.end(); ++it) delete *it;
+  for (unsigned int i = 0; i < mRows.size(); ++i) delete mRows[i];
   mRows.clear();
   if (mpSelectFlags) AllocatorBase::getGlobalAllocator()->deallocate(mpSelectFlags);
   mpSelectFlags = nullptr;
@@ -87,6 +87,7 @@ void UIList::setObjectList(ObjectList* list) {
           AllocatorBase::getGlobalAllocator()->allocate(static_cast<int>(count), 8));
       for (unsigned int i = 0; i < count; ++i) mpSelectFlags[i] = 0;
     }
+    mRows.reserve(count);
     for (LinkIterator<ObjectBase> it = list->begin(); it != list->end(); ++it) {
       PropertyList* row = new PropertyList();
       if (*it) (*it)->makePropertyList(*row);
@@ -215,9 +216,8 @@ void UIList::eventPaint(UIPainter* painter) {
   if (offset > kRowHeight) first = static_cast<unsigned int>(offset / kRowHeight - 1);
   sRect rect(1, kHeaderHeight + kRowHeight * static_cast<int>(first) - offset, w - 1,
              kHeaderHeight + kRowHeight * static_cast<int>(first + 1) - offset);
-  LinkIterator<PropertyList> it = mRows.begin() + static_cast<int>(first);
-  for (unsigned int row = first; row < mRowCount && it != mRows.end(); ++row, ++it) {
-    if (rect.bottom > 16) drawRow(painter, *it, rect, row, isSelected(row));
+  for (unsigned int row = first; row < mRowCount; ++row) {
+    if (rect.bottom > 16) drawRow(painter, mRows[row], rect, row, isSelected(row));
     rect.top += kRowHeight;
     rect.bottom += kRowHeight;
     if (rect.top >= h) break;

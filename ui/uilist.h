@@ -8,6 +8,7 @@
 #include "foundation/autostring.h"
 #include "foundation/functor.h"
 #include "foundation/list.h"
+#include "foundation/vector.h"
 #include "object/objectlist.h"
 #include "object/propertylist.h"
 #include "ui/uibase.h"
@@ -82,6 +83,7 @@ class UIList : public UIBase {
   template <class T>
   void setObjectArray(T* array, unsigned int count) {
     clearRows();
+    mRows.reserve(count);
     for (unsigned int i = 0; i < count; ++i) {
       PropertyList* row = new PropertyList();
       array[i].makePropertyList(*row);
@@ -141,7 +143,7 @@ class UIList : public UIBase {
   RowFunctor* mpSelectFunctor;  // owned, may be null
   RowFunctor* mpDecideFunctor;  // owned, may be null
   u32 mSelectRow;
-  List<PropertyList> mRows;      // owned
+  Vector<PropertyList> mRows;    // owned; indexed, so painting starts at the first visible row
   unsigned char* mpSelectFlags;  // one per row in a multi-select list, else null
   UIScrollBar* mpScrollBar;      // a child
 };
