@@ -11,6 +11,7 @@
 #include "foundation/utils.h"
 #include "object/property.h"
 #include "object/propertylist.h"
+#include "ui/uilist.h"
 
 UnitSystem* UnitSystem::mpInstance = nullptr;
 
@@ -349,3 +350,14 @@ void UnitSystem::postprocess() {
 }
 
 void UnitSystem::makePropertyList(PropertyList&) {}
+
+void UnitSystem::makeUIList(List<UIBase>& list) {
+  UIList* table = new UIList(false);
+  table->setObjectArray(mPasses, kPassNum);
+  table->addColumn("Name", ePropertyConstString, 96, UIList::eColumnAlignmentCenter);
+  table->addColumn("Enable", ePropertyBool, 64, UIList::eColumnAlignmentCenter);
+  table->addColumn("Parallel", ePropertyBool, 64, UIList::eColumnAlignmentCenter);
+  table->addColumn("Callback", ePropertyBool, 80, UIList::eColumnAlignmentCenter);
+  table->setSize(sSize(306, 146));
+  list.addLast(table);
+}

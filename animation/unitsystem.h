@@ -103,6 +103,8 @@ class UnitSystem : public System {
 
   // Nothing is saved with the settings.
   void makePropertyList(PropertyList& list) override;
+  // The inspector's list of the eight passes; selecting or deciding a row does nothing.
+  void makeUIList(List<UIBase>& list) override;
 
   const List<UnitBase>& getUnitList() const { return mUnitList; }
   const Vector<UnitBase>& getAddUnitList() const { return mAddUnitList; }

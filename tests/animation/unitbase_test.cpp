@@ -12,6 +12,7 @@
 #include "object/property.h"
 #include "object/propertylist.h"
 #include "tests/animation/unittesting.h"
+#include "ui/uilist.h"
 
 namespace {
 
@@ -185,6 +186,54 @@ TEST(UnitSystemDeathTest, KnownUnitsClashingGroupsAndCyclesAreFatal) {
        "PriorityGroup dependency is cyclic\\."},
   };
   for (const Case& c : kCases) EXPECT_DEATH(c.run(), c.message) << c.what;
+}
+
+// The inspector's list of the passes: one row per pass, four centred columns on the passes' own
+// fields, 306 x 146.
+TEST(UnitSystemList, ThePassListShowsTheEightPasses) {
+  testing::internal::CaptureStderr();
+  UnitSystem* units = UnitSystem::create();
+  testing::internal::GetCapturedStderr();
+  List<UIBase> made;
+  units->makeUIList(made);
+  ASSERT_EQ(made.size(), 1u);
+  UIList* list = static_cast<UIList*>(made[0]);
+  EXPECT_EQ(list->getSize().width, 306u);
+  EXPECT_EQ(list->getSize().height, 146u);
+  const unsigned int passes = UnitSystem::kPassNum;
+  ASSERT_EQ(list->getRowCount(), passes);
+  const struct {
+    const char* name;
+    unsigned int type, width;
+  } kColumns[] = {{"Name", ePropertyConstString, 96},
+                  {"Enable", ePropertyBool, 64},
+                  {"Parallel", ePropertyBool, 64},
+                  {"Callback", ePropertyBool, 80}};
+  ASSERT_EQ(list->getColumnCount(), 4u);
+  for (unsigned int i = 0; i < 4; ++i) {
+    EXPECT_STREQ(list->getColumn(i)->getName(), kColumns[i].name);
+    EXPECT_EQ(list->getColumn(i)->getType(), kColumns[i].type);
+    EXPECT_EQ(list->getColumn(i)->getWidth(), kColumns[i].width);
+    EXPECT_EQ(list->getColumn(i)->getAlignment(),
+              static_cast<unsigned int>(UIList::eColumnAlignmentCenter));
+  }
+  char buffer[PropertyBase::StringBufferSize];
+  for (unsigned int row = 0; row < passes; ++row) {
+    PropertyBase* name = list->getRow(row)->find("Name", ePropertyConstString);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(name->getString(buffer, ~0u)), "Pass" + std::to_string(row));
+  }
+  // The cells are the passes' own fields.
+  units->setPassEnable(3, true);
+  PropertyBase* enable = list->getRow(3)->find("Enable", ePropertyBool);
+  ASSERT_NE(enable, nullptr);
+  EXPECT_TRUE(enable->getByType<bool>(~0u));
+  units->setPassEnable(3, false);
+  EXPECT_FALSE(enable->getByType<bool>(~0u));
+  delete list;
+  testing::internal::CaptureStderr();
+  units->destroy();
+  testing::internal::GetCapturedStderr();
 }
 
 }  // namespace
