@@ -79,7 +79,11 @@ QUORVEL_SINGLETON_CREATE(ResourceSystem)
 QUORVEL_SINGLETON_DESTROY_FINDABLE(ResourceSystem)
 
 ResourceSystem::ResourceSystem()
-    : mTypes(0), mClassFilesNum(0), mpLoadThread(nullptr), mpRequestAllocator(nullptr) {
+    : mTypes(0),
+      mClassFilesNum(0),
+      mLoadingNum(0),
+      mpLoadThread(nullptr),
+      mpRequestAllocator(nullptr) {
   QUORVEL_SINGLETON_CLAIM(ResourceSystem);
 
   const TypeInfo* base = ResourceBase::getStaticTypeInfo();
@@ -304,7 +308,18 @@ ResourceBase* ResourceSystem::loadNative(ResourceBase* resource, const char* nam
 bool ResourceSystem::loadAndFile(ResourceBase* resource, AutoString const& relative,
                                  const char* fullPath, bool binary) {
   resource->setSystemPath(relative);
+  const unsigned int key = resource->getHash();
+  bool refused = mLoadingNum == kLoadingNum;
+  for (unsigned int i = 0; i < mLoadingNum && !refused; ++i) refused = mLoading[i] == key;
+  if (refused) {
+    // A sequence naming itself in a key, or files naming each other, would load forever.
+    DEV_TRACE("Resource %s refused: it is loading already or nests too deep.\n", fullPath);
+    resource->endSystemLoad();
+    return false;
+  }
+  mLoading[mLoadingNum++] = key;
   const bool loaded = binary ? loadBinary(resource, fullPath) : loadText(resource, fullPath);
+  --mLoadingNum;
   resource->endSystemLoad();
   if (loaded) mResources.add(resource, resource->getHash());
   return loaded;

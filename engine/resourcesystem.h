@@ -123,12 +123,19 @@ class ResourceSystem : public System {
   bool takeLoaded(unsigned int key, ResourceBase*& resource);
   // Names the resource with its root-relative path, which its own load keeps, reads it through
   // a binary or text stream and, on success, files it in the map under that path's hash.
+  // A file that asks for itself while it loads (directly or through the files it names) is
+  // refused, as is a nesting deeper than kLoadingNum files.
   bool loadAndFile(ResourceBase* resource, AutoString const& relative, const char* fullPath,
                    bool binary);
 
   Vector<const TypeInfo> mTypes;
   sClassFiles mClassFiles[kClassFilesNum];
   unsigned int mClassFilesNum;
+  // The path hashes of the loads in progress, outermost first. Loads run under the system's
+  // lock, so they nest on one thread only.
+  static const unsigned int kLoadingNum = 32;
+  unsigned int mLoading[kLoadingNum];
+  unsigned int mLoadingNum;
   Map<ResourceBase> mResources;
   LoadThread* mpLoadThread;
   Queue<sLoadRequest> mRequests;

@@ -102,4 +102,44 @@ TEST_F(SequenceResources, SequencesThatContainEachOtherStopAtTheFirstRepeat) {
   second->release();
 }
 
+// A seq.xml whose resource key names its own file, and two that name each other, load once
+// each: the request made while the file is still loading is refused and the key stays empty.
+TEST_F(SequenceResources, FilesThatNameThemselvesLoadOnce) {
+  const std::string empty = "<resource type=\"Resource\" count=\"0\" index=\"0\" />";
+  const auto writeNaming = [&](const char* file, const char* named) {
+    SequencerResourceIntermediate* source = newSequence();
+    addPlayerTrack(source, named);
+    {
+      TextFileStream stream(intermediatePath(file).c_str(), FileStream::eModeWrite);
+      ASSERT_TRUE(source->save(stream));
+    }
+    source->release();
+    std::string text = TestFolder::readFile(intermediatePath(file));
+    const std::size_t at = text.find(empty);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, empty.size(),
+                 "<resource type=\"Resource\" count=\"0\" index=\"0\" "
+                 "typeinfo=\"SequencerResourceIntermediate\" path=\"" +
+                     std::string(named) + "\" />");
+    TestFolder::writeFile(intermediatePath(file), text);
+  };
+  writeNaming("self.seq.xml", "self");
+  writeNaming("ping.seq.xml", "pong");
+  writeNaming("pong.seq.xml", "ping");
+  for (const char* name : {"self", "ping"}) {
+    testing::internal::CaptureStderr();
+    SequencerResourceIntermediate* loaded =
+        mpSystem->createResource<SequencerResourceIntermediate>(name);
+    const std::string traces = testing::internal::GetCapturedStderr();
+    ASSERT_NE(loaded, nullptr) << traces;
+    EXPECT_NE(traces.find(intermediatePath(std::string(name) + ".seq.xml") +
+                          " refused: it is loading already or nests too deep.\n"),
+              std::string::npos)
+        << traces;
+    EXPECT_EQ(loaded->getTrackList().size(), 1u);
+    loaded->release();
+  }
+  EXPECT_EQ(mpSystem->getResourceNum(), 0u);
+}
+
 }  // namespace
