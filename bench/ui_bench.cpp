@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/benchsupport.h"
+#include "bench/renderbenchsupport.h"
 #include "engine/application.h"
 #include "engine/drawcontext.h"
 #include "engine/jobsystem.h"
@@ -30,13 +31,6 @@ const unsigned int kPointNum = 1024;
 const unsigned int kStringNum = 100;
 const char kText[] = "The quick brown fox jumps over the lazy dog";  // 43 characters
 const sRect kWindow(0, 0, 1024, 768);
-
-class BenchApplication : public Application {
- public:
-  explicit BenchApplication(const sInitializer* initializer) : Application(initializer) {}
-  void setup() override {}
-  void update(float) override {}
-};
 
 // A tree of kElementNum elements: one branch kDepth deep, the others hung at random below
 // elements that are not yet at the bottom; each child lies at a random place in its parent.
@@ -185,30 +179,7 @@ void printRatios(const bench::Runs& runs) {
 
 int main(int argc, char** argv) {
   if (!bench::initialize(&argc, argv)) return 1;
-  // The draw contexts and the font need the application's window and its OpenGL context.
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  static const Application::sInitializer kInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
-  BenchApplication* application = new BenchApplication(&kInitializer);
-  MemoryManager* memory = MemoryManager::getInstance();
-  AutoString::setAllocator(memory->createAllocator(2097152, "String"));
-  application->setTempAllocator(memory->createAllocator(16777216, "Temp"));
-  JobSystem::create(65536, 1);
-  RenderSystem* render = RenderSystem::create();
-  ViewSystem::create();
-  ToolSystem* tools = ToolSystem::create();
-  UISystem::create();
-
-  bench::runBenchmarks(printRatios);
-
-  UISystem::getInstance()->destroy();
-  render->preprocess();
-  tools->destroy();
-  render->postprocess();
-  render->executeCommand();
-  ViewSystem::getInstance()->destroy();
-  render->destroy();
-  JobSystem::getInstance()->destroy();
-  delete application;
+  bench::runDrawingBenchmarks(printRatios, 2097152, true);
   benchmark::Shutdown();
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/benchsupport.h"
+#include "bench/renderbenchsupport.h"
 #include "engine/application.h"
 #include "engine/jobsystem.h"
 #include "engine/memorymanager.h"
@@ -33,13 +34,6 @@ const unsigned int kWindowNum = 10;
 const unsigned int kElementNum = 300;
 const unsigned int kButtonNum = 10;
 const char kCaption[] = "Button";
-
-class BenchApplication : public Application {
- public:
-  explicit BenchApplication(const sInitializer* initializer) : Application(initializer) {}
-  void setup() override {}
-  void update(float) override {}
-};
 
 // Vertices and commands of the frame recorded last, from its sorted records.
 void countFrame(RenderSystem* render, double* vertices, double* commands) {
@@ -183,26 +177,7 @@ void printRatios(const bench::Runs& runs) {
 
 int main(int argc, char** argv) {
   if (!bench::initialize(&argc, argv)) return 1;
-  // The draw contexts and the font need the application's window and its OpenGL context.
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  static const Application::sInitializer kInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
-  BenchApplication* application = new BenchApplication(&kInitializer);
-  MemoryManager* memory = MemoryManager::getInstance();
-  AutoString::setAllocator(memory->createAllocator(2097152, "String"));
-  application->setTempAllocator(memory->createAllocator(16777216, "Temp"));
-  RenderSystem* render = RenderSystem::create();
-  ViewSystem::create();
-  ToolSystem* tools = ToolSystem::create();
-
-  bench::runBenchmarks(printRatios);
-
-  render->preprocess();
-  tools->destroy();
-  render->postprocess();
-  render->executeCommand();
-  ViewSystem::getInstance()->destroy();
-  render->destroy();
-  delete application;
+  bench::runDrawingBenchmarks(printRatios, 2097152, false);
   benchmark::Shutdown();
   return 0;
 }

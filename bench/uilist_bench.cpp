@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/benchsupport.h"
+#include "bench/renderbenchsupport.h"
 #include "engine/application.h"
 #include "engine/drawcontext.h"
 #include "engine/jobsystem.h"
@@ -28,13 +29,6 @@ const unsigned int kVisibleRows = 30;
 const unsigned int kColumnNum = 3;
 const int kColumnWidth = 100;
 const sRect kWindow(0, 0, 1024, 768);
-
-class BenchApplication : public Application {
- public:
-  explicit BenchApplication(const sInitializer* initializer) : Application(initializer) {}
-  void setup() override {}
-  void update(float) override {}
-};
 
 class Row : public ObjectBase {
  public:
@@ -161,28 +155,7 @@ void printRatios(const bench::Runs& runs) {
 
 int main(int argc, char** argv) {
   if (!bench::initialize(&argc, argv)) return 1;
-  // The draw contexts and the font need the application's window and its OpenGL context.
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  static const Application::sInitializer kInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
-  BenchApplication* application = new BenchApplication(&kInitializer);
-  MemoryManager* memory = MemoryManager::getInstance();
-  AutoString::setAllocator(memory->createAllocator(16777216, "String"));
-  application->setTempAllocator(memory->createAllocator(16777216, "Temp"));
-  JobSystem::create(65536, 1);
-  RenderSystem* render = RenderSystem::create();
-  ViewSystem::create();
-  ToolSystem* tools = ToolSystem::create();
-  UISystem::create();
-  bench::runBenchmarks(printRatios);
-  UISystem::getInstance()->destroy();
-  render->preprocess();
-  tools->destroy();
-  render->postprocess();
-  render->executeCommand();
-  ViewSystem::getInstance()->destroy();
-  render->destroy();
-  JobSystem::getInstance()->destroy();
-  delete application;
+  bench::runDrawingBenchmarks(printRatios, 16777216, true);
   benchmark::Shutdown();
   return 0;
 }
