@@ -149,9 +149,12 @@ int Application::execute() {
   // The same text as the timer's: the handler's failure was never told apart.
   if (!platform::installWindowEventHandler(mpWindow, eventHandler, this))
     DEV_ERROR("Application : InstallEventTimer failed.\n");
+  platform::takeCloseRequests(true);
   platform::runEventLoop();
   return 0;
 }
+
+void Application::quit() { platform::quitEventLoop(); }
 
 u64 Application::getAbsoluteCount() const { return platform::monotonicTicks(); }
 
@@ -195,6 +198,9 @@ void Application::eventHandler(const platform::sWindowEvent& event, void* applic
       break;
     case platform::eWindowBoundsChanged:
       app->handleBoundsChanged(event);
+      break;
+    case platform::eWindowCloseRequested:
+      if (QuitQuestions::ask()) app->quit();
       break;
   }
 }

@@ -32,8 +32,10 @@ class Application : public ObjectBase {
   virtual void setup() = 0;
   virtual void update(float delta) = 0;
 
-  // Runs the event loop until the user quits; 0.
+  // Runs the event loop until the user quits; 0. Closing the window asks QuitQuestions first.
   int execute();
+  // Ends the event loop once the event or frame in progress is done.
+  void quit();
 
   static Application* getInstance() { return mpInstance; }
 

@@ -69,6 +69,8 @@ Quorvel::Quorvel(const Application::sInitializer* initializer) : Application(ini
 }
 
 Quorvel::~Quorvel() {
+  // The window's close asked about unsaved work; a signal ends the program without asking.
+  if (ResourceSystem* resources = ResourceSystem::getInstance()) resources->traceUnsaved();
   // Written while every system still exists: the settings are what they publish. The stream
   // writes a file of its own and puts it in place of the settings only once it is complete,
   // so a save that fails or a crash part-way keeps the previous settings; a failed save is

@@ -120,6 +120,18 @@ void ResourceSystem::setup() {
   addDestroyDependency(RenderSystem::getInstance());
 }
 
+unsigned int ResourceSystem::traceUnsaved() {
+  lock();
+  unsigned int count = 0;
+  for (Map<ResourceBase>::Iterator it = mResources.begin(); it != mResources.end(); ++it) {
+    if (!(*it)->isModified()) continue;
+    DEV_TRACE("Unsaved resource.(%s)\n", (*it)->getPath().c_str());
+    ++count;
+  }
+  unlock();
+  return count;
+}
+
 void ResourceSystem::update() {
   for (Map<ResourceBase>::Iterator it = mResources.begin(); it != mResources.end(); ++it) {
     (*it)->clearUpdate();

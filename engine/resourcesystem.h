@@ -47,6 +47,9 @@ class ResourceSystem : public System {
   void removeResource(ResourceBase* resource);
   ResourceBase* findResource(unsigned int hash) const { return mResources.find(hash); }
   unsigned int getResourceNum() const { return mResources.size(); }
+  // Traces the path of every resource with unsaved changes, in hash order ("Unsaved
+  // resource.(path)"), so a program that ends without asking loses nothing unsaid; how many.
+  unsigned int traceUnsaved();
 
   // The first resource class whose getExtension() is exactly the text; null for null or none.
   const TypeInfo* getTypeInfoByExtension(const char* extension) const;

@@ -24,6 +24,8 @@ ToolWindows::ViewerMaker gViewerMaker;
 ViewEditors::ListMaker gViewListMaker;
 ViewEditors::DialogOpener gViewDialogOpener;
 
+QuitQuestions::Asker gQuitAsker;
+
 }  // namespace
 
 void WindowSizeListeners::join(Listener listener, void* target) {
@@ -88,3 +90,7 @@ void ViewEditors::makeList(ViewSystem* views, List<UIBase>& list) {
 void ViewEditors::openDialog(ViewSystem* views, unsigned int view, const char* title) {
   if (gViewDialogOpener) gViewDialogOpener(views, view, title);
 }
+
+void QuitQuestions::set(Asker asker) { gQuitAsker = asker; }
+
+bool QuitQuestions::ask() { return gQuitAsker ? gQuitAsker() : true; }

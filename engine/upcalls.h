@@ -88,3 +88,15 @@ class ViewEditors {
   static void makeList(ViewSystem* views, List<UIBase>& list);
   static void openDialog(ViewSystem* views, unsigned int view, const char* title);
 };
+
+// What closing the program's window does with unsaved work. The tool windows (editors/) set the
+// asker from a static initialiser: it answers true when the program may end now, else it asks
+// about each unsaved resource and ends the program itself (Application::quit) once the answers
+// allow it. Unset, closing the window ends the program.
+class QuitQuestions {
+ public:
+  typedef bool (*Asker)();
+
+  static void set(Asker asker);
+  static bool ask();
+};

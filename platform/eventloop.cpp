@@ -32,6 +32,7 @@ HandlerSlot gHandler = {nullptr, nullptr, nullptr};
 
 std::vector<sWindowEvent> gInjected;
 bool gQuitRequested = false;
+bool gTakeCloseRequests = false;
 volatile sig_atomic_t gSignalled = 0;
 
 // Without a timer the loop still looks at signals this often.
@@ -79,14 +80,24 @@ bool isHandlerWindow(Uint32 windowId) {
   return gHandler.window && SDL_GetWindowID(sdlWindowOf(gHandler.window)) == windowId;
 }
 
+bool closeRequestsTaken() { return gTakeCloseRequests && gHandler.handler; }
+
 void translate(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      gQuitRequested = true;
+      // Closing the last window posts this after the window's own close event, which is the
+      // one a taken request answers.
+      if (!closeRequestsTaken()) gQuitRequested = true;
       break;
     case SDL_WINDOWEVENT: {
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-        gQuitRequested = true;
+        if (!closeRequestsTaken()) {
+          gQuitRequested = true;
+        } else if (isHandlerWindow(e.window.windowID)) {
+          sWindowEvent event = {};
+          event.kind = eWindowCloseRequested;
+          deliver(event);
+        }
         break;
       }
       if (e.window.event != SDL_WINDOWEVENT_SIZE_CHANGED && e.window.event != SDL_WINDOWEVENT_MOVED)
@@ -224,6 +235,7 @@ void runEventLoop() {
   sigaction(SIGINT, &previousInt, nullptr);
   sigaction(SIGTERM, &previousTerm, nullptr);
   gQuitRequested = false;
+  gTakeCloseRequests = false;
   gSignalled = 0;
 }
 
@@ -235,7 +247,20 @@ void catchEndSignals() {
 
 void quitEventLoop() { gQuitRequested = true; }
 
+void takeCloseRequests(bool take) { gTakeCloseRequests = take; }
+
 void injectWindowEvent(const sWindowEvent& event) { gInjected.push_back(event); }
+
+void injectWindowClose(Window* window) {
+  SDL_Event close = {};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = SDL_GetWindowID(sdlWindowOf(window));
+  SDL_PushEvent(&close);
+  SDL_Event quit = {};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
 
 std::uint32_t mouseButtonFromSdl(std::uint8_t sdlButton) {
   // SDL numbers the middle button 2 and the right one 3.

@@ -17,6 +17,8 @@ enum eWindowEventKind {
   eMouseDragged = 6,  // moved with a button held
   eMouseWheelMoved = 10,
   eWindowBoundsChanged = 27,  // moved or resized
+  // The user asked to close the window; delivered only while close requests are taken.
+  eWindowCloseRequested = 28,
 };
 
 // Mouse buttons as the shell numbers them; anything else is eMouseButtonNone.
@@ -60,16 +62,24 @@ void deferTimer(Timer* timer, double seconds);
 bool installWindowEventHandler(Window* window, WindowEventHandler handler, void* userData);
 void removeWindowEventHandler(Window* window);
 
-// Runs until quitEventLoop, the window is closed, or SIGINT or SIGTERM arrives.
+// Runs until quitEventLoop, the window is closed (unless close requests are taken), or SIGINT or
+// SIGTERM arrives.
 void runEventLoop();
 // From now on SIGINT and SIGTERM end the event loop instead of the process; one that arrives
 // before the loop runs ends it as soon as it starts. The program calls it first thing, so a
 // signal during start-up still ends it normally.
 void catchEndSignals();
 void quitEventLoop();
+// Taken, closing the window reaches the handler as eWindowCloseRequested instead of ending the
+// loop, so the program can ask about unsaved work first; signals still end it. Not taken
+// without a handler, and cleared when the loop ends.
+void takeCloseRequests(bool take);
 
 // Tests: the event reaches the installed handler from inside the loop like a window event.
 void injectWindowEvent(const sWindowEvent& event);
+// Tests: the platform's events of a user closing the window (its close, then the quit that
+// closing the last window posts), translated by the loop like real ones.
+void injectWindowClose(Window* window);
 
 // Translation of the platform's mouse input, pure so tests can check it.
 std::uint32_t mouseButtonFromSdl(std::uint8_t sdlButton);

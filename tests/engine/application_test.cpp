@@ -12,6 +12,7 @@
 #include "engine/memorymanager.h"
 #include "engine/rendersystem.h"
 #include "engine/systemmanager.h"
+#include "engine/upcalls.h"
 #include "engine/viewsystem.h"
 #include "foundation/autostring.h"
 #include "foundation/fixedmath.h"
@@ -34,10 +35,13 @@ class TestApplication : public Application {
   void setup() override {}
   void update(float delta) override {
     deltas.push_back(delta);
+    if (closeAfter != 0 && deltas.size() == closeAfter)
+      platform::injectWindowClose(getWindowHandle());
     if (quitAfter != 0 && deltas.size() == quitAfter) platform::quitEventLoop();
   }
   std::vector<float> deltas;
   std::size_t quitAfter = 0;
+  std::size_t closeAfter = 0;
 };
 
 struct ApplicationTest : testing::Test {
@@ -371,6 +375,41 @@ TEST_F(ApplicationTest, ExecuteRunsFramesFromTheTimerAndReturnsZeroWhenTheLoopEn
   // The injected event went through the installed handler (on a real display the pointer's
   // own events may move the cursor since).
   EXPECT_EQ(app.getMouseButton(), 2u);
+}
+
+// Closing the window asks the quit questions: with none set, or when they let it, the program
+// ends after that frame; while they hold it back, frames go on.
+int gQuitQuestionsAsked = 0;
+bool gQuitAnswer = false;
+bool answerQuit() {
+  ++gQuitQuestionsAsked;
+  return gQuitAnswer;
+}
+
+TEST_F(ApplicationTest, ClosingTheWindowEndsTheProgramOnlyWhenTheQuitQuestionsLetIt) {
+  struct Case {
+    QuitQuestions::Asker asker;
+    bool answer;
+    unsigned int frames;
+    int asked;
+  };
+  const Case cases[] = {{nullptr, false, 2, 0},
+                        {answerQuit, true, 2, 1},
+                        {answerQuit, false, 8, 1}};
+  for (const Case& c : cases) {
+    QuitQuestions::set(c.asker);
+    gQuitQuestionsAsked = 0;
+    gQuitAnswer = c.answer;
+    TestApplication app;
+    app.closeAfter = 2;
+    app.quitAfter = 8;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app.execute(), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(app.getCurrentFrame(), c.frames) << c.answer;
+    EXPECT_EQ(gQuitQuestionsAsked, c.asked) << c.answer;
+  }
+  QuitQuestions::set(nullptr);
 }
 
 // The loop waits for each frame instead of ticking up to it: frames still come at the maximum

@@ -289,6 +289,29 @@ TEST_F(ResourceSystemTest, UpdateClearsTheUpdatedMarks) {
   b->release();
 }
 
+TEST_F(ResourceSystemTest, UnsavedResourcesAreTracedInHashOrder) {
+  const char* kNames[] = {"a", "b", "c"};
+  std::vector<NoteResource*> kept;
+  std::vector<std::pair<unsigned int, std::string>> expected;
+  for (const char* name : kNames) {
+    writeNative(name, 1);
+    kept.push_back(note(name));
+    std::string path = std::string("native/") + name + ".note";
+    expected.emplace_back(Utils::hash(path.c_str()), path);
+  }
+  // "b" is saved (or never edited): not traced.
+  kept[0]->setModify();
+  kept[2]->setModify();
+  expected.erase(expected.begin() + 1);
+  std::sort(expected.begin(), expected.end());
+  std::string report;
+  for (const auto& entry : expected) report += "Unsaved resource.(" + entry.second + ")\n";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(mpSystem->traceUnsaved(), 2u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), report);
+  for (NoteResource* resource : kept) resource->release();
+}
+
 TEST_F(ResourceSystemTest, DestroyingAResourceRemovesExactlyItsOwnEntry) {
   writeNative("a", 1);
   writeNative("b", 2);

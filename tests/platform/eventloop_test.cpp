@@ -235,6 +235,63 @@ TEST_F(EventLoop, QuitFromTheHandlerEndsTheLoop) {
   EXPECT_EQ(ticks, 1);
 }
 
+// Closing the window ends the loop, unless the program takes close requests: then the handler
+// hears one request per close (not a second one for the quit that follows) and the loop goes
+// on until the program ends it. Signals end it either way.
+struct CloseLog {
+  platform::Window* window = nullptr;
+  int requests = 0;
+  int ticks = 0;
+  int signal = 0;
+};
+
+void countRequest(const platform::sWindowEvent& event, void* data) {
+  if (event.kind == platform::eWindowCloseRequested) ++static_cast<CloseLog*>(data)->requests;
+}
+
+void closeOnFirstTick(void* data) {
+  CloseLog* log = static_cast<CloseLog*>(data);
+  if (++log->ticks == 1) platform::injectWindowClose(log->window);
+  if (log->ticks == 50 && log->signal) std::raise(log->signal);
+  if (log->ticks == 100) platform::quitEventLoop();
+}
+
+TEST_F(EventLoop, ClosingTheWindowEndsTheLoopUnlessCloseRequestsAreTaken) {
+  struct Case {
+    bool take;
+    int signal;
+    int requests;
+    int ticks;
+  };
+  const Case cases[] = {
+      {false, 0, 0, 1},
+      {true, 0, 1, 100},
+      {true, SIGTERM, 1, 50},
+  };
+  for (const Case& c : cases) {
+    CloseLog log;
+    log.window = window;
+    log.signal = c.signal;
+    ASSERT_TRUE(platform::installWindowEventHandler(window, countRequest, &log));
+    platform::takeCloseRequests(c.take);
+    platform::Timer* timer = platform::installTimer(0.0, 0.0001, closeOnFirstTick, &log);
+    platform::runEventLoop();
+    platform::removeTimer(timer);
+    platform::removeWindowEventHandler(window);
+    if (c.signal) std::signal(c.signal, SIG_DFL);
+    EXPECT_EQ(log.requests, c.requests) << c.take << " " << c.signal;
+    EXPECT_EQ(log.ticks, c.ticks) << c.take << " " << c.signal;
+  }
+  // The loop's end clears the choice: the next close ends it again.
+  CloseLog log;
+  log.window = window;
+  ASSERT_TRUE(platform::installWindowEventHandler(window, countRequest, &log));
+  platform::Timer* timer = platform::installTimer(0.0, 0.0001, closeOnFirstTick, &log);
+  platform::runEventLoop();
+  platform::removeTimer(timer);
+  EXPECT_EQ(log.ticks, 1);
+}
+
 TEST(MouseInput, SdlButtonsMapToPrimarySecondaryTertiary) {
   struct Case {
     std::uint8_t sdl;
