@@ -20,7 +20,7 @@ class Quorvel : public Application {
   void setup() override;
   void update(float delta) override;
 
- private:
+ protected:
   // Frame number, frame rates and one line per allocator, over the whole window.
   void drawStatistics(float delta);
 };
