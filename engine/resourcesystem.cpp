@@ -121,14 +121,12 @@ void ResourceSystem::setup() {
 }
 
 unsigned int ResourceSystem::traceUnsaved() {
-  lock();
   unsigned int count = 0;
-  for (Map<ResourceBase>::Iterator it = mResources.begin(); it != mResources.end(); ++it) {
-    if (!(*it)->isModified()) continue;
-    DEV_TRACE("Unsaved resource.(%s)\n", (*it)->getPath().c_str());
+  walkResources([&count](ResourceBase* resource) {
+    if (!resource->isModified()) return;
+    DEV_TRACE("Unsaved resource.(%s)\n", resource->getPath().c_str());
     ++count;
-  }
-  unlock();
+  });
   return count;
 }
 
