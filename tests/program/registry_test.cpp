@@ -51,7 +51,7 @@ const RegisteredClass kProgramClasses[] = {
     {"KeyboardSystem", "System", 2, true},
     {"SystemInfoWindow", "UIWindow", 0, false},
     {"ToolBase", "UIWindow", 1, false},
-    {"TextureViewerWindow", "UIWindow", 0, false},
+    {"TextureViewerWindow", "UIWindow", 0, true},
     {"ResourceInfoWindow", "UIWindow", 0, false},
     {"UnitInfoWindow", "UIWindow", 0, false},
     {"SequencerTool", "ToolBase", 0, false},
