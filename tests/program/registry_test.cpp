@@ -7,6 +7,8 @@
 #include "engine/renderobject.h"
 #include "engine/resourcebase.h"
 #include "engine/textureresource.h"
+#include "foundation/allocator.h"
+#include "foundation/autostring.h"
 #include "object/objectbase.h"
 #include "object/typeinfo.h"
 
@@ -140,6 +142,9 @@ TEST(ProgramRegistry, NoRecordIsUnknownOrWaiting) {
 }
 
 TEST(ProgramRegistry, OnlyPlainClassesMakeInstances) {
+  // Windows keep their titles as strings, which the program's string allocator holds.
+  if (!AutoString::getAllocator())
+    AutoString::setAllocator(new GPAllocator(2u << 20, "String", nullptr, 32, true));
   unsigned int made = 0;
   for (unsigned int i = 0; i < TypeInfo::getDataBaseSize(); ++i) {
     const TypeInfo* record = TypeInfo::getTypeInfo(i);
