@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editors/uiobjectdialog.h"
 #include "editors/uitextcontrol.h"
 #include "engine/resourceproperty.h"
 #include "foundation/debug.h"
@@ -16,6 +17,7 @@
 #include "sequencer/sequencertrack.h"
 #include "ui/uimenu.h"
 #include "ui/uisplitter.h"
+#include "ui/uisystem.h"
 
 namespace {
 
@@ -554,6 +556,23 @@ void SequencerTool::eventRemoveAllMarker() {
 
 void SequencerTool::eventAddTrack() {
   if (mpResource == nullptr) return;
+  UISystem::getInstance()->addWindow(new UIObjectDialog("Select Object", this,
+                                                        &SequencerTool::notifySelectObject,
+                                                        getRootTypeInfo(), this));
+}
+
+void SequencerTool::notifySelectObject(UIDialog* dialog) {
+  if (mpResource == nullptr || dialog->getReturnValue() != UIDialog::eReturnOk) return;
+  const TypeInfo* type = static_cast<UIObjectDialog*>(dialog)->getSelectedTypeInfo();
+  // A typed name may be any class: only one the player can make, at or below the root, is a
+  // track object.
+  if (type == nullptr || type->getAttribute() != TypeInfo::eAttributeNone ||
+      !type->isDerivedFrom(getRootTypeInfo())) {
+    return;
+  }
+  const AutoString name = getNewTrackName();
+  mpResource->addTrack(type, name);
+  if (SequencerTrack* track = mpResource->findTrack(name)) mpTrackForm->addTrack(track);
 }
 
 void SequencerTool::eventAddSequencerTrack() {
@@ -571,7 +590,31 @@ void SequencerTool::eventRemoveTrack() {
 
 void SequencerTool::eventAddLane() {
   if (mpResource == nullptr || mpSelectTrack == nullptr) return;
-  if (getTrackObject(getSelectTrackIndex()) == nullptr) return;
+  ObjectBase* object = getTrackObject(getSelectTrackIndex());
+  if (object == nullptr) return;
+  UISystem::getInstance()->addWindow(new UIControlDialog(
+      "Select Control", this, &SequencerTool::notifySelectControl, object, this));
+}
+
+void SequencerTool::notifySelectControl(UIDialog* dialog) {
+  if (mpResource == nullptr || mpSelectTrack == nullptr) return;
+  if (dialog->getReturnValue() != UIDialog::eReturnOk) return;
+  ObjectBase* object = getTrackObject(getSelectTrackIndex());
+  if (object == nullptr) return;
+  UIControlDialog* picker = static_cast<UIControlDialog*>(dialog);
+  const char* name = picker->getSelectedControlName();
+  if (name == nullptr) return;
+  const u32 hash = Utils::hash(name);
+  const unsigned int kind = picker->getSelectedControlType();
+  List<ControlBase> controls;
+  object->makeControlList(controls);
+  for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) {
+    if ((*it)->getNameHash() == hash && static_cast<unsigned int>((*it)->getType()) == kind) {
+      addLaneFor(mpSelectTrack, *it);
+      break;
+    }
+  }
+  deleteControls(controls);
 }
 
 void SequencerTool::addLaneFor(SequencerTrack* track, ControlBase* control) {

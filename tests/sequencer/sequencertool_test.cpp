@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "editors/uicontrol.h"
+#include "editors/uiobjectdialog.h"
+#include "editors/uitextcontrol.h"
 #include "tests/sequencer/sequencertooltesting.h"
 #include "ui/uibutton.h"
 #include "ui/uisplitter.h"
@@ -423,6 +425,83 @@ TEST_F(SequencerToolTest, AnArrayPropertyLaneIsTracedAndAdded) {
   const std::string traces = testing::internal::GetCapturedStderr();
   EXPECT_NE(traces.find("Causion : Array property not support.\n"), std::string::npos);
   EXPECT_NE(lane("R", "Slots"), nullptr);
+}
+
+// The picker the tool opened, once the UI system took it in.
+template <class Dialog>
+Dialog* openedPicker(UISystem* ui) {
+  ui->preprocess();
+  if (ui->getWindowList().empty()) return nullptr;
+  return dynamic_cast<Dialog*>(*ui->getWindowList().begin());
+}
+
+// A derived tool whose tracks are players only.
+class PlayerTracksTool : public SequencerTool {
+ public:
+  PlayerTracksTool() : SequencerTool(nullptr) {}
+  const TypeInfo* getRootTypeInfo() const override { return Sequencer::getStaticTypeInfo(); }
+};
+
+TEST_F(SequencerToolTest, SelectObjectAddsATrackOnlyForAMakeableClassBelowTheRoot) {
+  PlayerTracksTool* tool = new PlayerTracksTool;
+  tool->sendMessage(UICreateMessage(), nullptr);
+  tool->setResource(mpSequence);
+  struct sCase {
+    const char* name;
+    bool ok;
+    bool added;
+  };
+  const sCase cases[] = {
+      {"Rig", true, false},           // outside the root
+      {"SequencerKey", true, false},  // abstract
+      {"NoSuchClass", true, false},
+      {"", true, false},
+      {"Sequencer", false, false},  // cancelled
+      {"Sequencer", true, true},
+  };
+  for (const sCase& c : cases) {
+    const unsigned int before = mpSequence->getTrackList().size();
+    tool->eventAddTrack();
+    UIObjectDialog* picker = openedPicker<UIObjectDialog>(mpUI);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_STREQ(picker->getTitle().c_str(), "Select Object");
+    EXPECT_EQ(picker->getRootType(), Sequencer::getStaticTypeInfo());
+    picker->getNameField()->getProperty()->setByType<AutoString>(AutoString(c.name), ~0u);
+    if (c.ok) {
+      picker->eventOk();
+    } else {
+      picker->eventCancel();
+    }
+    mpUI->postprocess();
+    EXPECT_EQ(mpSequence->getTrackList().size(), before + (c.added ? 1 : 0)) << c.name;
+  }
+  EXPECT_NE(mpSequence->findTrack("Track0"), nullptr);
+  delete tool;
+}
+
+TEST_F(SequencerToolTest, SelectControlAddsALaneOnceForThePickedControl) {
+  addTrack("R", Rig::getStaticTypeInfo(), {});
+  mpTool->setSelectTrack(track("R"));
+  for (int round = 0; round < 3; ++round) {
+    mpTool->eventAddLane();
+    UIControlDialog* picker = openedPicker<UIControlDialog>(mpUI);
+    ASSERT_NE(picker, nullptr);
+    EXPECT_STREQ(picker->getTitle().c_str(), "Select Control");
+    // Rows in the object's order: the trigger "Kick" is the sixth.
+    picker->notifyObjectSelect(5);
+    EXPECT_STREQ(picker->getSelectedControlName(), "Kick");
+    if (round < 2) {
+      picker->eventOk();
+    } else {
+      picker->eventCancel();
+    }
+    mpUI->postprocess();
+    EXPECT_EQ(track("R")->lane_list.size(), 1u) << round;
+  }
+  ASSERT_NE(lane("R", "Kick"), nullptr);
+  EXPECT_EQ(lane("R", "Kick")->control_type, 1u);
+  EXPECT_NE(mpTool->getTrackForm()->getHeaderForm()->getClientHolder()->findKey(lane("R", "Kick")),
+            nullptr);
 }
 
 }  // namespace
