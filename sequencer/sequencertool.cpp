@@ -145,7 +145,7 @@ UIShortcut<SequencerTool> SequencerTool::mShortcutTable[5] = {
 };
 
 SequencerTool::SequencerTool(SequencerResourceIntermediate* resource)
-    : UIWindow(eStyleConvex, 7, true, true, true, 0, nullptr),
+    : ToolBase(7, true, true, true, 0),
       mpResource(nullptr),
       mpFrameBar(nullptr),
       mpTrackForm(nullptr),
@@ -160,6 +160,8 @@ SequencerTool::SequencerTool(SequencerResourceIntermediate* resource)
       mpSelectKey(nullptr),
       mMarkerTrackSelect(0),
       mFormBuildCount(0) {
+  setManagedResource<SequencerTool, SequencerResourceIntermediate>(
+      "Sequencer Resource", this, &SequencerTool::getResource, &SequencerTool::setResource);
   // Rows are built only when setResource binds a resource.
   if (resource != nullptr) {
     resource->addRef();
@@ -170,6 +172,7 @@ SequencerTool::SequencerTool(SequencerResourceIntermediate* resource)
   setSize(sSize(512, 512));
 
   UIMenu* file = new UIMenu;
+  makeFileMenu(file);
   UIMenu* marker = new UIMenu;
   addCommand(marker, "Add Marker", this, &SequencerTool::eventAddMarker);
   addCommand(marker, "Remove Marker", this, &SequencerTool::eventRemoveMarker);
@@ -254,7 +257,7 @@ const TypeInfo* SequencerTool::getSequencerTypeInfo() const {
 const TypeInfo* SequencerTool::getRootTypeInfo() const { return &ObjectBase::mUniqueTypeInfo; }
 
 void SequencerTool::eventCreate() {
-  UIWindow::eventCreate();
+  ToolBase::eventCreate();
   const TypeInfo* type = getSequencerTypeInfo();
   if (type == nullptr || !type->isDerivedFrom(Sequencer::getStaticTypeInfo()))
     dev_assert("TypeInfo is not derived from Sequencer.", __FILE__, __LINE__);
@@ -848,6 +851,6 @@ void SequencerTool::updateLayout() {
 
 UIShortcutBase* SequencerTool::findShortcut(unsigned int keyCode,
                                             unsigned int combinationKey) const {
-  if (UIShortcutBase* found = UIWindow::findShortcut(keyCode, combinationKey)) return found;
+  if (UIShortcutBase* found = ToolBase::findShortcut(keyCode, combinationKey)) return found;
   return UIShortcut<SequencerTool>::find(mShortcutTable, keyCode, combinationKey);
 }

@@ -6,6 +6,7 @@
 // operations of SequencerResourceIntermediate, on the main thread.
 #pragma once
 
+#include "editors/toolbase.h"
 #include "foundation/autostring.h"
 #include "foundation/types.h"
 #include "sequencer/sequencerresource.h"
@@ -30,8 +31,8 @@ class UITextControl;
 template <>
 inline ObjectBase* makeTypeInstance<SequencerTool>();
 
-class SequencerTool : public UIWindow {
-  QUORVEL_TYPEINFO(SequencerTool, "UIWindow")
+class SequencerTool : public ToolBase {
+  QUORVEL_TYPEINFO(SequencerTool, "ToolBase")
 
  public:
   class TrackForm;

@@ -52,7 +52,8 @@ const Command kCommands[] = {
 TEST_F(SequencerToolTest, ARegistryMadeToolEditsNothing) {
   const TypeInfo* type = TypeInfo::find("SequencerTool");
   ASSERT_NE(type, nullptr);
-  EXPECT_STREQ(type->getBase()->getName(), "UIWindow");
+  EXPECT_STREQ(type->getBase()->getName(), "ToolBase");
+  EXPECT_EQ(type->getAttribute(), 0u);
   SequencerTool* tool = static_cast<SequencerTool*>(type->newInstance());
   ASSERT_NE(tool, nullptr);
   tool->sendMessage(UICreateMessage(), nullptr);
