@@ -11,9 +11,9 @@
 
 namespace {
 
-const unsigned int kFormAttributes =
-    UIForm::eFormAttributeScrollBar | UIForm::eFormAttributeFlowLayout |
-    UIForm::eFormAttributeFollowSize;
+const unsigned int kFormAttributes = UIForm::eFormAttributeScrollBar |
+                                     UIForm::eFormAttributeFlowLayout |
+                                     UIForm::eFormAttributeFollowSize;
 
 bool isResourceKey(SequencerKey* key) {
   return key->getTypeInfo() == SequencerUniqueKey<ResourceBase>::getStaticTypeInfo();

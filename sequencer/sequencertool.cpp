@@ -38,7 +38,8 @@ const unsigned int kResourceKeyType = 23;
 
 typedef Functor<SequencerTool, void, void> Command;
 
-void addCommand(UIMenu* menu, const char* name, SequencerTool* tool, void (SequencerTool::*member)()) {
+void addCommand(UIMenu* menu, const char* name, SequencerTool* tool,
+                void (SequencerTool::*member)()) {
   menu->addItem(name, new Command(tool, member));
 }
 
@@ -160,8 +161,9 @@ SequencerTool::SequencerTool(SequencerResourceIntermediate* resource)
       mpSelectKey(nullptr),
       mMarkerTrackSelect(0),
       mFormBuildCount(0) {
-  setManagedResource<SequencerTool, SequencerResourceIntermediate>(
-      "Sequencer Resource", this, &SequencerTool::getResource, &SequencerTool::setResource);
+  setManagedResource<SequencerTool, SequencerResourceIntermediate>("Sequencer Resource", this,
+                                                                   &SequencerTool::getResource,
+                                                                   &SequencerTool::setResource);
   // Rows are built only when setResource binds a resource.
   if (resource != nullptr) {
     resource->addRef();
@@ -223,8 +225,7 @@ SequencerTool::SequencerTool(SequencerResourceIntermediate* resource)
   const sField fields[] = {
       {"Start", &SequencerTool::getStartFrame, &SequencerTool::setStartFrame, 0, kFrameLimit},
       {"End", &SequencerTool::getEndFrame, &SequencerTool::setEndFrame, 0, kFrameLimit},
-      {"Current", &SequencerTool::getCurrentFrame, &SequencerTool::setCurrentFrame, 0,
-       kFrameLimit},
+      {"Current", &SequencerTool::getCurrentFrame, &SequencerTool::setCurrentFrame, 0, kFrameLimit},
       {"FPS", &SequencerTool::getFPS, &SequencerTool::setFPS, kMinimumFPS, kMaximumFPS},
   };
   for (const sField& field : fields) {
@@ -396,8 +397,7 @@ void SequencerTool::seekNextTargetMarker() {
   ObjectList& markers = mpResource->getMarkerList();
   for (LinkIterator<ObjectBase> it = markers.begin(); it != markers.end(); ++it) {
     SequencerMarker* marker = static_cast<SequencerMarker*>(*it);
-    if (marker->marker_type != SequencerMarker::eMarkerTarget || marker->frame <= current)
-      continue;
+    if (marker->marker_type != SequencerMarker::eMarkerTarget || marker->frame <= current) continue;
     if (found == nullptr || marker->frame < found->frame) found = marker;
   }
   if (found == nullptr) return;
@@ -413,8 +413,7 @@ void SequencerTool::seekPreviousTargetMarker() {
   ObjectList& markers = mpResource->getMarkerList();
   for (LinkIterator<ObjectBase> it = markers.begin(); it != markers.end(); ++it) {
     SequencerMarker* marker = static_cast<SequencerMarker*>(*it);
-    if (marker->marker_type != SequencerMarker::eMarkerTarget || marker->frame >= current)
-      continue;
+    if (marker->marker_type != SequencerMarker::eMarkerTarget || marker->frame >= current) continue;
     if (found == nullptr || marker->frame > found->frame) found = marker;
   }
   if (found == nullptr) return;
@@ -443,7 +442,8 @@ void SequencerTool::setSelectLane(SequencerLane* lane) {
   if (mpResource == nullptr || lane == mpSelectLane) return;
   mMarkerTrackSelect = 0;
   mpSelectMarker = nullptr;
-  if (mpSelectTrack != nullptr && mpSelectTrack->lane_list.find(lane) != mpSelectTrack->lane_list.end()) {
+  if (mpSelectTrack != nullptr &&
+      mpSelectTrack->lane_list.find(lane) != mpSelectTrack->lane_list.end()) {
     mpSelectLane = lane;
   } else {
     ObjectList& tracks = mpResource->getTrackList();
@@ -595,8 +595,9 @@ void SequencerTool::eventAddLane() {
   if (mpResource == nullptr || mpSelectTrack == nullptr) return;
   ObjectBase* object = getTrackObject(getSelectTrackIndex());
   if (object == nullptr) return;
-  UISystem::getInstance()->addWindow(new UIControlDialog(
-      "Select Control", this, &SequencerTool::notifySelectControl, object, this));
+  UISystem::getInstance()->addWindow(new UIControlDialog("Select Control", this,
+                                                         &SequencerTool::notifySelectControl,
+                                                         object, this));
 }
 
 void SequencerTool::notifySelectControl(UIDialog* dialog) {
@@ -664,8 +665,8 @@ void SequencerTool::eventRemoveAllLane() {
 void SequencerTool::addKeyAt(SequencerTrack* track, SequencerLane* lane, unsigned int frame,
                              bool select) {
   if (lane->findKey(frame) != nullptr) return;
-  const bool trigger = lane->control_type == ControlBase::eControlTrigger ||
-                       lane->key_type == kResourceKeyType;
+  const bool trigger =
+      lane->control_type == ControlBase::eControlTrigger || lane->key_type == kResourceKeyType;
   mpResource->addKey(track->track_name, lane->control_name, frame,
                      trigger ? SR::eInterpolateTrigger : SR::eInterpolateLinear);
   SequencerKey* key = lane->findKey(frame);
@@ -812,7 +813,8 @@ void SequencerTool::initializeKeyParameter(SequencerTrack* track, SequencerLane*
   if (property == nullptr) return;
   if (lane->key_type == kResourceKeyType) {
     if (key->getTypeInfo() != SequencerUniqueKey<ResourceBase>::getStaticTypeInfo()) return;
-    SequencerUniqueKey<ResourceBase>* resourceKey = static_cast<SequencerUniqueKey<ResourceBase>*>(key);
+    SequencerUniqueKey<ResourceBase>* resourceKey =
+        static_cast<SequencerUniqueKey<ResourceBase>*>(key);
     resourceKey->setResource(static_cast<ResourcePropertyIntermediate*>(property)->get(0));
     const TypeInfo* accepted = static_cast<PropertyControl*>(control)->getObjectTypeInfo();
     resourceKey->setResourceTypeID(accepted != nullptr ? accepted->getID() : 0xFFFFFFFFu);

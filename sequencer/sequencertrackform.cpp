@@ -70,8 +70,8 @@ void drawRowFrame(UIBase* row, UIPainter* painter, bool selected) {
 void makeColumn(UIForm* column) {
   column->setBorderStyle(UIBase::eBorderStyleConcave);
   column->setSize(sSize(kColumnWidth, kColumnHeight));
-  column->setClientRegion(sRect(0, SequencerTool::TrackForm::kRulerHeight, kColumnWidth,
-                                kColumnHeight));
+  column->setClientRegion(
+      sRect(0, SequencerTool::TrackForm::kRulerHeight, kColumnWidth, kColumnHeight));
 }
 
 }  // namespace
@@ -174,7 +174,8 @@ void SequencerTool::TrackForm::update(float delta) {
   const int split = static_cast<int>(mpSplitter->getSplitSize());
   const int horizontalWidth = splitterWidth > split ? splitterWidth - split : 0;
   mpHorizontalBar->setSize(sSize(horizontalWidth, mpHorizontalBar->getSize().height));
-  mpHorizontalBar->setPosition(sPoint(split, h - static_cast<int>(mpHorizontalBar->getSize().height)));
+  mpHorizontalBar->setPosition(
+      sPoint(split, h - static_cast<int>(mpHorizontalBar->getSize().height)));
   mpHorizontalBar->setBarRange(mpHorizontalBar->getSize().width);
 
   const int top = mpHeaderForm->getClientRegion().top;
@@ -437,7 +438,8 @@ void SequencerTool::TrackInfo::eventPaint(UIPainter* painter) {
   painter->drawFrame(sRect(0, 15, 10, 25), black);
   painter->drawLine(sPoint(2, 19), sPoint(7, 19), black);
   if (!mUnfolded) painter->drawLine(sPoint(4, 17), sPoint(4, 22), black);
-  drawRowFrame(this, painter, mpTrack != nullptr && mpTrackForm->getTool()->getSelectTrack() == mpTrack);
+  drawRowFrame(this, painter,
+               mpTrack != nullptr && mpTrackForm->getTool()->getSelectTrack() == mpTrack);
 }
 
 void SequencerTool::TrackInfo::eventMouseDown(sPoint const& position, unsigned int button) {
@@ -459,7 +461,8 @@ void SequencerTool::TrackSequence::eventSize() {
 }
 
 void SequencerTool::TrackSequence::eventPaint(UIPainter* painter) {
-  drawRowFrame(this, painter, mpTrack != nullptr && mpTrackForm->getTool()->getSelectTrack() == mpTrack);
+  drawRowFrame(this, painter,
+               mpTrack != nullptr && mpTrackForm->getTool()->getSelectTrack() == mpTrack);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -482,7 +485,8 @@ void SequencerTool::UILane::eventKeyDown(unsigned int, unsigned int) { delegate(
 
 void SequencerTool::LaneInfo::eventPaint(UIPainter* painter) {
   if (mpLane != nullptr)
-    painter->drawString(sPoint(12, 8), mpLane->control_name, UISystem::getInstance()->ClientFontColor);
+    painter->drawString(sPoint(12, 8), mpLane->control_name,
+                        UISystem::getInstance()->ClientFontColor);
   drawRowFrame(this, painter, mpLane != nullptr && getTool()->getSelectLane() == mpLane);
 }
 
@@ -502,7 +506,8 @@ void SequencerTool::LaneSequence::eventPaint(UIPainter* painter) {
       SequencerKey* key = static_cast<SequencerKey*>(keys[k]);
       const int x = static_cast<int>(key->getFrame()) - h;
       if (x >= width) break;
-      painter->drawLine(sPoint(x, 0), sPoint(x, height), key == selected ? sColor::Green : sColor::Black);
+      painter->drawLine(sPoint(x, 0), sPoint(x, height),
+                        key == selected ? sColor::Green : sColor::Black);
     }
   }
   drawBand(painter, mBand);

@@ -37,15 +37,24 @@ typedef void (SequencerTool::*Command)();
 
 // Every command of the menus and shortcuts, for the tests that run them all.
 const Command kCommands[] = {
-    &SequencerTool::eventAddMarker,       &SequencerTool::eventRemoveMarker,
-    &SequencerTool::eventRemoveAllMarker, &SequencerTool::eventResetMarkerCount,
-    &SequencerTool::eventAddTrack,        &SequencerTool::eventRemoveTrack,
-    &SequencerTool::eventAddSequencerTrack, &SequencerTool::eventAddLane,
-    &SequencerTool::eventRemoveLane,      &SequencerTool::eventAddAllLane,
-    &SequencerTool::eventRemoveAllLane,   &SequencerTool::eventAddKey,
-    &SequencerTool::eventRemoveKey,       &SequencerTool::eventAddKeyAllLane,
-    &SequencerTool::togglePlay,           &SequencerTool::seekStart,
-    &SequencerTool::seekEnd,              &SequencerTool::seekNextTargetMarker,
+    &SequencerTool::eventAddMarker,
+    &SequencerTool::eventRemoveMarker,
+    &SequencerTool::eventRemoveAllMarker,
+    &SequencerTool::eventResetMarkerCount,
+    &SequencerTool::eventAddTrack,
+    &SequencerTool::eventRemoveTrack,
+    &SequencerTool::eventAddSequencerTrack,
+    &SequencerTool::eventAddLane,
+    &SequencerTool::eventRemoveLane,
+    &SequencerTool::eventAddAllLane,
+    &SequencerTool::eventRemoveAllLane,
+    &SequencerTool::eventAddKey,
+    &SequencerTool::eventRemoveKey,
+    &SequencerTool::eventAddKeyAllLane,
+    &SequencerTool::togglePlay,
+    &SequencerTool::seekStart,
+    &SequencerTool::seekEnd,
+    &SequencerTool::seekNextTargetMarker,
     &SequencerTool::seekPreviousTargetMarker,
 };
 
@@ -289,7 +298,11 @@ TEST_F(SequencerToolTest, TheSelectionInvariantHoldsAfterEveryCommand) {
       {"lane", [&] { t->setSelectLane(lane("R", "Position")); }},
       {"lane of another track", [&] { t->setSelectLane(lane("S", "Speed")); }},
       {"lane with a key", [&] { t->setSelectLane(lane("R", "Speed")); }},
-      {"add key", [&] { t->setCurrentFrame(30); t->eventAddKey(); }},
+      {"add key",
+       [&] {
+         t->setCurrentFrame(30);
+         t->eventAddKey();
+       }},
       {"marker track", [&] { t->selectMarkerTrack(); }},
       {"add marker", [&] { t->eventAddMarker(); }},
       {"track", [&] { t->setSelectTrack(track("R")); }},
@@ -297,13 +310,33 @@ TEST_F(SequencerToolTest, TheSelectionInvariantHoldsAfterEveryCommand) {
       {"remove key without key", [&] { t->eventRemoveKey(); }},
       {"lane again", [&] { t->setSelectLane(lane("R", "Speed")); }},
       {"remove key", [&] { t->eventRemoveKey(); }},
-      {"remove lane", [&] { t->setSelectLane(lane("R", "Kick")); t->eventRemoveLane(); }},
+      {"remove lane",
+       [&] {
+         t->setSelectLane(lane("R", "Kick"));
+         t->eventRemoveLane();
+       }},
       {"marker", [&] { t->setSelectMarker(mpSequence->findMarker(AutoString("M"))); }},
       {"remove marker", [&] { t->eventRemoveMarker(); }},
-      {"remove all marker", [&] { t->eventAddMarker(); t->eventRemoveAllMarker(); }},
-      {"remove all lane", [&] { t->setSelectTrack(track("S")); t->eventRemoveAllLane(); }},
-      {"remove track", [&] { t->setSelectLane(lane("R", "Speed")); t->eventRemoveTrack(); }},
-      {"rebind", [&] { t->setSelectTrack(track("S")); t->setResource(mpSequence); }},
+      {"remove all marker",
+       [&] {
+         t->eventAddMarker();
+         t->eventRemoveAllMarker();
+       }},
+      {"remove all lane",
+       [&] {
+         t->setSelectTrack(track("S"));
+         t->eventRemoveAllLane();
+       }},
+      {"remove track",
+       [&] {
+         t->setSelectLane(lane("R", "Speed"));
+         t->eventRemoveTrack();
+       }},
+      {"rebind",
+       [&] {
+         t->setSelectTrack(track("S"));
+         t->setResource(mpSequence);
+       }},
   };
   for (const sStep& step : steps) {
     step.run();
@@ -455,9 +488,7 @@ TEST_F(SequencerToolTest, SelectObjectAddsATrackOnlyForAMakeableClassBelowTheRoo
   const sCase cases[] = {
       {"Rig", true, false},           // outside the root
       {"SequencerKey", true, false},  // abstract
-      {"NoSuchClass", true, false},
-      {"", true, false},
-      {"Sequencer", false, false},  // cancelled
+      {"NoSuchClass", true, false},  {"", true, false}, {"Sequencer", false, false},  // cancelled
       {"Sequencer", true, true},
   };
   for (const sCase& c : cases) {
