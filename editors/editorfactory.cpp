@@ -2,6 +2,7 @@
 // compound, colour, resource, object and trigger editors register with their classes.
 #include "editors/uicolorcontrol.h"
 #include "editors/uicontrol.h"
+#include "editors/uiflagcontrol.h"
 #include "editors/uitextcontrol.h"
 #include "object/control.h"
 #include "object/property.h"
@@ -19,6 +20,26 @@ UIBase* makeNumeric(ControlBase* control) {
 UIBase* makeText(ControlBase* control) {
   return new UITextControl(static_cast<PropertyControl*>(control)->getProperty(), false,
                            UIControl::eModeDecimal, UIControl::kCurrentIndex);
+}
+
+UIBase* makeFlagGroup(ControlBase* control) {
+  PropertyControl* descriptor = static_cast<PropertyControl*>(control);
+  PropertyBase* property = descriptor->getProperty();
+  // A descriptor may carry a flag table for a bool, which the group does not take.
+  if (property->getType() == ePropertyBool) return nullptr;
+  return new UIFlagGroupControl(property, descriptor->getMaskInfo(), descriptor->getArrayNum(),
+                                false, UIControl::kCurrentIndex);
+}
+
+UIBase* makeEnum(ControlBase* control) {
+  PropertyControl* descriptor = static_cast<PropertyControl*>(control);
+  return new UIEnumControl(descriptor->getProperty(), descriptor->getEnumInfo(),
+                           descriptor->getArrayNum(), false, UIControl::kCurrentIndex);
+}
+
+UIBase* makeFlag(ControlBase* control) {
+  return new UIFlagControl(static_cast<PropertyControl*>(control)->getProperty(), 0xFFFFFFFFu,
+                           false, UIControl::kCurrentIndex);
 }
 
 UIBase* makeColor(ControlBase* control) {
@@ -48,6 +69,9 @@ struct sRegistration {
     static const unsigned int kNumericCodes[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 18};
     for (unsigned int code : kNumericCodes) EditorFactory::setPropertyMaker(code, makeNumeric);
     EditorFactory::setPropertyMaker(20, makeText);
+    EditorFactory::setMaskMaker(makeFlagGroup);
+    EditorFactory::setEnumMaker(makeEnum);
+    EditorFactory::setPropertyMaker(1, makeFlag);
     EditorFactory::setPropertyMaker(15, makeColor);
     EditorFactory::setPropertyMaker(16, makeColor);
     InspectorWidgets::setMaker(InspectorWidgets::eEditorParameter, makeParameter);
