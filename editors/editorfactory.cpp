@@ -1,6 +1,7 @@
-// Fills the object model's editor seams with the editors built so far. Flag, enumeration,
-// compound, colour, resource, object and trigger editors register with their classes.
+// Fills the object model's editor seams with the editors built so far. The resource, object and
+// trigger editors register with their classes.
 #include "editors/uicolorcontrol.h"
+#include "editors/uicompoundcontrol.h"
 #include "editors/uicontrol.h"
 #include "editors/uiflagcontrol.h"
 #include "editors/uitextcontrol.h"
@@ -42,9 +43,10 @@ UIBase* makeFlag(ControlBase* control) {
                            false, UIControl::kCurrentIndex);
 }
 
-UIBase* makeColor(ControlBase* control) {
-  return new UIColorControl(static_cast<PropertyControl*>(control)->getProperty(), false,
-                            UIControl::kCurrentIndex);
+template <class Editor>
+UIBase* makeCompound(ControlBase* control) {
+  return new Editor(static_cast<PropertyControl*>(control)->getProperty(), false,
+                    UIControl::kCurrentIndex);
 }
 
 UIBase* makeParameter(PropertyBase* property, const InspectorWidgets::sOptions& options) {
@@ -57,6 +59,10 @@ UIBase* makeRangedParameter(PropertyBase* property, const InspectorWidgets::sOpt
   return new UIParameterControl(property, options.minimum, options.maximum, options.readOnly,
                                 static_cast<UIControl::eMode>(options.mode), options.index,
                                 options.attribute);
+}
+
+UIBase* makePoint(PropertyBase* property, const InspectorWidgets::sOptions& options) {
+  return new UIPointControl(property, options.readOnly, options.index);
 }
 
 UIBase* makeArray(PropertyBase* property, const InspectorWidgets::sOptions& options) {
@@ -72,10 +78,16 @@ struct sRegistration {
     EditorFactory::setMaskMaker(makeFlagGroup);
     EditorFactory::setEnumMaker(makeEnum);
     EditorFactory::setPropertyMaker(1, makeFlag);
-    EditorFactory::setPropertyMaker(15, makeColor);
-    EditorFactory::setPropertyMaker(16, makeColor);
+    EditorFactory::setPropertyMaker(12, makeCompound<UISizeControl>);
+    EditorFactory::setPropertyMaker(13, makeCompound<UIPointControl>);
+    EditorFactory::setPropertyMaker(14, makeCompound<UIRectControl>);
+    EditorFactory::setPropertyMaker(17, makeCompound<UITexcoordControl>);
+    EditorFactory::setPropertyMaker(19, makeCompound<UIVectorControl>);
+    EditorFactory::setPropertyMaker(15, makeCompound<UIColorControl>);
+    EditorFactory::setPropertyMaker(16, makeCompound<UIColorControl>);
     InspectorWidgets::setMaker(InspectorWidgets::eEditorParameter, makeParameter);
     InspectorWidgets::setMaker(InspectorWidgets::eEditorRangedParameter, makeRangedParameter);
+    InspectorWidgets::setMaker(InspectorWidgets::eEditorPoint, makePoint);
     InspectorWidgets::setMaker(InspectorWidgets::eEditorArray, makeArray);
   }
 };
