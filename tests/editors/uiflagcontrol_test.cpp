@@ -366,6 +366,31 @@ TEST_F(FlagControlTest, ClickingARowWritesItsValueAndTellsTheListenerItsIndex) {
   EXPECT_EQ(2u, chooser.mCalls[1].row);
 }
 
+TEST_F(FlagControlTest, TheKeyboardOpensTheListAndChoosesARow) {
+  const long kUsageReturn = 0x28, kUsageDown = 0x51;
+  unsigned char value = 0;
+  UIEnumControl* field = new UIEnumControl(new ReferenceProperty<unsigned char>("Type", &value, 0),
+                                           kInterpolations, 4, false, ~0u);
+  showInWindow(field);
+  mpUI->focus(field);
+  auto tap = [&](long usage) {
+    holdKeys({usage});
+    frame();
+    holdKeys({});
+    frame();
+  };
+  tap(kUsageReturn);
+  ASSERT_TRUE(field->getList()->isVisible());
+  EXPECT_EQ(field->getList(), mpUI->getFocus());
+  tap(kUsageDown);
+  tap(kUsageDown);
+  EXPECT_EQ(0, value);
+  tap(kUsageReturn);
+  EXPECT_EQ(2, value);
+  EXPECT_FALSE(field->getList()->isVisible());
+  EXPECT_FALSE(field->isEditing());
+}
+
 TEST_F(FlagControlTest, ReturnOpensTheListAndUpMovesTheHighlight) {
   unsigned char value = 3;
   UIEnumControl* field = new UIEnumControl(new ReferenceProperty<unsigned char>("Type", &value, 0),
