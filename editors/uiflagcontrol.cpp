@@ -59,7 +59,8 @@ void UIFlagControl::toggle() {
 }
 
 void UIFlagControl::eventMouseDown(sPoint const&, unsigned int button) {
-  if (button != kPrimaryButton) return;
+  // Mouse messages reach disabled elements too; a read-only box must not change.
+  if (button != kPrimaryButton || !isEnabled()) return;
   toggle();
   sendMessage(UIEndEditMessage(), this);
 }
@@ -191,6 +192,8 @@ AutoString UIEnumControl::getItemName() const {
 }
 
 void UIEnumControl::notifyPulldown(UIButton*) {
+  // The button and the field take presses also when read-only; a read-only field stays shut.
+  if (!isEnabled()) return;
   const sSize size = getSize();
   mpList->setPosition(sPoint(0, static_cast<int>(size.height)));
   mpList->setSelectItem(findValueRow());

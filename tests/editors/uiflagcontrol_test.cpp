@@ -24,6 +24,11 @@ using testing_ui::SpyWindow;
 const unsigned int kReturn = 13, kUp = 161, kDown = 163;
 const unsigned int kShift = 1;
 
+const UIEnumControl::sEnumInfo kInterpolations[] = {{"CONSTANT", 0},
+                                                    {"LINEAR", 1},
+                                                    {"HERMITE", 2},
+                                                    {"TRIGGER", 3}};
+
 class FlagControlTest : public testing_ui::UIInputFixture {
  protected:
   // A window at (100, 100) holding the editor at (10, 10) of its client area.
@@ -131,6 +136,28 @@ TEST_F(FlagControlTest, OnlyThePrimaryButtonAloneToggles) {
   flag->sendMessage(UIMouseDownMessage(sPoint(3, 8), 3), nullptr);
   EXPECT_EQ(0u, value);
   EXPECT_TRUE(edits.log.empty());
+}
+
+TEST_F(FlagControlTest, ReadOnlyEditorsRefuseMouseEdits) {
+  unsigned int bits = 1;
+  unsigned char type = 1;
+  sEditLog edits;
+  UIFlagControl* flag =
+      new UIFlagControl(new ReferenceProperty<unsigned int>("Flag", &bits, 0), 1, true, ~0u);
+  UIEnumControl* field = new UIEnumControl(new ReferenceProperty<unsigned char>("Type", &type, 0),
+                                           kInterpolations, 4, true, ~0u);
+  edits.adopt(flag);
+  edits.adopt(field);
+  EXPECT_FALSE(flag->isEnabled());
+  EXPECT_FALSE(field->isEnabled());
+  flag->sendMessage(UIMouseDownMessage(sPoint(3, 8), 1), nullptr);
+  field->sendMessage(UIMouseDownMessage(sPoint(3, 20), 1), nullptr);
+  field->notifyPulldown(field->getButton());
+  EXPECT_EQ(1u, bits);
+  EXPECT_FALSE(field->getList()->isVisible());
+  EXPECT_TRUE(edits.log.empty());
+  // They still show the live value.
+  EXPECT_TRUE(flag->isChecked());
 }
 
 TEST_F(FlagControlTest, AClickInAWindowTogglesTheBox) {
@@ -289,11 +316,6 @@ TEST_F(FlagControlTest, AGroupsBoxesSendTheirEditsUpThroughTheGroup) {
 }
 
 // --- enumeration -------------------------------------------------------------------------------
-
-const UIEnumControl::sEnumInfo kInterpolations[] = {{"CONSTANT", 0},
-                                                    {"LINEAR", 1},
-                                                    {"HERMITE", 2},
-                                                    {"TRIGGER", 3}};
 
 class Chooser {
  public:
