@@ -1,6 +1,8 @@
 // Fills the object model's editor seams with the editor classes.
 #include "editors/uicolorcontrol.h"
+#include "editors/uicompoundcontrol.h"
 #include "editors/uicontrol.h"
+#include "editors/uiflagcontrol.h"
 #include "editors/uiresourcecontrol.h"
 #include "editors/uitextcontrol.h"
 #include "editors/uitriggercontrol.h"
@@ -22,9 +24,30 @@ UIBase* makeText(ControlBase* control) {
                            UIControl::eModeDecimal, UIControl::kCurrentIndex);
 }
 
-UIBase* makeColor(ControlBase* control) {
-  return new UIColorControl(static_cast<PropertyControl*>(control)->getProperty(), false,
-                            UIControl::kCurrentIndex);
+UIBase* makeFlagGroup(ControlBase* control) {
+  PropertyControl* descriptor = static_cast<PropertyControl*>(control);
+  PropertyBase* property = descriptor->getProperty();
+  // A descriptor may carry a flag table for a bool, which the group does not take.
+  if (property->getType() == ePropertyBool) return nullptr;
+  return new UIFlagGroupControl(property, descriptor->getMaskInfo(), descriptor->getArrayNum(),
+                                false, UIControl::kCurrentIndex);
+}
+
+UIBase* makeEnum(ControlBase* control) {
+  PropertyControl* descriptor = static_cast<PropertyControl*>(control);
+  return new UIEnumControl(descriptor->getProperty(), descriptor->getEnumInfo(),
+                           descriptor->getArrayNum(), false, UIControl::kCurrentIndex);
+}
+
+UIBase* makeFlag(ControlBase* control) {
+  return new UIFlagControl(static_cast<PropertyControl*>(control)->getProperty(), 0xFFFFFFFFu,
+                           false, UIControl::kCurrentIndex);
+}
+
+template <class Editor>
+UIBase* makeCompound(ControlBase* control) {
+  return new Editor(static_cast<PropertyControl*>(control)->getProperty(), false,
+                    UIControl::kCurrentIndex);
 }
 
 UIBase* makeResource(ControlBase* control) {
@@ -56,6 +79,10 @@ UIBase* makeTexture(PropertyBase* property, const InspectorWidgets::sOptions& op
   return new UITextureControl(property, options.index);
 }
 
+UIBase* makePoint(PropertyBase* property, const InspectorWidgets::sOptions& options) {
+  return new UIPointControl(property, options.readOnly, options.index);
+}
+
 UIBase* makeArray(PropertyBase* property, const InspectorWidgets::sOptions& options) {
   return new UIControlArray(property, options.readOnly,
                             static_cast<UIControl::eMode>(options.mode));
@@ -66,12 +93,21 @@ struct sRegistration {
     static const unsigned int kNumericCodes[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 18};
     for (unsigned int code : kNumericCodes) EditorFactory::setPropertyMaker(code, makeNumeric);
     EditorFactory::setPropertyMaker(20, makeText);
-    EditorFactory::setPropertyMaker(15, makeColor);
-    EditorFactory::setPropertyMaker(16, makeColor);
     EditorFactory::setPropertyMaker(23, makeResource);
     EditorFactory::setTriggerMaker(makeTrigger);
+    EditorFactory::setMaskMaker(makeFlagGroup);
+    EditorFactory::setEnumMaker(makeEnum);
+    EditorFactory::setPropertyMaker(1, makeFlag);
+    EditorFactory::setPropertyMaker(12, makeCompound<UISizeControl>);
+    EditorFactory::setPropertyMaker(13, makeCompound<UIPointControl>);
+    EditorFactory::setPropertyMaker(14, makeCompound<UIRectControl>);
+    EditorFactory::setPropertyMaker(17, makeCompound<UITexcoordControl>);
+    EditorFactory::setPropertyMaker(19, makeCompound<UIVectorControl>);
+    EditorFactory::setPropertyMaker(15, makeCompound<UIColorControl>);
+    EditorFactory::setPropertyMaker(16, makeCompound<UIColorControl>);
     InspectorWidgets::setMaker(InspectorWidgets::eEditorParameter, makeParameter);
     InspectorWidgets::setMaker(InspectorWidgets::eEditorRangedParameter, makeRangedParameter);
+    InspectorWidgets::setMaker(InspectorWidgets::eEditorPoint, makePoint);
     InspectorWidgets::setMaker(InspectorWidgets::eEditorArray, makeArray);
     InspectorWidgets::setMaker(InspectorWidgets::eEditorTexture, makeTexture);
   }

@@ -138,17 +138,18 @@ void UIColorControl::UIColorSliderControl::setColor(sPoint const& position) {
 
 void UIColorControl::UIColorSliderControl::eventMouseDown(sPoint const& position,
                                                           unsigned int button) {
-  if (button != kPrimaryButton) return;
+  // Mouse messages reach disabled elements too; a read-only slider must not change the colour.
+  if (button != kPrimaryButton || !isEnabled()) return;
   sendMessage(UIBeginEditMessage(), this);
   setColor(position);
 }
 
 void UIColorControl::UIColorSliderControl::eventMouseMove(sPoint const& position) {
-  if (isDragging() && getDragButton() == kPrimaryButton) setColor(position);
+  if (isEnabled() && isDragging() && getDragButton() == kPrimaryButton) setColor(position);
 }
 
 void UIColorControl::UIColorSliderControl::eventMouseUp(sPoint const&, unsigned int button) {
-  if (button != kPrimaryButton) return;
+  if (button != kPrimaryButton || !isEnabled()) return;
   sendMessage(UIEndEditMessage(), this);
 }
 

@@ -11,8 +11,10 @@
 #include "engine/rendersystem.h"
 #include "object/property.h"
 #include "tests/support/rendertesting.h"
+#include "tests/ui/uipainttesting.h"
 #include "ui/uipainter.h"
 #include "ui/uisystem.h"
+#include "ui/uiwindow.h"
 
 namespace {
 
@@ -144,6 +146,39 @@ TEST_F(ColorSliderPaintTest, AFloatColourIsShownInEightBits) {
   EXPECT_EQ("255,255,0,255", vertices[1].color);
   // 0.5 shows as 127, which marks at 127 x 127 / 255 = 63.
   EXPECT_EQ("63:255,255,255,255", markers(vertices).back());
+}
+
+class ColorEditorPixelTest : public testing_ui::UIPaintFixture {};
+
+TEST_F(ColorEditorPixelTest, TheSlidersShowTheirGradientsInAWindow) {
+  sColor color(200, 100, 50, 255);
+  UIWindow* window = new UIWindow(UIWindow::eStyleConvex, 7, true, true, true, 4, nullptr);
+  window->setPosition(sPoint(100, 100));
+  window->setSize(sSize(300, 200));
+  UIColorControl* editor =
+      new UIColorControl(new ReferenceProperty<sColor>("Tint", &color, 0), false, ~0u);
+  editor->setPosition(sPoint(10, 10));
+  window->addClient(editor);
+  mpUI->addWindow(window);
+  paintFrame();
+  beginFrame();
+  paintFrame();
+  const sPoint red = editor->getSlider(0)->getAbsPosition();
+  const sPoint green = editor->getSlider(1)->getAbsPosition();
+  // Inside the bevel: the red slider runs from red 0 to red 255 over green 100 and blue 50.
+  unsigned char rgba[4];
+  pixelAt(red.x + 2, red.y + 4, rgba);
+  EXPECT_LT(rgba[0], 12);
+  EXPECT_EQ(100, rgba[1]);
+  EXPECT_EQ(50, rgba[2]);
+  pixelAt(red.x + 93, red.y + 4, rgba);
+  EXPECT_GT(rgba[0], 243);
+  EXPECT_EQ(100, rgba[1]);
+  // The green slider's marker: white at 100 x 127 / 255 = 49, black beside it.
+  EXPECT_EQ("255,255,255", pixel(green.x + 49, green.y + 4));
+  EXPECT_EQ("0,0,0", pixel(green.x + 48, green.y + 4));
+  EXPECT_EQ("0,0,0", pixel(green.x + 50, green.y + 4));
+  beginFrame();
 }
 
 }  // namespace

@@ -151,6 +151,21 @@ TEST_F(ColorControlTest, OnlyThePrimaryButtonSlides) {
   EXPECT_FALSE(slider.isEditing());
 }
 
+TEST_F(ColorControlTest, AReadOnlySliderRefusesThePress) {
+  sColor color(40, 50, 60, 70);
+  Log log;
+  SpyElement root("root", &log);
+  UIColorControl* editor =
+      new UIColorControl(new ReferenceProperty<sColor>("Tint", &color, 0), true, ~0u);
+  root.add(editor);
+  UIColorControl::UIColorSliderControl* slider = editor->getSlider(0);
+  slider->sendMessage(UIMouseDownMessage(sPoint(64, 4), 1), nullptr);
+  slider->sendMessage(UIMouseMoveMessage(sPoint(90, 4)), nullptr);
+  slider->sendMessage(UIMouseUpMessage(sPoint(90, 4), 1), nullptr);
+  EXPECT_EQ("40,50,60,70", text(color));
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(ColorControlTest, ASliderRoundsEveryChannelOfAFloatColour) {
   sColorF color(0.5f, 0.5f, 0.5f, 1.0f);
   UIColorControl editor(new ReferenceProperty<sColorF>("Tint", &color, 0), false, ~0u);
