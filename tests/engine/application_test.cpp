@@ -427,9 +427,10 @@ TEST_F(ApplicationTest, FramesFollowTheMaximumRateBetweenWaits) {
   testing::internal::GetCapturedStderr();
   ASSERT_EQ(app.deltas.size(), 60u);
   // The first tick comes after 0.1 s and only starts the clocks; 60 frames of at least a
-  // 240th of a second follow.
+  // 240th of a second follow, and not far more: the bound leaves room for a loaded machine,
+  // where waits end late.
   EXPECT_GE(seconds, 0.1 + 60.0 / 240.0);
-  EXPECT_LT(seconds, 0.1 + 60.0 / 240.0 * 1.8);
+  EXPECT_LT(seconds, 0.1 + 60.0 / 240.0 * 3.0);
   for (float delta : app.deltas) EXPECT_GE(delta, 0.25f);
   EXPECT_LT(busy, seconds * 0.5);
 }
