@@ -94,8 +94,8 @@ bool ToolBase::writeResource(ResourceBase* resource, const char* fullPath) {
     return false;
   }
   bool written;
-  // Written the way the resource's files are read.
-  if (resource->getAttribute() & ResourceBase::eAttributeBinary) {
+  // Written the way the resource's files are read: native files always as binary.
+  if (!isIntermediate(resource) || (resource->getAttribute() & ResourceBase::eAttributeBinary)) {
     BinaryFileStream stream(fullPath, FileStream::eModeWrite);
     written = !stream.eof() && resource->save(stream);
     if (!written) stream.discard();
