@@ -94,8 +94,8 @@ bool ToolBase::writeResource(ResourceBase* resource, const char* fullPath) {
     return false;
   }
   bool written;
-  // Written the way the resource's files are read.
-  if (resource->getAttribute() & ResourceBase::eAttributeBinary) {
+  // Written the way the resource's files are read: native files always as binary.
+  if (!isIntermediate(resource) || (resource->getAttribute() & ResourceBase::eAttributeBinary)) {
     BinaryFileStream stream(fullPath, FileStream::eModeWrite);
     written = !stream.eof() && resource->save(stream);
     if (!written) stream.discard();
@@ -162,12 +162,14 @@ void ToolBase::notifyLoading(UIDialog* dialog) {
   AutoString path = files->getResourcePath();
   if (path.empty()) return;
   const TypeInfo* type = mpResourceType;
-  if (files->getFilters().empty()) {
-    // Listed without a filter: the extension names the class, which must be the tool's.
+  if (!type) return;
+  if (files->getFilters().empty() || type->getAttribute() != TypeInfo::eAttributeNone) {
+    // A class that makes no instance loads nothing itself: the extension names the class,
+    // which must be the tool's or derive from it.
     ResourceSystem* resources = ResourceSystem::getInstance();
     AutoString extension = files->getExtension();
     type = resources ? resources->getTypeInfoByExtension(extension.c_str()) : nullptr;
-    if (!type || !mpResourceType || !type->isDerivedFrom(mpResourceType)) return;
+    if (!type || !type->isDerivedFrom(mpResourceType)) return;
   }
   loadAs(path.c_str(), type);
 }

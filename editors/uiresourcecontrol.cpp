@@ -1,11 +1,13 @@
 #include "editors/uiresourcecontrol.h"
 
 #include "editors/textureviewerwindow.h"
-
+#include "editors/toolbase.h"
 #include "engine/renderobject.h"
 #include "engine/resourcebase.h"
 #include "engine/resourceproperty.h"
+#include "engine/resourcesystem.h"
 #include "engine/textureresource.h"
+#include "engine/toolsystem.h"
 #include "foundation/debug.h"
 #include "foundation/functor.h"
 #include "foundation/utils.h"
@@ -13,6 +15,7 @@
 #include "object/property.h"
 #include "object/typeinfo.h"
 #include "ui/uibutton.h"
+#include "ui/uifiledialog.h"
 #include "ui/uimenu.h"
 #include "ui/uimessage.h"
 #include "ui/uipainter.h"
@@ -64,8 +67,7 @@ void paintThumbnail(UIPainter* painter, Texture* texture) {
 UIResourceControl::UIResourceControl(PropertyBase* property, bool readOnly, unsigned int index)
     : UIControl(property, readOnly, index, 0), mpButton(nullptr) {
   checkType(property, ePropertyResource);
-  mpButton = new UIButton();
-  mpButton->setCaption("..");
+  mpButton = new UIButton(this, &UIResourceControl::openFile, "..");
   add(mpButton);
   setMinimumSize(index == kCurrentIndex ? sSize(96, 32) : sSize(160, 16));
   setDefaultSize();
@@ -86,6 +88,87 @@ void UIResourceControl::setResource(ResourceBase* resource) {
   sendMessage(UIBeginEditMessage(), this);
   static_cast<ResourcePropertyIntermediate*>(getProperty())->set(resource, getIndex());
   sendMessage(UIEndEditMessage(), this);
+}
+
+void UIResourceControl::openFile(UIButton*) {
+  const TypeInfo* type = static_cast<ResourcePropertyIntermediate*>(getProperty())->getTypeInfo();
+  // The filter texts live in the instances until the dialog has copied them.
+  ResourceBase* instances[kFilterNum] = {};
+  const char* filters[kFilterNum + 1] = {};
+  unsigned int count = 0;
+  ObjectBase* object = type ? type->newInstance() : nullptr;
+  if (object) {
+    ResourceBase* resource = static_cast<ResourceBase*>(object);
+    instances[count] = resource;
+    filters[count++] = resource->getFilter();
+    if (resource->getAttribute() & ResourceBase::eAttributeNative) {
+      const TypeInfo* made = resource->getIntermediateType();
+      for (unsigned int n = 0; made && count < kFilterNum; ++n) {
+        if (ObjectBase* other = made->newInstance()) {
+          instances[count] = static_cast<ResourceBase*>(other);
+          filters[count] = instances[count]->getFilter();
+          ++count;
+        }
+        made = resource->getExtraIntermediateType(n);
+      }
+    }
+  }
+  // A class without a filter text gives no entry.
+  unsigned int kept = 0;
+  for (unsigned int i = 0; i < count; ++i)
+    if (filters[i]) filters[kept++] = filters[i];
+  filters[kept] = nullptr;
+  // Without an instance (an abstract resource type, or none) every file is listed.
+  UIFileDialog* dialog =
+      new UIFileDialog("Resource open", this, &UIResourceControl::notifySelectFile, "All",
+                       kept ? filters : nullptr, false, nullptr);
+  for (unsigned int i = 0; i < count; ++i) instances[i]->release();
+  if (UISystem* ui = UISystem::getInstance()) {
+    ui->addWindow(dialog);
+  } else {
+    delete dialog;
+  }
+}
+
+void UIResourceControl::notifySelectFile(UIDialog* dialog) {
+  if (!dialog || dialog->getReturnValue() != UIDialog::eReturnOk) return;
+  UIFileDialog* files = static_cast<UIFileDialog*>(dialog);
+  AutoString extension = files->getExtension();
+  if (extension.empty()) return;
+  ResourceSystem* resources = ResourceSystem::getInstance();
+  if (!resources) return;
+  const TypeInfo* type = resources->getTypeInfoByExtension(extension.c_str());
+  if (!type) return;
+  AutoString path = files->getResourcePath();
+  if (path.empty()) return;
+  ResourceBase* resource = resources->createResource(path.c_str(), type);
+  // The property keeps it only when it is of the property's class; a file of another class
+  // is let go again and announces no edit.
+  const TypeInfo* accepted =
+      static_cast<ResourcePropertyIntermediate*>(getProperty())->getTypeInfo();
+  if (resource && accepted && resource->getTypeInfo()->isDerivedFrom(accepted))
+    setResource(resource);
+  if (resource) resource->release();
+}
+
+void UIResourceControl::eventMouseDoubleClick(sPoint const&, unsigned int button) {
+  if (!(button & 1u)) return;
+  ResourceBase* resource = getResource();
+  ToolSystem* tools = ToolSystem::getInstance();
+  if (!resource || !tools) return;
+  ObjectBase* object = tools->createTool(resource->getTypeInfo());
+  if (!object) return;
+  if (!object->getTypeInfo()->isDerivedFrom(ToolBase::getStaticTypeInfo())) {
+    delete object;
+    return;
+  }
+  ToolBase* tool = static_cast<ToolBase*>(object);
+  tool->setManagedResource(resource);
+  if (UISystem* ui = UISystem::getInstance()) {
+    ui->addWindow(tool);
+  } else {
+    delete tool;
+  }
 }
 
 void UIResourceControl::align() {

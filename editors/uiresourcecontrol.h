@@ -8,6 +8,7 @@
 
 class ResourceBase;
 class UIButton;
+class UIDialog;
 
 class UIResourceControl : public UIControl {
  public:
@@ -18,11 +19,21 @@ class UIResourceControl : public UIControl {
 
   // The property lets its resource go: the held reference is released.
   void setEmpty();
+  // The "Resource open" dialog, filtered by the resource type's files and those it is made
+  // from; a type that makes no instance lists every file.
+  void openFile(UIButton* button);
+  // A file of a class derived from the property's resource type becomes its value.
+  void notifySelectFile(UIDialog* dialog);
 
   UIButton* getButton() const { return mpButton; }
 
   void eventPaint(UIPainter* painter) override;
+  // Opens the resource in the tool that edits its class (or the viewer), unless a tool has
+  // it open already.
+  void eventMouseDoubleClick(sPoint const& position, unsigned int button) override;
   void align() override;
+
+  static const unsigned int kFilterNum = 15;
 
  protected:
   ResourceBase* getResource() const;

@@ -529,6 +529,16 @@ TEST_F(ToolBaseTest, TheViewerLoadsAnyFileWithTheClassItsExtensionNames) {
   ASSERT_NE(viewer->getResource(), nullptr);
   EXPECT_EQ(viewer->getResource()->getTypeInfo(), NoteTextResource::getStaticTypeInfo());
   EXPECT_EQ(std::string(viewer->getTitle().c_str()), "b.note.txt");
+  // With a note bound, the dialog is filtered by its extension and the next note loads too.
+  viewer->eventLoad();
+  frame();
+  UIFileDialog* load = fileDialog("Load");
+  ASSERT_NE(load, nullptr);
+  EXPECT_EQ(load->getFilters().size(), 1u);
+  okWith(load, "a");
+  ASSERT_NE(viewer->getResource(), nullptr);
+  EXPECT_EQ(std::string(viewer->getTitle().c_str()), "a.note.txt");
+  EXPECT_EQ(viewer->getResource()->getRef(), 1);
 }
 
 }  // namespace

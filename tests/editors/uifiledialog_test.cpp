@@ -11,10 +11,13 @@
 
 #include "editors/uitextcontrol.h"
 #include "engine/application.h"
+#include "object/control.h"
+#include "object/upcalls.h"
 #include "platform/resources.h"
 #include "tests/support/testfolder.h"
 #include "tests/ui/uiinputtesting.h"
 #include "ui/uibutton.h"
+#include "ui/uimessage.h"
 #include "ui/uisystem.h"
 
 namespace {
@@ -340,6 +343,56 @@ TEST_F(FileDialogTest, EnterAndADoubleClickInOneFrameCallBackOnce) {
     EXPECT_EQ(mOpener.mCalls[0].full, mRoot + "/intermediate/x.tex");
     EXPECT_EQ(mpUI->getWindowList().size(), 0u);
   }
+}
+
+// A stand-in for the enumeration editor: it keeps the property and the table it was made with,
+// and a choice writes the value and ends the edit, as the editor does.
+class ChoiceField : public UIBase {
+ public:
+  explicit ChoiceField(PropertyControl* control) : UIBase(0), mpProperty(control->getProperty()) {
+    mpProperty->addRef();
+    for (unsigned int i = 0; i < control->getArrayNum(); ++i) {
+      const PropertyControl::sEnumInfo& entry = control->getEnumInfo()[i];
+      mEntries.push_back(std::string(entry.mpName) + "=" + std::to_string(entry.mValue));
+    }
+    sLast = this;
+  }
+  ~ChoiceField() override { mpProperty->release(); }
+  void choose(unsigned int value) {
+    sendMessage(UIBeginEditMessage(), this);
+    mpProperty->setNumeric(value, ~0u);
+    sendMessage(UIEndEditMessage(), this);
+  }
+  static UIBase* make(ControlBase* control) {
+    return new ChoiceField(static_cast<PropertyControl*>(control));
+  }
+
+  PropertyBase* mpProperty;
+  std::vector<std::string> mEntries;
+  static inline ChoiceField* sLast = nullptr;
+};
+
+TEST_F(FileDialogTest, TheFilterPullDownOffersEveryFilterThenAllAndListsTheChoice) {
+  EditorFactory::setEnumMaker(&ChoiceField::make);
+  UIFileDialog* dialog = open(kFilters, false);
+  EditorFactory::setEnumMaker(nullptr);
+  ChoiceField* field = ChoiceField::sLast;
+  ASSERT_EQ(dialog->getFilterField(), field);
+  EXPECT_EQ(field->getPosition().x, 16);
+  EXPECT_EQ(field->getPosition().y, 214);
+  const std::vector<std::string> entries = {"Texture(*.tex)=0", "Sequence(*.seq.xml)=1", "All=2",
+                                            "All=3"};
+  EXPECT_EQ(field->mEntries, entries);
+  EXPECT_EQ(field->mpProperty->getNumeric(~0u), 3);
+  dialog->notifyFileSelect(3);
+  EXPECT_EQ(Opener::text(dialog->getFileName()), "x.tex");
+  field->choose(0);
+  EXPECT_EQ(dialog->getSelectFilter(), 0u);
+  EXPECT_EQ(Opener::text(dialog->getFileName()), "");
+  ASSERT_EQ(rows(dialog).size(), 3u);
+  EXPECT_EQ(rows(dialog)[2].substr(0, 5), "x.tex");
+  field->choose(3);
+  EXPECT_EQ(rows(dialog).size(), 4u);
 }
 
 }  // namespace

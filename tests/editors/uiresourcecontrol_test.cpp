@@ -198,7 +198,7 @@ TEST_F(ResourceControlTest, LayoutOnTheCurrentIndexAndOnAnElement) {
       EXPECT_EQ(c.button, std::to_string(p.x) + "," + std::to_string(p.y)) << c.what;
       EXPECT_EQ("16x16", text(field->getButton()->getSize())) << c.what;
       EXPECT_STREQ("..", field->getButton()->getCaption()) << c.what;
-      EXPECT_EQ(nullptr, field->getButton()->getClickFunctor()) << c.what;
+      EXPECT_NE(nullptr, field->getButton()->getClickFunctor()) << c.what;  // opens the dialog
     }
     if (UIMenu* menu = c.editor->getMenu()) {
       ASSERT_EQ(1u, menu->getItemNum()) << c.what;
