@@ -2,6 +2,7 @@
 
 #include "engine/application.h"
 #include "engine/resourcesystem.h"
+#include "engine/upcalls.h"
 #include "foundation/debug.h"
 #include "foundation/utils.h"
 #include "object/stream.h"
@@ -44,7 +45,8 @@ ToolBase::ToolBase(unsigned int windowAttribute, bool closeBox, bool minimizeBox
                nullptr),
       mpLabel(nullptr),
       mpResourceType(nullptr),
-      mpAccessor(nullptr) {}
+      mpAccessor(nullptr),
+      mClosing(false) {}
 
 ToolBase::~ToolBase() {
   delete mpAccessor;
@@ -236,24 +238,79 @@ void ToolBase::eventClose() {
     askModified(&ToolBase::notifyCloseModifyWarning);
     return;
   }
-  UIWindow::eventClose();
+  closeTool();
 }
 
 void ToolBase::notifyCloseModifyWarning(UIDialog* dialog) {
   if (isAnswer(dialog, UIDialog::eReturnYes)) {
     openSaveDialog(&ToolBase::notifyCloseSaving);
   } else if (isAnswer(dialog, UIDialog::eReturnNo)) {
-    UIWindow::eventClose();
+    closeTool();
+  } else {
+    sQuitting = false;
   }
 }
 
 void ToolBase::notifyCloseSaving(UIDialog* dialog) {
-  if (!isAnswer(dialog, UIDialog::eReturnOk)) return;
+  if (!isAnswer(dialog, UIDialog::eReturnOk)) {
+    sQuitting = false;
+    return;
+  }
   ResourceBase* resource = getManagedResource();
   if (resource) {
     AutoString path = static_cast<UIFileDialog*>(dialog)->getFullPath();
     // A save that failed keeps the tool open with its changes.
-    if (!writeResource(resource, path.c_str())) return;
+    if (!writeResource(resource, path.c_str())) {
+      sQuitting = false;
+      return;
+    }
   }
-  UIWindow::eventClose();
+  closeTool();
 }
+
+void ToolBase::closeTool() {
+  mClosing = true;
+  UIWindow::eventClose();
+  if (sQuitting) askNextBeforeQuit();
+}
+
+bool ToolBase::sQuitting = false;
+
+ToolBase* ToolBase::findUnsavedTool() {
+  UISystem* ui = UISystem::getInstance();
+  if (!ui) return nullptr;
+  const List<UIWindow>& windows = ui->getWindowList();
+  for (LinkIterator<UIWindow> it = windows.begin(); it != windows.end(); ++it) {
+    ToolBase* tool = (*it)->cast<ToolBase>();
+    if (tool && !tool->mClosing && tool->hasModifiedResource()) return tool;
+  }
+  return nullptr;
+}
+
+void ToolBase::askNextBeforeQuit() {
+  if (ToolBase* tool = findUnsavedTool()) {
+    tool->askModified(&ToolBase::notifyCloseModifyWarning);
+    return;
+  }
+  sQuitting = false;
+  if (Application* application = Application::getInstance()) application->quit();
+}
+
+bool ToolBase::askBeforeQuit() {
+  // A second close while the questions are open waits for their answers.
+  if (sQuitting) return false;
+  if (!findUnsavedTool()) return true;
+  sQuitting = true;
+  askNextBeforeQuit();
+  return false;
+}
+
+namespace {
+
+// Closing the program's window asks the tools first.
+struct sQuitRegistration {
+  sQuitRegistration() { QuitQuestions::set(ToolBase::askBeforeQuit); }
+};
+const sQuitRegistration gQuitRegistration;
+
+}  // namespace

@@ -64,6 +64,12 @@ class ToolBase : public UIWindow {
   void save();
   void saveAs();
 
+  // Closing the program's window: each open tool with a modified resource asks its question
+  // in turn, front window first; Yes saves and No discards before the next one asks, and once
+  // none is left the program ends. Cancel, or a save that is cancelled or fails, keeps the
+  // program running. True when no tool has unsaved work, so the program may end at once.
+  static bool askBeforeQuit();
+
   void notifyLoadModifyWarning(UIDialog* dialog);
   void notifyCloseModifyWarning(UIDialog* dialog);
   void notifyLoading(UIDialog* dialog);
@@ -81,8 +87,15 @@ class ToolBase : public UIWindow {
   void askModified(void (ToolBase::*callback)(UIDialog*));
   void openSaveDialog(void (ToolBase::*callback)(UIDialog*));
   void loadAs(const char* path, const TypeInfo* type);
+  // The window closes; while the program is quitting, the next tool with unsaved work asks.
+  void closeTool();
+  static ToolBase* findUnsavedTool();
+  static void askNextBeforeQuit();
 
   const char* mpLabel;  // not owned
   const TypeInfo* mpResourceType;
   AccessorBase<ResourceBase*>* mpAccessor;  // owned
+  bool mClosing;                            // closed, gone at the end of the frame
+
+  static bool sQuitting;
 };

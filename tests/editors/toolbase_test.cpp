@@ -12,6 +12,8 @@
 #include "editors/resourceviewerwindow.h"
 #include "editors/uitextcontrol.h"
 #include "engine/resourcesystem.h"
+#include "engine/upcalls.h"
+#include "platform/eventloop.h"
 #include "platform/filesystem.h"
 #include "platform/resources.h"
 #include "tests/support/resourcetesting.h"
@@ -539,6 +541,74 @@ TEST_F(ToolBaseTest, TheViewerLoadsAnyFileWithTheClassItsExtensionNames) {
   ASSERT_NE(viewer->getResource(), nullptr);
   EXPECT_EQ(std::string(viewer->getTitle().c_str()), "a.note.txt");
   EXPECT_EQ(viewer->getResource()->getRef(), 1);
+}
+
+// Whether the program was asked to end: a loop that was asked ends before its first tick.
+bool quitWasRequested() {
+  int ticks = 0;
+  platform::Timer* timer = platform::installTimer(
+      0.0, 0.0001,
+      [](void* data) {
+        if (++*static_cast<int*>(data) == 3) platform::quitEventLoop();
+      },
+      &ticks);
+  platform::runEventLoop();
+  platform::removeTimer(timer);
+  return ticks == 0;
+}
+
+TEST_F(ToolBaseTest, ClosingTheProgramAsksEachToolWithUnsavedWorkInTurn) {
+  NoteTool* clean = openTool(nullptr);
+  NoteTool* a = openTool("a");
+  NoteTool* b = openTool("b");
+  edit(a, 5);
+  edit(b, 6);
+  EXPECT_FALSE(QuitQuestions::ask());
+  frame();
+  // The front tool asks first; a second close while it asks changes nothing.
+  EXPECT_FALSE(QuitQuestions::ask());
+  frame();
+  UIDialog* question = front("Causion");
+  ASSERT_NE(question, nullptr);
+  answer(question, "No");
+  EXPECT_FALSE(isShown(b));
+  EXPECT_TRUE(isShown(a));
+  question = front("Causion");
+  ASSERT_NE(question, nullptr);
+  EXPECT_FALSE(quitWasRequested());
+  answer(question, "Yes");
+  okWith(fileDialog("Save"), "c");
+  EXPECT_EQ(readNote("c"), "5\n");
+  EXPECT_EQ(readNote("b"), "2\n");
+  // The last answer ends the program; the clean tool closes with it.
+  EXPECT_TRUE(quitWasRequested());
+  EXPECT_TRUE(isShown(clean));
+  EXPECT_TRUE(QuitQuestions::ask());
+}
+
+TEST_F(ToolBaseTest, CancellingAQuitQuestionKeepsTheProgramRunning) {
+  for (const char* how : {"Cancel", "save cancelled"}) {
+    NoteTool* tool = openTool("a");
+    edit(tool, 5);
+    EXPECT_FALSE(QuitQuestions::ask());
+    frame();
+    if (std::string(how) == "Cancel") {
+      answer(front("Causion"), "Cancel");
+    } else {
+      answer(front("Causion"), "Yes");
+      fileDialog("Save")->eventCancel();
+      frame();
+    }
+    EXPECT_TRUE(isShown(tool)) << how;
+    EXPECT_FALSE(quitWasRequested()) << how;
+    // Asked again, it asks again.
+    EXPECT_FALSE(QuitQuestions::ask());
+    frame();
+    answer(front("Causion"), "Cancel");
+    tool->getNote()->clearModify();
+    tool->close();
+    frame();
+  }
 }
 
 }  // namespace
