@@ -1,6 +1,7 @@
 #include "editors/textureviewerwindow.h"
 
 #include "editors/uicolorcontrol.h"
+#include "editors/uicompoundcontrol.h"
 #include "editors/uicontrol.h"
 #include "editors/uitexture.h"
 #include "engine/renderobject.h"
@@ -23,7 +24,11 @@ TextureViewerWindow::TextureViewerWindow()
   mpSideForm->setPosition(sPoint(0, 0));
   mpSideForm->setSize(sSize(kSideWidth, kSideHeight));
   mpSideForm->setClientRegion(sRect(0, 0, kSideWidth, kSideHeight));
-  // The read-only size editor above the tint comes with the compound value editors.
+  mpSideForm->addClient(
+      new UISizeControl(new IndirectProperty<sSizeTemplate<unsigned int, 2147483647u>>(
+                            "Size", this, &TextureViewerWindow::getTextureSize,
+                            &TextureViewerWindow::setTextureSize, 0),
+                        true, UIControl::kCurrentIndex));
   mpSideForm->addClient(
       new UIColorControl(new IndirectProperty<sColor>("Color", mpView, &UITexture::getColor,
                                                       &UITexture::setColor, 0),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editors/uicolorcontrol.h"
+#include "editors/uicompoundcontrol.h"
 #include "editors/uitexture.h"
 #include "engine/renderobject.h"
 #include "object/property.h"
@@ -54,11 +55,19 @@ TEST_F(TextureViewer, MakesTheWindowWithTheViewBesideTheSideForm) {
   EXPECT_EQ(window.getTextureSize().height, 0u);
 }
 
-TEST_F(TextureViewer, TheTintEditorEditsTheViewsColour) {
+TEST_F(TextureViewer, TheSideShowsTheSizeAndEditsTheViewsColour) {
   TextureViewerWindow window;
   UIForm::UIClientHolder* holder = window.getSideForm()->getClientHolder();
-  ASSERT_EQ(holder->getChildCount(), 1u);
-  UIColorControl* tint = dynamic_cast<UIColorControl*>(*holder->getChildrenBegin());
+  ASSERT_EQ(holder->getChildCount(), 2u);
+  UISizeControl* size = dynamic_cast<UISizeControl*>(*holder->getChildrenBegin());
+  ASSERT_NE(size, nullptr);
+  EXPECT_STREQ(size->getProperty()->getName(), "Size");
+  Texture* texture = makeTexture(64, 32, sColor::White);
+  window.setTexture(texture);
+  texture->release();
+  EXPECT_EQ(size->getWidth(), 64u);
+  EXPECT_EQ(size->getHeight(), 32u);
+  UIColorControl* tint = dynamic_cast<UIColorControl*>(*(holder->getChildrenBegin() + 1));
   ASSERT_NE(tint, nullptr);
   EXPECT_STREQ(tint->getProperty()->getName(), "Color");
   tint->setGreen(40);
