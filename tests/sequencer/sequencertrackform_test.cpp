@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/uitextcontrol.h"
 #include "tests/sequencer/sequencertooltesting.h"
 #include "ui/uiscrollbar.h"
 #include "ui/uisplitter.h"
@@ -21,10 +22,9 @@ class TrackFormTest : public ToolFixture {
     ToolFixture::SetUp();
     mpTool->setPosition(sPoint(0, 16));
   }
-  // Two updates: the tool's layout, then the panes' own.
+  // Each level lays out the next at its update: the tool, its splitter, the panes.
   void layout() {
-    mpTool->update(1.0f);
-    mpTool->update(1.0f);
+    for (int i = 0; i < 3; ++i) mpTool->update(1.0f);
     const sRect screen(0, 0, 1024, 768);
     mpTool->updateRegion(screen, screen);
   }
@@ -135,8 +135,8 @@ TEST_F(TrackFormTest, HoldingThePlayHeadBeyondAnEdgeScrolls) {
       {40, 50, -10, 49, 49},                // 1 back
       {40, 50, -33, 45, 45},                // 5 back beyond 32 pixels
       {40, 50, 20, 60, 40},                 // inside: the frame under the mouse
-      {0, 100, w + 10, 101, 101 - w},       // 1 on, the play head at the right edge
-      {0, 100, w + 32, 105, 105 - w},       // 5 on from 32 pixels
+      {0, 500, w + 10, 501, 501 - w},       // 1 on, the play head at the right edge
+      {0, 500, w + 32, 505, 505 - w},       // 5 on from 32 pixels
       {3000, 4094, w + 40, 4095, 4095 - w}, // never beyond 4095
   };
   for (const sCase& c : cases) {
@@ -252,9 +252,11 @@ TEST_F(TrackFormTest, TheWheelScrollsBothWaysOverFramesAndOnlyDownOverNames) {
   EXPECT_EQ(static_cast<int>(vertical->getBarRange()),
             static_cast<int>(view()->getHeaderForm()->getSize().height) - 32);
   frames()->eventMouseWheel(sPoint(-7, -5));
-  EXPECT_EQ(view()->getScrollBarPosition(), sPoint(7, 5));
+  EXPECT_EQ(view()->getScrollBarPosition().x, 7);
+  EXPECT_EQ(view()->getScrollBarPosition().y, 5);
   view()->getHeaderForm()->eventMouseWheel(sPoint(-7, -5));
-  EXPECT_EQ(view()->getScrollBarPosition(), sPoint(7, 10));
+  EXPECT_EQ(view()->getScrollBarPosition().x, 7);
+  EXPECT_EQ(view()->getScrollBarPosition().y, 10);
   layout();
   // Both columns scroll together.
   EXPECT_EQ(frames()->getClientPosition().y, -10);
