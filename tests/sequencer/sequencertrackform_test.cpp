@@ -92,9 +92,8 @@ TEST_F(TrackFormTest, TheFoldBoxHoldsBothItsCorners) {
     sPoint at;
     bool toggles;
   };
-  const sCase cases[] = {{{0, 15}, true},   {{9, 24}, true},    {{9, 15}, true},
-                         {{10, 20}, false}, {{4, 14}, false},  {{4, 25}, false},
-                         {{-1, 20}, false}};
+  const sCase cases[] = {{{0, 15}, true},  {{9, 24}, true},  {{9, 15}, true},  {{10, 20}, false},
+                         {{4, 14}, false}, {{4, 25}, false}, {{-1, 20}, false}};
   for (const sCase& c : cases) {
     ST::TrackInfo* info = trackInfo("R");
     const bool before = info->isExtractedLane();
@@ -131,13 +130,13 @@ TEST_F(TrackFormTest, HoldingThePlayHeadBeyondAnEdgeScrolls) {
     int scroll;
   };
   const sCase cases[] = {
-      {0, 3, -40, 0, 0},                    // 5 back, stopped at 0
-      {40, 50, -10, 49, 49},                // 1 back
-      {40, 50, -33, 45, 45},                // 5 back beyond 32 pixels
-      {40, 50, 20, 60, 40},                 // inside: the frame under the mouse
-      {0, 500, w + 10, 501, 501 - w},       // 1 on, the play head at the right edge
-      {0, 500, w + 32, 505, 505 - w},       // 5 on from 32 pixels
-      {3000, 4094, w + 40, 4095, 4095 - w}, // never beyond 4095
+      {0, 3, -40, 0, 0},                     // 5 back, stopped at 0
+      {40, 50, -10, 49, 49},                 // 1 back
+      {40, 50, -33, 45, 45},                 // 5 back beyond 32 pixels
+      {40, 50, 20, 60, 40},                  // inside: the frame under the mouse
+      {0, 500, w + 10, 501, 501 - w},        // 1 on, the play head at the right edge
+      {0, 500, w + 32, 505, 505 - w},        // 5 on from 32 pixels
+      {3000, 4094, w + 40, 4095, 4095 - w},  // never beyond 4095
   };
   for (const sCase& c : cases) {
     view()->setScrollBarPosition(sPoint(c.scrollAt, 0));
