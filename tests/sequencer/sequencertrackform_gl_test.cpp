@@ -232,4 +232,33 @@ TEST_F(TrackPaintTest, TheBandIsBlackAtAlpha64BlendedThenFramed) {
   EXPECT_TRUE(framed);
 }
 
+TEST_F(TrackPaintTest, AfterBindingNoResourceTheWholeToolPaintsWithoutTheOldRows) {
+  mpSequence->addTrack(Dial::getStaticTypeInfo(), "R");
+  List<ControlBase> controls;
+  Dial dial;
+  dial.makeControlList(controls);
+  mpSequence->addLane("R", *controls.begin());
+  for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) delete *it;
+  mpSequence->addKey("R", "Speed", 10, SR::eInterpolateLinear);
+  mpSequence->addMarker("M", 10);
+  bind();
+  mpTool->setSelectLane(mpSequence->findLane("R", "Speed"));
+  // The tool holds the last reference: binding nothing frees the sequence and its tree.
+  mpSequence->release();
+  mpSequence = new SequencerResourceIntermediate;
+  mpTool->setResource(nullptr);
+  for (int i = 0; i < 3; ++i) mpTool->update(1.0f);
+  const sRect screen(0, 0, 1024, 768);
+  mpTool->updateRegion(screen, screen);
+  DrawContext* context = mpRender->popContext();
+  {
+    UIPainter painter(context, 2);
+    mpTool->sendMessage(UIPaintMessage(&painter), nullptr);
+  }
+  mpRender->pushContext(context);
+  endFrame();
+  EXPECT_FALSE(drawRecords().empty());
+  EXPECT_EQ(mpTool->getTrackForm()->getSequenceForm()->getClientHolder()->getChildCount(), 1u);
+}
+
 }  // namespace
