@@ -412,7 +412,10 @@ TEST_F(SequencerToolTest, BindingNoResourceAfterRowsEmptiesEverything) {
   EXPECT_EQ(mpTool->getSequencer()->getResource(), nullptr);
   // Only the marker rows are left.
   EXPECT_EQ(mpTool->getTrackForm()->getHeaderForm()->getClientHolder()->getChildCount(), 1u);
-  for (Command command : kCommands) (mpTool->*command)();
+  // Through a local: GCC's vptr check of a member-pointer call on a fixture member misreads
+  // the object it checks.
+  SequencerTool* tool = mpTool;
+  for (Command command : kCommands) (tool->*command)();
   mpTool->getTrackForm()->eventKeyDown(162, 0);
   mpTool->update(1.0f);
   EXPECT_EQ(mpTool->getCurrentFrame(), 0u);
