@@ -441,6 +441,42 @@ TEST_F(SequencerToolTest, FrameFieldsWriteThroughTheResource) {
   EXPECT_EQ(names, (std::vector<std::string>{"Start", "End", "Current", "FPS"}));
 }
 
+TEST_F(SequencerToolTest, TheFrameFieldsStepWithinTheirRanges) {
+  UIForm* bar = mpTool->getFrameBar();
+  std::vector<UIParameterControl*> fields;
+  for (LinkIterator<UIBase> it = bar->getClientHolder()->getChildrenBegin();
+       it != bar->getClientHolder()->getChildrenEnd(); ++it)
+    fields.push_back(static_cast<UIParameterControl*>(*it));
+  ASSERT_EQ(fields.size(), 4u);
+  mpSequence->setEndFrame(4095);
+  // Typed text is written as typed; the arrow steps stop at the field's range.
+  struct sCase {
+    unsigned int field;
+    const char* text;
+    unsigned int key;  // 161 up, 163 down
+    unsigned int (SequencerTool::*getter)() const;
+    unsigned int value;
+  };
+  const sCase cases[] = {
+      {3, "120", 161, &SequencerTool::getFPS, 120},
+      {3, "15", 163, &SequencerTool::getFPS, 15},
+      {3, "24", 161, &SequencerTool::getFPS, 25},
+      {1, "4095", 161, &SequencerTool::getEndFrame, 4095},
+      {0, "0", 163, &SequencerTool::getStartFrame, 0},
+      {2, "30", 161, &SequencerTool::getCurrentFrame, 31},
+  };
+  for (const sCase& c : cases) {
+    UITextControl* field = fields[c.field]->getField();
+    field->eventFocus();
+    for (const char* t = c.text; *t; ++t) field->eventKeyDown(static_cast<unsigned int>(*t), 0);
+    field->eventDefocus();
+    field->eventFocus();
+    field->eventKeyDown(c.key, 0);
+    field->eventDefocus();
+    EXPECT_EQ((mpTool->*c.getter)(), c.value) << c.text;
+  }
+}
+
 TEST_F(SequencerToolTest, LayoutPlacesTheFrameBarAboveTheSplitter) {
   mpTool->update(1.0f);
   const sRect client = mpTool->getClientRegion();
