@@ -180,6 +180,14 @@ TEST_F(ControlFormTest, AChangedResourceKeyIsStoredAndTheModelMarked) {
   key->setResource(nullptr);
   endEdit();
   EXPECT_EQ(SR::readWord(nativeKey("R", "Skin", 0) + 4), 0xFFFFFFFFu);
+  // While a resource key shows, the form holds one reference on its resource; none after.
+  key->setResource(first);
+  mpTool->setSelectKey(nullptr);
+  mpTool->setSelectKey(key);
+  EXPECT_EQ(first->getRef(), 3);
+  mpTool->setSelectKey(nullptr);
+  EXPECT_EQ(first->getRef(), 2);
+  EXPECT_EQ(second->getRef(), 1);
   first->release();
   second->release();
 }
