@@ -210,6 +210,32 @@ TEST_F(SequencerToolTest, AddKeyOnAResourceLaneHoldsTheObjectsResourceByPath) {
   EXPECT_EQ(SR::readWord(record + SR::kResourceHashOffset), 0xFFFFFFFFu);
 }
 
+TEST_F(SequencerToolTest, AddKeyWritesNoValueOfAControlWhoseTypeIsNotTheLanes) {
+  // A file's lane "Speed" of s16 keys, on a class whose "Speed" is now a float.
+  class OldRig : public ObjectBase {
+   public:
+    void makeControlList(List<ControlBase>& list) override {
+      list.addLast(new PropertyControl(new ReferenceProperty<short>("Speed", &mSpeed, 0)));
+    }
+    short mSpeed = 0;
+  };
+  mpSequence->addTrack(Rig::getStaticTypeInfo(), "R");
+  OldRig old;
+  List<ControlBase> controls;
+  old.makeControlList(controls);
+  mpSequence->addLane("R", *controls.begin());
+  delete *controls.begin();
+  mpTool->setResource(mpSequence);
+  ASSERT_NE(object<Rig>(), nullptr);
+  object<Rig>()->mSpeed = 2.5f;
+  mpTool->setSelectLane(lane("R", "Speed"));
+  mpTool->eventAddKey();
+  SequencerKey* key = lane("R", "Speed")->findKey(0);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(*static_cast<short*>(key->getParameter()), 0);
+  EXPECT_EQ(SR::readWord(nativeKey("R", "Speed", 0)) >> 16, 0u);
+}
+
 TEST_F(SequencerToolTest, AddAllLaneAddsTheMissingControlsInTheObjectsOrder) {
   addTrack("T", Trio::getStaticTypeInfo(), {"Color"});
   mpTool->setSelectTrack(track("T"));
