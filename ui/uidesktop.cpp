@@ -4,6 +4,7 @@
 #include "engine/resourceproperty.h"
 #include "engine/textureresource.h"
 #include "object/propertylist.h"
+#include "object/upcalls.h"
 #include "ui/uipainter.h"
 
 UIDesktop::UIDesktop() : UIBase(0), mpWallpaper(nullptr) {}
@@ -15,6 +16,14 @@ UIDesktop::~UIDesktop() {
 void UIDesktop::makePropertyList(PropertyList& list) {
   list.add(
       new ResourceProperty("Wallpaper", TextureResource::getStaticTypeInfo(), &mpWallpaper, 0));
+}
+
+void UIDesktop::makeUIList(List<UIBase>& list) {
+  const InspectorWidgets::sOptions editable = {false, 0, ~0u, 0, 0, 0};
+  InspectorWidgets::add(
+      list, InspectorWidgets::eEditorTextureResource,
+      new ResourceProperty("Wallpaper", TextureResource::getStaticTypeInfo(), &mpWallpaper, 0),
+      editable);
 }
 
 TextureResource* UIDesktop::getWallpaper() const {
