@@ -48,6 +48,7 @@ class UIControlArray : public UIBase {
   void eventSize() override;
   void eventPaint(UIPainter* painter) override;
 
+  PropertyBase* getProperty() const { return mpProperty; }
   UIForm* getForm() const { return mpForm; }
   unsigned int getElementCount() const { return mElementCount; }
 
