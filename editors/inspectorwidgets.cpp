@@ -1,6 +1,7 @@
 // Fills the inspector seam of the object model with the compound, colour and texture editors
 // that the classes below the editors ask for in their own inspector lists.
 #include "editors/uicolorcontrol.h"
+#include "editors/uiresourcecontrol.h"
 #include "object/upcalls.h"
 
 namespace {
@@ -9,8 +10,15 @@ UIBase* makeColor(PropertyBase* property, const InspectorWidgets::sOptions& opti
   return new UIColorControl(property, options.readOnly, options.index);
 }
 
+UIBase* makeTextureResource(PropertyBase* property, const InspectorWidgets::sOptions& options) {
+  return new UITextureResourceControl(property, options.readOnly, options.index);
+}
+
 struct sInspectorRegistration {
-  sInspectorRegistration() { InspectorWidgets::setMaker(InspectorWidgets::eEditorColor, makeColor); }
+  sInspectorRegistration() {
+    InspectorWidgets::setMaker(InspectorWidgets::eEditorColor, makeColor);
+    InspectorWidgets::setMaker(InspectorWidgets::eEditorTextureResource, makeTextureResource);
+  }
 };
 const sInspectorRegistration gInspectorRegistration;
 
