@@ -53,6 +53,9 @@ class UIControlArray : public UIBase {
   unsigned int getElementCount() const { return mElementCount; }
 
  private:
+  // The editor of one element, by the property's type code.
+  UIBase* makeElementEditor(unsigned int index, bool readOnly) const;
+
   PropertyBase* mpProperty;
   UIForm* mpForm;
   u32 mElementCount;
