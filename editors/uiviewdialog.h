@@ -6,6 +6,8 @@
 #include "engine/viewsystem.h"
 #include "ui/uidialog.h"
 
+class PropertyBase;
+
 class ViewSystem::UIViewDialog : public UIDialog {
  public:
   static const unsigned int kWidth = 168;
@@ -19,5 +21,8 @@ class ViewSystem::UIViewDialog : public UIDialog {
   unsigned int getView() const { return mView; }
 
  private:
+  // The factory's editor of the property, added as a client; null when there is none.
+  UIBase* addEditor(PropertyBase* property);
+
   u32 mView;
 };

@@ -1,13 +1,11 @@
 // The inspector lists of the program's classes with the editors linked in: for each object, the
 // editor classes it makes and the properties they edit, in order; and every property and
 // control descriptor made on the way is given back once the editors are gone.
-#include <cxxabi.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "animation/animationlist.h"
@@ -22,19 +20,12 @@
 #include "platform/resources.h"
 #include "sequencer/sequencerkey.h"
 #include "sequencer/sequencertrack.h"
+#include "tests/support/editortesting.h"
 #include "tests/support/testfolder.h"
 
 namespace {
 
 const Application::sInitializer kMainInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
-
-std::string className(const UIBase* widget) {
-  int status = 0;
-  char* name = abi::__cxa_demangle(typeid(*widget).name(), nullptr, nullptr, &status);
-  std::string text = status == 0 ? name : typeid(*widget).name();
-  std::free(name);
-  return text;
-}
 
 // A bound of an unsigned field, read through the member of the field's type.
 std::string unsignedBound(const uNumeric& bound, unsigned int typeCode) {
@@ -51,7 +42,7 @@ std::string unsignedBound(const uNumeric& bound, unsigned int typeCode) {
 // "Class property", then the range of an unsigned numeric field and "read-only" for a disabled
 // editor.
 std::string describe(UIBase* widget) {
-  std::string text = className(widget);
+  std::string text = testing_editors::className(widget);
   PropertyBase* property = nullptr;
   if (UIControl* control = dynamic_cast<UIControl*>(widget)) property = control->getProperty();
   if (UIControlArray* array = dynamic_cast<UIControlArray*>(widget))
@@ -89,6 +80,22 @@ class InspectorLists : public testing::Test {
     testing::internal::GetCapturedStderr();
     platform::setResourcesFolderForTesting(nullptr);
     delete mpFolder;
+  }
+
+  // The expected lines whose editor class this build links: the flag, enumeration and
+  // compound editors come with sources of their own.
+  static std::vector<std::string> linkedOnly(const std::vector<std::string>& expected) {
+    static const char* const kOptional[] = {
+        "UIFlagControl", "UIEnumControl",     "UISizeControl",  "UIPointControl",
+        "UIRectControl", "UITexcoordControl", "UIVectorControl"};
+    std::vector<std::string> kept;
+    for (const std::string& line : expected) {
+      const std::string editorClass = line.substr(0, line.find(' '));
+      bool optional = false;
+      for (const char* name : kOptional) optional = optional || editorClass == name;
+      if (!optional || testing_editors::linked(editorClass)) kept.push_back(line);
+    }
+    return kept;
   }
 
   // The descriptions of the object's list; the widgets are deleted again.
@@ -156,7 +163,7 @@ TEST_F(InspectorLists, EachSystemShowsItsEditorsInRegistrationOrder) {
   for (unsigned int i = 0; i < systems->getSystemNum(); ++i) {
     System* system = systems->getSystem(i);
     EXPECT_STREQ(system->getTypeInfo()->getName(), cases[i].system);
-    EXPECT_EQ(listOf(system), cases[i].editors) << cases[i].system;
+    EXPECT_EQ(listOf(system), linkedOnly(cases[i].editors)) << cases[i].system;
   }
 }
 
@@ -206,7 +213,7 @@ TEST_F(InspectorLists, SequenceKeysShowFrameInterpolationAndAValueNamedAfterTheL
     c.key->setLaneName(AutoString("Lane"));
     Lines expected = keyEditors;
     expected.insert(expected.end(), c.value.begin(), c.value.end());
-    EXPECT_EQ(listOf(c.key), expected) << c.key->getTypeInfo()->getName();
+    EXPECT_EQ(listOf(c.key), linkedOnly(expected)) << c.key->getTypeInfo()->getName();
     delete c.key;
   }
 }
@@ -214,16 +221,16 @@ TEST_F(InspectorLists, SequenceKeysShowFrameInterpolationAndAValueNamedAfterTheL
 TEST_F(InspectorLists, AResourceKeyFixesItsInterpolationAndEditsItsResource) {
   SequencerUniqueKey<ResourceBase>* key = new SequencerUniqueKey<ResourceBase>;
   key->setLaneName(AutoString("Lane"));
-  EXPECT_EQ(listOf(key), Lines({"UIParameterControl frame 0..4095",
-                                "UIEnumControl interpolate_type read-only",
-                                "UIResourceControl resource"}));
+  EXPECT_EQ(listOf(key), linkedOnly({"UIParameterControl frame 0..4095",
+                                     "UIEnumControl interpolate_type read-only",
+                                     "UIResourceControl resource"}));
   delete key;
 }
 
 TEST_F(InspectorLists, AMarkerEditsEachOfItsFields) {
   SequencerMarker marker;
   EXPECT_EQ(listOf(&marker),
-            Lines({"UITextControl marker_name", "UIParameterControl frame 0..4095",
+            linkedOnly({"UITextControl marker_name", "UIParameterControl frame 0..4095",
                    "UIEnumControl marker_type", "UIParameterControl initial_count 0..255",
                    "UIFlagControl reset", "UIParameterControl target_frame 0..4095",
                    "UITextControl target_marker_name"}));
@@ -233,7 +240,7 @@ TEST_F(InspectorLists, AnAnimationUnitAddsItsFrameToTheEditorsOfItsControls) {
   AnimationUnit* unit = new AnimationUnit;
   // "TypeName" is a const string: no editor.
   EXPECT_EQ(listOf(unit),
-            Lines({"UIParameterControl Status 0..4294967295",
+            linkedOnly({"UIParameterControl Status 0..4294967295",
                    "UIParameterControl Category 0..4294967295",
                    "UIParameterControl PriorityGroup 0..4294967295", "UIEnumControl View",
                    "UIVectorControl Position", "UIVectorControl Scale",
