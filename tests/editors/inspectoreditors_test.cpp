@@ -6,10 +6,15 @@
 #include <vector>
 
 #include "editors/uicolorcontrol.h"
+#include "editors/uiresourcecontrol.h"
 #include "editors/uitextcontrol.h"
 #include "engine/jobsystem.h"
+#include "engine/resourceproperty.h"
+#include "engine/textureresource.h"
+#include "object/propertylist.h"
 #include "foundation/list.h"
 #include "tests/ui/uiinputtesting.h"
+#include "ui/uidesktop.h"
 #include "ui/uiwindow.h"
 
 namespace {
@@ -97,6 +102,28 @@ TEST_F(InspectorEditorsTest, AThemeColourEditorWritesTheUISystemsColour) {
   EXPECT_EQ(mpUI->FontColor.blue, 30);
   EXPECT_EQ(mpUI->FontColor.alpha, 40);
   mpUI->FontColor = saved;
+}
+
+TEST_F(InspectorEditorsTest, EmptyingTheWallpaperFieldReleasesTheDesktopsWallpaper) {
+  TextureResource* wallpaper = new TextureResource;
+  {
+    PropertyList published;
+    mpUI->getDesktop()->makePropertyList(published);
+    static_cast<ResourcePropertyIntermediate*>(published.find("Wallpaper", ePropertyResource))
+        ->set(wallpaper, ~0u);
+  }
+  ASSERT_EQ(mpUI->getDesktop()->getWallpaper(), wallpaper);
+  EXPECT_EQ(wallpaper->getRef(), 2);
+  List<UIBase> widgets;
+  mpUI->makeUIList(widgets);
+  ASSERT_EQ(widgets.size(), 17u);
+  UITextureResourceControl* field = dynamic_cast<UITextureResourceControl*>(widgets[16]);
+  ASSERT_NE(field, nullptr);
+  field->setEmpty();
+  EXPECT_EQ(mpUI->getDesktop()->getWallpaper(), nullptr);
+  EXPECT_EQ(wallpaper->getRef(), 1);
+  for (LinkIterator<UIBase> it = widgets.begin(); it != widgets.end(); ++it) delete *it;
+  wallpaper->release();
 }
 
 }  // namespace
