@@ -67,9 +67,9 @@ static_assert(sizeof(SlotEmptyingProperty) <= PropertyBase::AllocatorBlockSize,
 }  // namespace
 
 void AnimationList::makeUIList(List<UIBase>& list) {
-  list.addLast(new UIResourceControl(new SlotEmptyingProperty("AnimationList", mpAnimations,
-                                                              kSlotNum),
-                                     false, UIControl::kCurrentIndex));
+  list.addLast(
+      new UIResourceControl(new SlotEmptyingProperty("AnimationList", mpAnimations, kSlotNum),
+                            false, UIControl::kCurrentIndex));
 }
 
 SequencerResource* AnimationList::getAnimation(unsigned int index) const {
@@ -162,10 +162,10 @@ void AnimationListIntermediate::makePropertyList(PropertyList& list) {
 }
 
 void AnimationListIntermediate::makeUIList(List<UIBase>& list) {
-  list.addLast(new UIControlArray(new ResourceProperty("AnimationList",
-                                                       AnimResource::getStaticTypeInfo(),
-                                                       mpAnimations, kSlotNum),
-                                  false, UIControl::eModeDecimal));
+  list.addLast(
+      new UIControlArray(new ResourceProperty("AnimationList", AnimResource::getStaticTypeInfo(),
+                                              mpAnimations, kSlotNum),
+                         false, UIControl::eModeDecimal));
 }
 
 const char* AnimationListIntermediate::getExtension() const { return "aml.xml"; }

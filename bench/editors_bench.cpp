@@ -27,8 +27,7 @@ const unsigned int kElementNum = 1024;
 // Every text field below the element, in tree order.
 void collectFields(UIBase* element, std::vector<UITextControl*>* fields) {
   if (UITextControl* field = dynamic_cast<UITextControl*>(element)) fields->push_back(field);
-  for (LinkIterator<UIBase> it = element->getChildrenBegin(); it != element->getChildrenEnd();
-       ++it)
+  for (LinkIterator<UIBase> it = element->getChildrenBegin(); it != element->getChildrenEnd(); ++it)
     collectFields(*it, fields);
 }
 
@@ -42,9 +41,9 @@ struct sEditors {
         new UIWindow(UIWindow::eStyleConvex, 7, true, true, true, 2 | 4, nullptr);
     arrayWindow->setPosition(sPoint(0, 16));
     arrayWindow->setSize(sSize(600, 740));
-    UIControlArray* array = new UIControlArray(
-        new ReferenceProperty<unsigned int>("Values", values, kElementNum), false,
-        UIControl::eModeDecimal);
+    UIControlArray* array =
+        new UIControlArray(new ReferenceProperty<unsigned int>("Values", values, kElementNum),
+                           false, UIControl::eModeDecimal);
     array->setSize(sSize(560, 32));
     arrayWindow->addClient(array);
     ui->addWindow(arrayWindow);

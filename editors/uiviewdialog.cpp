@@ -46,8 +46,9 @@ UIBase* ViewSystem::UIViewDialog::addEditor(PropertyBase* property) {
 namespace {
 
 void openViewDialog(ViewSystem* views, unsigned int view, const char* title) {
-  UISystem::getInstance()->addWindow(new ViewSystem::UIViewDialog(
-      view, AutoString(title), views, &ViewSystem::eventViewEditEnd, nullptr));
+  UISystem::getInstance()->addWindow(new ViewSystem::UIViewDialog(view, AutoString(title), views,
+                                                                  &ViewSystem::eventViewEditEnd,
+                                                                  nullptr));
 }
 
 struct sViewDialogRegistration {

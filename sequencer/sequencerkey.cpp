@@ -19,15 +19,17 @@ void SequencerKey::makePropertyList(PropertyList& list) {
 }
 
 void SequencerKey::makeUIList(List<UIBase>& list) {
-  static const PropertyControl::sEnumInfo kInterpolateTypes[] = {
-      {"CONSTANT", 0}, {"LINEAR", 1}, {"HERMITE", 2}, {"TRIGGER", 3}};
+  static const PropertyControl::sEnumInfo kInterpolateTypes[] = {{"CONSTANT", 0},
+                                                                 {"LINEAR", 1},
+                                                                 {"HERMITE", 2},
+                                                                 {"TRIGGER", 3}};
   list.addLast(new UIParameterControl(new ReferenceProperty<unsigned short>("frame", &mFrame, 0),
                                       0LL, 4095LL, false, UIControl::eModeDecimal,
                                       UIControl::kCurrentIndex, 0));
   // The factory's choice over a value table is the editable enumeration editor.
-  PropertyControl interpolation(
-      new ReferenceProperty<unsigned char>("interpolate_type", &mInterpolateType, 0),
-      kInterpolateTypes, 4);
+  PropertyControl interpolation(new ReferenceProperty<unsigned char>("interpolate_type",
+                                                                     &mInterpolateType, 0),
+                                kInterpolateTypes, 4);
   if (UIBase* editor = Utils::makeUIFromControl(&interpolation)) {
     if (isTriggerOnly()) editor->disable();
     list.addLast(editor);
@@ -86,9 +88,10 @@ void SequencerUniqueKey<ResourceBase>::makePropertyList(PropertyList& list) {
 
 void SequencerUniqueKey<ResourceBase>::makeUIList(List<UIBase>& list) {
   SequencerKey::makeUIList(list);
-  list.addLast(new UIResourceControl(
-      new ResourceProperty("resource", ResourceBase::getStaticTypeInfo(), &mpResource, 0), false,
-      UIControl::kCurrentIndex));
+  list.addLast(
+      new UIResourceControl(new ResourceProperty("resource", ResourceBase::getStaticTypeInfo(),
+                                                 &mpResource, 0),
+                            false, UIControl::kCurrentIndex));
 }
 
 namespace {

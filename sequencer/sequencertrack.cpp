@@ -107,15 +107,15 @@ void SequencerMarker::makeUIList(List<UIBase>& list) {
   PropertyControl type(new ReferenceProperty<unsigned char>("marker_type", &marker_type, 0),
                        kMarkerTypes, 3);
   if (UIBase* editor = Utils::makeUIFromControl(&type)) list.addLast(editor);
-  list.addLast(new UIParameterControl(
-      new ReferenceProperty<unsigned char>("initial_count", &initial_count, 0), false, decimal,
-      current, 0));
+  list.addLast(new UIParameterControl(new ReferenceProperty<unsigned char>("initial_count",
+                                                                           &initial_count, 0),
+                                      false, decimal, current, 0));
   PropertyControl restart(new ReferenceProperty<bool>("reset", &reset, 0));
   if (UIBase* editor = Utils::makeUIFromControl(&restart)) list.addLast(editor);
-  list.addLast(new UIParameterControl(
-      new ReferenceProperty<unsigned short>("target_frame", &target_frame, 0), 0LL, 4095LL, false,
-      decimal, current, 0));
-  list.addLast(new UITextControl(
-      new ReferenceProperty<AutoString>("target_marker_name", &target_marker_name, 0), false,
-      decimal, current));
+  list.addLast(new UIParameterControl(new ReferenceProperty<unsigned short>("target_frame",
+                                                                            &target_frame, 0),
+                                      0LL, 4095LL, false, decimal, current, 0));
+  list.addLast(new UITextControl(new ReferenceProperty<AutoString>("target_marker_name",
+                                                                   &target_marker_name, 0),
+                                 false, decimal, current));
 }

@@ -20,10 +20,10 @@ void UIDesktop::makePropertyList(PropertyList& list) {
 
 void UIDesktop::makeUIList(List<UIBase>& list) {
   const InspectorWidgets::sOptions editable = {false, 0, ~0u, 0, 0, 0};
-  InspectorWidgets::add(
-      list, InspectorWidgets::eEditorTextureResource,
-      new ResourceProperty("Wallpaper", TextureResource::getStaticTypeInfo(), &mpWallpaper, 0),
-      editable);
+  InspectorWidgets::add(list, InspectorWidgets::eEditorTextureResource,
+                        new ResourceProperty("Wallpaper", TextureResource::getStaticTypeInfo(),
+                                             &mpWallpaper, 0),
+                        editable);
 }
 
 TextureResource* UIDesktop::getWallpaper() const {

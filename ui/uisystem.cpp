@@ -227,9 +227,10 @@ void UISystem::makePropertyList(PropertyList& list) {
 void UISystem::makeUIList(List<UIBase>& list) {
   const InspectorWidgets::sOptions editable = {false, 0, ~0u, 0, 0, 0};
   for (const sPublishedColor& published : kPublishedColors)
-    InspectorWidgets::add(
-        list, InspectorWidgets::eEditorColor,
-        new ReferenceProperty<sColor>(published.name, &(this->*published.color), 0), editable);
+    InspectorWidgets::add(list, InspectorWidgets::eEditorColor,
+                          new ReferenceProperty<sColor>(published.name, &(this->*published.color),
+                                                        0),
+                          editable);
   mpDesktop->makeUIList(list);
 }
 

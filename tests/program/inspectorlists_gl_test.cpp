@@ -85,9 +85,9 @@ class InspectorLists : public testing::Test {
   // The expected lines whose editor class this build links: the flag, enumeration and
   // compound editors come with sources of their own.
   static std::vector<std::string> linkedOnly(const std::vector<std::string>& expected) {
-    static const char* const kOptional[] = {
-        "UIFlagControl", "UIEnumControl",     "UISizeControl",  "UIPointControl",
-        "UIRectControl", "UITexcoordControl", "UIVectorControl"};
+    static const char* const kOptional[] = {"UIFlagControl",  "UIEnumControl", "UISizeControl",
+                                            "UIPointControl", "UIRectControl", "UITexcoordControl",
+                                            "UIVectorControl"};
     std::vector<std::string> kept;
     for (const std::string& line : expected) {
       const std::string editorClass = line.substr(0, line.find(' '));
@@ -149,7 +149,8 @@ TEST_F(InspectorLists, EachSystemShowsItsEditorsInRegistrationOrder) {
       {"UnitSystem", {"UIList"}},
       {"MouseSystem",
        {"UIPointControl Position read-only", "UIParameterControl ButtonOn 0..4294967295 read-only",
-        "UIParameterControl ButtonTrgOn 0..4294967295 read-only", "UIPointControl WheelAmount read-only"}},
+        "UIParameterControl ButtonTrgOn 0..4294967295 read-only",
+        "UIPointControl WheelAmount read-only"}},
       {"KeyboardSystem",
        {"UIControlArray KeyOn read-only", "UIControlArray KeyTrgOn read-only",
         "UIControlArray KeyTrgOff read-only"}},
@@ -188,8 +189,7 @@ TEST_F(InspectorLists, ResourcesShowTheirPathAndWhatTheyHold) {
 }
 
 TEST_F(InspectorLists, SequenceKeysShowFrameInterpolationAndAValueNamedAfterTheLane) {
-  const Lines keyEditors = {"UIParameterControl frame 0..4095",
-                            "UIEnumControl interpolate_type"};
+  const Lines keyEditors = {"UIParameterControl frame 0..4095", "UIEnumControl interpolate_type"};
   struct sCase {
     SequencerKey* key;
     Lines value;
@@ -221,9 +221,9 @@ TEST_F(InspectorLists, SequenceKeysShowFrameInterpolationAndAValueNamedAfterTheL
 TEST_F(InspectorLists, AResourceKeyFixesItsInterpolationAndEditsItsResource) {
   SequencerUniqueKey<ResourceBase>* key = new SequencerUniqueKey<ResourceBase>;
   key->setLaneName(AutoString("Lane"));
-  EXPECT_EQ(listOf(key), linkedOnly({"UIParameterControl frame 0..4095",
-                                     "UIEnumControl interpolate_type read-only",
-                                     "UIResourceControl resource"}));
+  EXPECT_EQ(listOf(key),
+            linkedOnly({"UIParameterControl frame 0..4095",
+                        "UIEnumControl interpolate_type read-only", "UIResourceControl resource"}));
   delete key;
 }
 
@@ -231,9 +231,9 @@ TEST_F(InspectorLists, AMarkerEditsEachOfItsFields) {
   SequencerMarker marker;
   EXPECT_EQ(listOf(&marker),
             linkedOnly({"UITextControl marker_name", "UIParameterControl frame 0..4095",
-                   "UIEnumControl marker_type", "UIParameterControl initial_count 0..255",
-                   "UIFlagControl reset", "UIParameterControl target_frame 0..4095",
-                   "UITextControl target_marker_name"}));
+                        "UIEnumControl marker_type", "UIParameterControl initial_count 0..255",
+                        "UIFlagControl reset", "UIParameterControl target_frame 0..4095",
+                        "UITextControl target_marker_name"}));
 }
 
 TEST_F(InspectorLists, AnAnimationUnitAddsItsFrameToTheEditorsOfItsControls) {
@@ -241,12 +241,12 @@ TEST_F(InspectorLists, AnAnimationUnitAddsItsFrameToTheEditorsOfItsControls) {
   // "TypeName" is a const string: no editor.
   EXPECT_EQ(listOf(unit),
             linkedOnly({"UIParameterControl Status 0..4294967295",
-                   "UIParameterControl Category 0..4294967295",
-                   "UIParameterControl PriorityGroup 0..4294967295", "UIEnumControl View",
-                   "UIVectorControl Position", "UIVectorControl Scale",
-                   "UIParameterControl Orientation", "UIResourceControl AnimationList",
-                   "UIColorControl Color", "UIParameterControl CurrentAnimation 0..4294967295",
-                   "UIParameterControl CurrentFrame 0..65535"}));
+                        "UIParameterControl Category 0..4294967295",
+                        "UIParameterControl PriorityGroup 0..4294967295", "UIEnumControl View",
+                        "UIVectorControl Position", "UIVectorControl Scale",
+                        "UIParameterControl Orientation", "UIResourceControl AnimationList",
+                        "UIColorControl Color", "UIParameterControl CurrentAnimation 0..4294967295",
+                        "UIParameterControl CurrentFrame 0..65535"}));
   delete unit;
 }
 

@@ -39,8 +39,8 @@ class InspectorRecorder {
  private:
   template <unsigned int Editor>
   static UIBase* record(PropertyBase* property, const InspectorWidgets::sOptions& options) {
-    static const char* const kEditors[] = {"parameter", "ranged", "point", "array",
-                                         "texture",   "color",  "texture resource"};
+    static const char* const kEditors[] = {"parameter", "ranged", "point",           "array",
+                                           "texture",   "color",  "texture resource"};
     char buffer[PropertyBase::StringBufferSize];
     std::string line =
         std::string(kEditors[Editor]) + " " + property->getTraceName() + " code " +
