@@ -1,5 +1,6 @@
 #include "editors/uicontrol.h"
 
+#include "editors/uicolorcontrol.h"
 #include "editors/uiresourcecontrol.h"
 #include "editors/uitextcontrol.h"
 #include "foundation/debug.h"
@@ -71,6 +72,9 @@ UIControlArray::~UIControlArray() { mpProperty->release(); }
 
 UIBase* UIControlArray::makeElementEditor(unsigned int index, bool readOnly) const {
   switch (mpProperty->getType()) {
+    case ePropertyColor:
+    case ePropertyColorF:
+      return new UIColorControl(mpProperty, readOnly, index);
     case ePropertyObject:
       return new UIObjectControl(mpProperty, readOnly, index);
     case ePropertyResource:

@@ -48,6 +48,8 @@ TEST_F(ControlArrayTest, EachElementGetsTheEditorOfItsType) {
   AutoString texts[2];
   ResourceBase* resources[2] = {};
   ObjectBase* objects[2] = {};
+  sColor colours[2] = {sColor::Red, sColor::Blue};
+  sColorF coloursF[2] = {sColorF(0, 0, 0, 0), sColorF(1, 1, 1, 1)};
   struct sCase {
     PropertyBase* property;
     bool readOnly;
@@ -72,6 +74,12 @@ TEST_F(ControlArrayTest, EachElementGetsTheEditorOfItsType) {
       {new ResourceProperty("Resources", ResourceBase::getStaticTypeInfo(), resources, 2),
        true,
        {"UIResourceControl 0 [0] read-only", "UIResourceControl 1 [1] read-only"}},
+      {new ReferenceProperty<sColor>("Colours", colours, 2),
+       false,
+       {"UIColorControl 0 [0]", "UIColorControl 1 [1]"}},
+      {new ReferenceProperty<sColorF>("Colours", coloursF, 2),
+       true,
+       {"UIColorControl 0 [0] read-only", "UIColorControl 1 [1] read-only"}},
       {new ObjectProperty("Objects", objects, false, 2),
        false,
        {"UIObjectControl 0 [0]", "UIObjectControl 1 [1]"}},
