@@ -7,6 +7,7 @@
 #include "object/objectproperty.h"
 #include "object/property.h"
 #include "object/propertylist.h"
+#include "ui/uifiledialog.h"
 #include "ui/uimenu.h"
 #include "ui/uipainter.h"
 #include "ui/uisystem.h"
@@ -170,15 +171,41 @@ void ResourceInfoWindow::selectResource(unsigned int row) {
 
 void ResourceInfoWindow::notifySelectList(unsigned int row) { selectResource(row); }
 
-void ResourceInfoWindow::notifyDecideList(unsigned int row) { selectResource(row); }
+void ResourceInfoWindow::notifyDecideList(unsigned int row) {
+  selectResource(row);
+  if (mpSelectedResource) openTool(mpSelectedResource);
+}
+
+void ResourceInfoWindow::openTool(ResourceBase*) {}
 
 void ResourceInfoWindow::eventNew() {}
 
-void ResourceInfoWindow::eventOpen() {}
+void ResourceInfoWindow::eventOpen() {
+  UISystem* ui = UISystem::getInstance();
+  if (!ui) return;
+  ui->addWindow(new UIFileDialog("Open", this, &ResourceInfoWindow::notifyOpen, "All files",
+                                 nullptr, false, this));
+}
 
 void ResourceInfoWindow::notifySelect(UIDialog*) {}
 
-void ResourceInfoWindow::notifyOpen(UIDialog*) {}
+void ResourceInfoWindow::notifyOpen(UIDialog* dialog) {
+  if (!dialog || dialog->getReturnValue() != UIDialog::eReturnOk) return;
+  ResourceSystem* resources = ResourceSystem::getInstance();
+  if (!resources) return;
+  UIFileDialog* files = static_cast<UIFileDialog*>(dialog);
+  const AutoString extension = files->getExtension();
+  // A file whose extension no resource class has is ignored.
+  const TypeInfo* type =
+      extension.empty() ? nullptr : resources->getTypeInfoByExtension(extension.c_str());
+  if (!type) return;
+  const AutoString path = files->getResourcePath();
+  if (path.empty()) return;
+  ResourceBase* resource = resources->createResource(path.c_str(), type);
+  if (!resource) return;
+  openTool(resource);
+  resource->release();
+}
 
 bool ResourceInfoWindow::enumCallback(const TypeInfo* type) {
   ObjectBase* instance = type ? type->newInstance() : nullptr;

@@ -82,6 +82,8 @@ class ResourceInfoWindow : public UIWindow {
  private:
   void updateResourceList();
   void selectResource(unsigned int row);
+  // The tool that edits the resource's class, bound to it and shown.
+  void openTool(ResourceBase* resource);
 
   ResourceList* mpList;               // a client
   UIParameterControl* mpNumberField;  // a client

@@ -2,10 +2,12 @@
 
 #include "engine/renderobject.h"
 #include "engine/resourceproperty.h"
+#include "engine/resourcesystem.h"
 #include "engine/textureresource.h"
 #include "object/propertylist.h"
 #include "object/typeinfo.h"
 #include "ui/uidialog.h"
+#include "ui/uifiledialog.h"
 #include "ui/uimenu.h"
 #include "ui/uipainter.h"
 #include "ui/uisystem.h"
@@ -69,7 +71,7 @@ UIDesktop::UIDesktop() : UIBase(0), mpWallpaper(nullptr) {
   menu->addItem(nullptr, nullptr, nullptr, UIMenu::eItemAttributeSeparator);
   menu->addItem("Tool", new Action(this, &UIDesktop::lanchTool));
   menu->addItem(nullptr, nullptr, nullptr, UIMenu::eItemAttributeSeparator);
-  menu->addItem("Change Wallpaper");
+  menu->addItem("Change Wallpaper", new Action(this, &UIDesktop::changeWallpaper));
   setMenu(menu);
 }
 
@@ -104,6 +106,31 @@ UIDesktop::~UIDesktop() {
 void UIDesktop::makePropertyList(PropertyList& list) {
   list.add(
       new ResourceProperty("Wallpaper", TextureResource::getStaticTypeInfo(), &mpWallpaper, 0));
+}
+
+void UIDesktop::changeWallpaper() {
+  static const char* kFilters[] = {"tex|Texture", "bmp|Bitmap", "tga|Targa", nullptr};
+  open(new UIFileDialog("Texture open", this, &UIDesktop::notifySelectWallpaper, "All Texture",
+                        kFilters, false, nullptr));
+}
+
+void UIDesktop::notifySelectWallpaper(UIDialog* dialog) {
+  if (!dialog || dialog->getReturnValue() != UIDialog::eReturnOk) return;
+  UIFileDialog* files = static_cast<UIFileDialog*>(dialog);
+  const AutoString extension = files->getExtension();
+  if (extension.empty()) return;
+  ResourceSystem* resources = ResourceSystem::getInstance();
+  if (!resources) return;
+  const TypeInfo* type = resources->getTypeInfoByExtension(extension.c_str());
+  // The slot only ever holds a texture.
+  if (!type || !type->isDerivedFrom(TextureResource::getStaticTypeInfo())) return;
+  const AutoString path = files->getResourcePath();
+  if (path.empty()) return;
+  ResourceBase* wallpaper = resources->createResource(path.c_str(), type);
+  if (!wallpaper) return;
+  // The new one is held before the old one goes, so choosing the shown wallpaper keeps it.
+  if (mpWallpaper) mpWallpaper->release();
+  mpWallpaper = wallpaper;
 }
 
 TextureResource* UIDesktop::getWallpaper() const {

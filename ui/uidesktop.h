@@ -55,6 +55,10 @@ class UIDesktop : public UIBase {
   void lanchTool();
   // Ok with a chosen class opens a new window of it, with no resource.
   void notifySelectTool(UIDialog* dialog);
+  // The "Texture open" file dialog over the texture files.
+  void changeWallpaper();
+  // Ok with a texture file makes it the wallpaper; anything else keeps the current one.
+  void notifySelectWallpaper(UIDialog* dialog);
 
   static UIShortcut<UIDesktop> mShortcutTable[2];
 
