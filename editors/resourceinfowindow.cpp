@@ -1,5 +1,6 @@
 #include "editors/resourceinfowindow.h"
 
+#include "editors/uiobjectdialog.h"
 #include "editors/uitextcontrol.h"
 #include "engine/resourcebase.h"
 #include "engine/resourcesystem.h"
@@ -178,7 +179,14 @@ void ResourceInfoWindow::notifyDecideList(unsigned int row) {
 
 void ResourceInfoWindow::openTool(ResourceBase*) {}
 
-void ResourceInfoWindow::eventNew() {}
+void ResourceInfoWindow::eventNew() {
+  UISystem* ui = UISystem::getInstance();
+  if (!ui) return;
+  ui->addWindow(new UIPlaneObjectDialog("Creatable resource", this,
+                                        &ResourceInfoWindow::notifySelect,
+                                        &ResourceInfoWindow::enumCallback,
+                                        ResourceBase::getStaticTypeInfo(), this));
+}
 
 void ResourceInfoWindow::eventOpen() {
   UISystem* ui = UISystem::getInstance();
@@ -187,7 +195,17 @@ void ResourceInfoWindow::eventOpen() {
                                  nullptr, false, this));
 }
 
-void ResourceInfoWindow::notifySelect(UIDialog*) {}
+void ResourceInfoWindow::notifySelect(UIDialog* dialog) {
+  if (!dialog || dialog->getReturnValue() != UIDialog::eReturnOk) return;
+  const TypeInfo* type = static_cast<UIPlaneObjectDialog*>(dialog)->getSelecteTypeInfo();
+  ResourceSystem* resources = ResourceSystem::getInstance();
+  if (!type || !resources) return;
+  // A new, unsaved resource; the tool's reference keeps it.
+  ResourceBase* resource = resources->createResource(nullptr, type);
+  if (!resource) return;
+  openTool(resource);
+  resource->release();
+}
 
 void ResourceInfoWindow::notifyOpen(UIDialog* dialog) {
   if (!dialog || dialog->getReturnValue() != UIDialog::eReturnOk) return;

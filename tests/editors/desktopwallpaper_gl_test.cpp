@@ -44,7 +44,8 @@ class WallpaperTest : public testing_render::OverlayFixture {
     TestFolder::writeFile(mRoot + "/native/halves.tex",
                           texFile({255, 0, 0, 255, 0, 0, 255, 255}, 2));
     TestFolder::writeFile(mRoot + "/native/green.tex", texFile({0, 255, 0, 255}, 1));
-    std::filesystem::copy_file(std::string(QUORVEL_SOURCE_DIR) + "/resources/intermediate/palette.bmp",
+    std::filesystem::copy_file(std::string(QUORVEL_SOURCE_DIR) +
+                                   "/resources/intermediate/palette.bmp",
                                mRoot + "/intermediate/palette.bmp");
     platform::setResourcesFolderForTesting(mRoot.c_str());
   }
