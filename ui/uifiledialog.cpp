@@ -127,7 +127,8 @@ void UIFileDialog::addFilters(const char* allFilterLabel, const char** filters) 
     table[i].mpName = mFilters[i]->label.c_str() ? mFilters[i]->label.c_str() : "";
     table[i].mValue = i;
   }
-  table[count].mpName = allFilterLabel;
+  mAllFilterLabel = allFilterLabel;
+  table[count].mpName = mAllFilterLabel.c_str() ? mAllFilterLabel.c_str() : "";
   table[count].mValue = count;
   // The dialog opens on the entry that accepts every filter's extension.
   mSelectFilter = count;

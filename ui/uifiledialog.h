@@ -126,6 +126,7 @@ class UIFileDialog : public UIDialog {
 
   AutoString mCurrentDirectory;
   AutoString mFileName;
+  AutoString mAllFilterLabel;  // the pull-down's last entry points at it
   u32 mSelectFilter;
   Vector<FilterInfo> mFilters;  // owned
   ObjectList mRows;             // the FileInfo rows, deleted by the dialog

@@ -52,12 +52,12 @@ const RegisteredClass kProgramClasses[] = {
     {"MouseSystem", "System", 2, true},
     {"KeyboardSystem", "System", 2, true},
     {"SystemInfoWindow", "UIWindow", 0, true},
-    {"ToolBase", "UIWindow", 1, false},
+    {"ToolBase", "UIWindow", 1, true},
     {"TextureViewerWindow", "UIWindow", 0, false},
     {"ResourceInfoWindow", "UIWindow", 0, true},
     {"UnitInfoWindow", "UIWindow", 0, false},
     {"SequencerTool", "ToolBase", 0, false},
-    {"ResourceViewerWindow", "ToolBase", 0, false},
+    {"ResourceViewerWindow", "ToolBase", 0, true},
     {"UnitViewerWindow", "ToolBase", 0, false},
     {"AnimTool", "SequencerTool", 0, false},
     {"SequencerResource", "ResourceBase", 0, true},
@@ -142,7 +142,7 @@ TEST(ProgramRegistry, NoRecordIsUnknownOrWaiting) {
 }
 
 TEST(ProgramRegistry, OnlyPlainClassesMakeInstances) {
-  // Windows keep their titles as strings; the allocator stays for the whole program.
+  // Windows keep their titles as strings, as in the program after its set-up.
   if (!AutoString::getAllocator())
     AutoString::setAllocator(new GPAllocator(2u << 20, "String", nullptr, 32, true));
   unsigned int made = 0;
