@@ -1,7 +1,10 @@
 // Fills the object model's editor seams with the editors built so far. Flag, enumeration,
 // compound, colour, resource, object and trigger editors register with their classes.
+#include "editors/uicolorcontrol.h"
 #include "editors/uicontrol.h"
+#include "editors/uiresourcecontrol.h"
 #include "editors/uitextcontrol.h"
+#include "editors/uitriggercontrol.h"
 #include "object/control.h"
 #include "object/property.h"
 #include "object/upcalls.h"
@@ -20,6 +23,24 @@ UIBase* makeText(ControlBase* control) {
                            UIControl::eModeDecimal, UIControl::kCurrentIndex);
 }
 
+UIBase* makeColor(ControlBase* control) {
+  return new UIColorControl(static_cast<PropertyControl*>(control)->getProperty(), false,
+                            UIControl::kCurrentIndex);
+}
+
+UIBase* makeResource(ControlBase* control) {
+  return new UIResourceControl(static_cast<PropertyControl*>(control)->getProperty(), false,
+                               UIControl::kCurrentIndex);
+}
+
+// The seam hands over every descriptor that is not a property's, invalidated ones too: those
+// get no editor.
+UIBase* makeTrigger(ControlBase* control) {
+  if (control->getType() != ControlBase::eControlTrigger) return nullptr;
+  return new UITriggerControl(static_cast<TriggerControlBase*>(control), false,
+                              UIControl::eModeDecimal);
+}
+
 UIBase* makeParameter(PropertyBase* property, const InspectorWidgets::sOptions& options) {
   return new UIParameterControl(property, options.readOnly,
                                 static_cast<UIControl::eMode>(options.mode), options.index,
@@ -32,6 +53,10 @@ UIBase* makeRangedParameter(PropertyBase* property, const InspectorWidgets::sOpt
                                 options.attribute);
 }
 
+UIBase* makeTexture(PropertyBase* property, const InspectorWidgets::sOptions& options) {
+  return new UITextureControl(property, options.index);
+}
+
 UIBase* makeArray(PropertyBase* property, const InspectorWidgets::sOptions& options) {
   return new UIControlArray(property, options.readOnly,
                             static_cast<UIControl::eMode>(options.mode));
@@ -42,9 +67,14 @@ struct sRegistration {
     static const unsigned int kNumericCodes[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 18};
     for (unsigned int code : kNumericCodes) EditorFactory::setPropertyMaker(code, makeNumeric);
     EditorFactory::setPropertyMaker(20, makeText);
+    EditorFactory::setPropertyMaker(15, makeColor);
+    EditorFactory::setPropertyMaker(16, makeColor);
+    EditorFactory::setPropertyMaker(23, makeResource);
+    EditorFactory::setTriggerMaker(makeTrigger);
     InspectorWidgets::setMaker(InspectorWidgets::eEditorParameter, makeParameter);
     InspectorWidgets::setMaker(InspectorWidgets::eEditorRangedParameter, makeRangedParameter);
     InspectorWidgets::setMaker(InspectorWidgets::eEditorArray, makeArray);
+    InspectorWidgets::setMaker(InspectorWidgets::eEditorTexture, makeTexture);
   }
 };
 const sRegistration gRegistration;
