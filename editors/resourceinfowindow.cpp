@@ -1,9 +1,11 @@
 #include "editors/resourceinfowindow.h"
 
+#include "editors/toolbase.h"
 #include "editors/uiobjectdialog.h"
 #include "editors/uitextcontrol.h"
 #include "engine/resourcebase.h"
 #include "engine/resourcesystem.h"
+#include "engine/toolsystem.h"
 #include "foundation/multithread.h"
 #include "object/objectproperty.h"
 #include "object/property.h"
@@ -177,7 +179,21 @@ void ResourceInfoWindow::notifyDecideList(unsigned int row) {
   if (mpSelectedResource) openTool(mpSelectedResource);
 }
 
-void ResourceInfoWindow::openTool(ResourceBase*) {}
+void ResourceInfoWindow::openTool(ResourceBase* resource) {
+  ToolSystem* tools = ToolSystem::getInstance();
+  UISystem* ui = UISystem::getInstance();
+  if (!tools || !ui) return;
+  ObjectBase* made = tools->createTool(resource->getTypeInfo());
+  if (!made) return;
+  if (!made->getTypeInfo()->isDerivedFrom(ToolBase::getStaticTypeInfo())) {
+    delete made;
+    return;
+  }
+  ToolBase* tool = static_cast<ToolBase*>(made);
+  tool->setManagedResource(resource);
+  // A second tool on a resource an open tool manages is deleted here instead of shown.
+  ui->addWindow(tool);
+}
 
 void ResourceInfoWindow::eventNew() {
   UISystem* ui = UISystem::getInstance();

@@ -8,6 +8,7 @@
 #include "editors/resourceinfowindow.h"
 #include "editors/systeminfowindow.h"
 #include "editors/uiobjectdialog.h"
+#include "object/propertylist.h"
 #include "tests/ui/uiinputtesting.h"
 #include "ui/uidesktop.h"
 #include "ui/uimenu.h"
@@ -15,27 +16,6 @@
 namespace {
 
 using namespace testing_ui;
-
-// A small tree of window classes for the tool picker.
-class TrialToolRoot : public UIWindow {
-  QUORVEL_TYPEINFO_ABSTRACT(TrialToolRoot, "UIWindow")
-
- public:
-  TrialToolRoot() : UIWindow(eStyleConvex, 7, true, true, true, 0, nullptr) {}
-};
-
-class TrialTool : public TrialToolRoot {
-  QUORVEL_TYPEINFO(TrialTool, "TrialToolRoot")
-};
-
-UIWindow* makeTrialPicker(UIDesktop* desktop) {
-  return new UIPlaneObjectDialog("Tool select", desktop, &UIDesktop::notifySelectTool,
-                                 TrialToolRoot::getStaticTypeInfo(), nullptr);
-}
-
-const TypeInfo* pickedTrialTool(UIDialog* picker) {
-  return static_cast<UIPlaneObjectDialog*>(picker)->getSelecteTypeInfo();
-}
 
 // A window with a shortcut of its own on the key with Option and Command.
 class ShortcutWindow : public UIWindow {
@@ -61,11 +41,6 @@ class ShortcutWindow : public UIWindow {
 
 class DesktopTest : public UIInputFixture {
  protected:
-  void SetUp() override {
-    UIInputFixture::SetUp();
-    DesktopWindows::setToolPicker(makeTrialPicker, pickedTrialTool);
-  }
-
   // The class names of the shown windows, front first.
   std::vector<std::string> windows() const {
     std::vector<std::string> names;
@@ -170,6 +145,19 @@ TEST_F(DesktopTest, AnActiveWindowsOwnShortcutWins) {
   EXPECT_EQ(windows(), (Names{"UIWindow"}));
 }
 
+// The rows of the "Tool select" picker the desktop opened, by class name.
+unsigned int rowOf(UIPlaneObjectDialog* picker, const char* name) {
+  for (unsigned int i = 0; i < picker->getList()->getRowCount(); ++i) {
+    char buffer[PropertyBase::StringBufferSize];
+    if (std::string(picker->getList()
+                        ->getRow(i)
+                        ->find("TypeName", ePropertyString)
+                        ->getString(buffer, ~0u)) == name)
+      return i;
+  }
+  return UIList::kNoRow;
+}
+
 TEST_F(DesktopTest, ToolSelectOpensTheChosenToolOnly) {
   struct Case {
     bool chooseRow;
@@ -180,16 +168,18 @@ TEST_F(DesktopTest, ToolSelectOpensTheChosenToolOnly) {
   const Case kCases[] = {
       {true, false, {}},
       {false, true, {}},
-      {true, true, {"TrialTool"}},
+      {true, true, {"ResourceViewerWindow"}},
   };
   for (const Case& c : kCases) {
     choose(5);
     UIPlaneObjectDialog* picker = static_cast<UIPlaneObjectDialog*>(front());
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(std::string(picker->getTitle().c_str()), "Tool select");
-    ASSERT_EQ(picker->getList()->getRowCount(), 1u);
+    EXPECT_STREQ(picker->getTitle().c_str(), "Tool select");
+    const unsigned int row = rowOf(picker, "ResourceViewerWindow");
+    ASSERT_NE(row, UIList::kNoRow);
     const sRect list = picker->getList()->getAbsRegion();
-    if (c.chooseRow) click(list.left + 40, list.top + UIList::kHeaderHeight + 8);
+    if (c.chooseRow)
+      click(list.left + 40, list.top + UIList::kHeaderHeight + 16 * static_cast<int>(row) + 8);
     advanceMs(1000);
     UIButton* button = c.ok ? picker->getOkButton() : picker->getCancelButton();
     const sRect r = button->getAbsRegion();
@@ -200,6 +190,28 @@ TEST_F(DesktopTest, ToolSelectOpensTheChosenToolOnly) {
     for (UIWindow* window : mpUI->getWindowList()) mpUI->removeWindow(window);
     frame();
   }
+}
+
+TEST_F(DesktopTest, ToolSelectListsTheToolClassesAndADecidedOneOpens) {
+  mpUI->getDesktop()->lanchTool();
+  frame();
+  ASSERT_FALSE(mpUI->getWindowList().empty());
+  UIPlaneObjectDialog* picker = static_cast<UIPlaneObjectDialog*>(front());
+  EXPECT_STREQ(picker->getTitle().c_str(), "Tool select");
+  EXPECT_STREQ(picker->getRootType()->getName(), "ToolBase");
+  EXPECT_EQ(picker->getOwnerWindow(), nullptr);
+  const unsigned int viewer = rowOf(picker, "ResourceViewerWindow");
+  ASSERT_NE(viewer, UIList::kNoRow);
+  const sRect list = picker->getList()->getAbsRegion();
+  const int y = list.top + UIList::kHeaderHeight + 16 * static_cast<int>(viewer) + 8;
+  click(list.left + 40, y);
+  advanceMs(50);
+  click(list.left + 40, y);
+  frame();
+  ASSERT_EQ(mpUI->getWindowList().size(), 1u);
+  UIWindow* tool = *mpUI->getWindowList().begin();
+  EXPECT_STREQ(tool->getTypeInfo()->getName(), "ResourceViewerWindow");
+  EXPECT_STREQ(tool->getTitle().c_str(), "ResourceViewer");
 }
 
 }  // namespace
