@@ -133,11 +133,39 @@ void ResourceInfoWindow::update(float delta) {
   updateResourceList();
 }
 
+bool ResourceInfoWindow::isRowListCurrent(ResourceSystem* resources, unsigned int* selected) {
+  if (resources->getResourceNum() != mRowStorageNum) return false;
+  const unsigned int rowNum = mRows.size();
+  unsigned int index = 0;
+  bool current = true;
+  resources->walkResources([&](ResourceBase* resource) {
+    if (!current) return;
+    // A resource that only its row holds would die with the row's release.
+    if (index >= rowNum || mpRowStorage[index].getResource() != resource ||
+        resource->getRef() == 1) {
+      current = false;
+      return;
+    }
+    if (resource == mpSelectedResource) *selected = index;
+    ++index;
+  });
+  return current && index == rowNum;
+}
+
 void ResourceInfoWindow::updateResourceList() {
   unsigned int selected = UIList::kNoRow;
   unsigned int filled = 0;
   if (ResourceSystem* resources = ResourceSystem::getInstance()) {
     LockGuard<ResourceSystem> hold(*resources);
+    // When the walk would give the same resources in the same order and none of them dies
+    // with its row's release, releasing and taking the references again would leave every
+    // count and row as it is: the rows stay, and only the selection is placed again.
+    if (isRowListCurrent(resources, &selected)) {
+      mpList->setSelectRow(UIList::kNoRow);
+      if (selected != UIList::kNoRow) mpList->setSelectRow(selected);
+      return;
+    }
+    selected = UIList::kNoRow;
     // A resource held only by its row dies here, on this thread, and leaves the registry
     // before the walk.
     for (unsigned int i = 0; i < mRowStorageNum; ++i) mpRowStorage[i].setResource(nullptr);
@@ -168,7 +196,7 @@ void ResourceInfoWindow::selectResource(unsigned int row) {
   if (mpSelectedResource) mpSelectedResource->release();
   mpSelectedResource = nullptr;
   if (row >= mRows.size()) return;
-  mpSelectedResource = static_cast<ResourceInfo*>(mRows[row])->getResource();
+  mpSelectedResource = mpRowStorage[row].getResource();
   if (mpSelectedResource) mpSelectedResource->addRef();
 }
 
