@@ -5,6 +5,7 @@
 #include "editors/toolbase.h"
 #include "editors/uiobjectdialog.h"
 #include "ui/uidesktop.h"
+#include "ui/upcalls.h"
 
 namespace {
 

@@ -11,14 +11,9 @@
 #include "ui/uimenu.h"
 #include "ui/uipainter.h"
 #include "ui/uisystem.h"
+#include "ui/upcalls.h"
 
 namespace {
-
-// Constant-initialised: registrations from static initialisers find them ready.
-DesktopWindows::WindowMaker gSystemManagerMaker;
-DesktopWindows::WindowMaker gResourceManagerMaker;
-DesktopWindows::ToolPickerMaker gToolPickerMaker;
-DesktopWindows::PickedTool gPickedTool;
 
 const unsigned int kShortcutCombination =
     UISystem::eCombinationOption | UISystem::eCombinationControl;
@@ -35,26 +30,6 @@ void open(UIWindow* window) {
 typedef Functor<UIDesktop, void, void> Action;
 
 }  // namespace
-
-void DesktopWindows::setSystemManager(WindowMaker maker) { gSystemManagerMaker = maker; }
-void DesktopWindows::setResourceManager(WindowMaker maker) { gResourceManagerMaker = maker; }
-void DesktopWindows::setToolPicker(ToolPickerMaker maker, PickedTool picked) {
-  gToolPickerMaker = maker;
-  gPickedTool = picked;
-}
-
-UIWindow* DesktopWindows::makeSystemManager() {
-  return gSystemManagerMaker ? gSystemManagerMaker() : nullptr;
-}
-UIWindow* DesktopWindows::makeResourceManager() {
-  return gResourceManagerMaker ? gResourceManagerMaker() : nullptr;
-}
-UIWindow* DesktopWindows::makeToolPicker(UIDesktop* desktop) {
-  return gToolPickerMaker ? gToolPickerMaker(desktop) : nullptr;
-}
-const TypeInfo* DesktopWindows::getPickedTool(UIDialog* picker) {
-  return gPickedTool ? gPickedTool(picker) : nullptr;
-}
 
 UIShortcut<UIDesktop> UIDesktop::mShortcutTable[2] = {
     UIShortcut<UIDesktop>(83, kShortcutCombination, &UIDesktop::launchSystemManager),
