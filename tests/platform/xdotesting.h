@@ -94,6 +94,9 @@ class XWindowDriver {
   static std::string findXdotool() { return findOnPath("xdotool"); }
 
   explicit XWindowDriver(const std::string& display) : mDisplayName(display) {
+    // Windows come and go while they are looked for: an error on one that just went is no
+    // reason to end the test, as Xlib's own handler would.
+    XSetErrorHandler(ignoreError);
     mpDisplay = XOpenDisplay(display.c_str());
   }
   ~XWindowDriver() {
@@ -160,8 +163,8 @@ class XWindowDriver {
     }
     xdotool(down.substr(1) + up);
   }
-  // Lower-case letters, digits, ".", "-" and "_" typed one key at a time ("_" is Shift with
-  // the backslash key in the program's text fields).
+  // Letters, digits, ".", "-" and "_" typed one key at a time, capitals with Shift ("_" is
+  // Shift with the backslash key in the program's text fields).
   void type(const std::string& text) {
     for (char c : text) {
       if (c == '.') {
@@ -170,6 +173,8 @@ class XWindowDriver {
         press("minus");
       } else if (c == '_') {
         press("shift+backslash");
+      } else if (c >= 'A' && c <= 'Z') {
+        press("shift+" + std::string(1, static_cast<char>(c - 'A' + 'a')));
       } else {
         press(std::string(1, c));
       }
@@ -230,7 +235,9 @@ class XWindowDriver {
 
  private:
   // Long enough for a frame of a loaded machine to see the state.
-  static std::string hold() { return "0.04"; }
+  static std::string hold() { return "0.06"; }
+
+  static int ignoreError(Display*, XErrorEvent*) { return 0; }
 
   static int shiftOf(unsigned long mask) {
     int shift = 0;
