@@ -166,8 +166,8 @@ class TextureForm : public UIForm {
     // The point kept inside the texture drawn at the zoom.
     sPoint clampToTexture(sPoint const& point) const;
 
-    AnimToolAccess* mpTool;  // not owned
-    TextureForm* mpForm;     // not owned
+    AnimToolAccess* mpTool;      // not owned
+    TextureForm* mpForm;         // not owned
     TextureResource* mpTexture;  // one reference held
     sColor mBackgroundColor;
     sPoint mDragOrigin;

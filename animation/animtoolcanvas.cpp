@@ -232,8 +232,8 @@ void AnimationView::eventMouseDown(sPoint const& position, unsigned int button) 
       mState |= eDragCell;
     }
   } else if (object->cast<AnimCollision>()) {
-    mDragOrigin = sPoint(static_cast<int>((position.x - c.x) / z),
-                         static_cast<int>((position.y - c.y) / z));
+    mDragOrigin =
+        sPoint(static_cast<int>((position.x - c.x) / z), static_cast<int>((position.y - c.y) / z));
     mState |= eDragCollision;
   } else {
     AnimGenerator* generator = object->cast<AnimGenerator>();

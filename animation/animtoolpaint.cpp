@@ -35,8 +35,9 @@ int clampInt(s64 value) {
 
 // 3 fits the stored bits but names no mode: the painter keeps the mode it has.
 void setPrimitiveBlendMode(UIPainter* painter, unsigned int mode) {
-  static const UIPainter::eBlendMode kModes[] = {
-      UIPainter::eBlendModeAlpha, UIPainter::eBlendModeAdd, UIPainter::eBlendModeSubtract};
+  static const UIPainter::eBlendMode kModes[] = {UIPainter::eBlendModeAlpha,
+                                                 UIPainter::eBlendModeAdd,
+                                                 UIPainter::eBlendModeSubtract};
   if (mode < 3) painter->setBlendMode(kModes[mode]);
 }
 
@@ -250,8 +251,7 @@ void AnimationView::drawCurve(UIPainter* painter, unsigned int trackIndex) const
   ObjectBase* object = tracks[trackIndex];
   const SequencerTrack* track = object ? object->cast<SequencerTrack>() : nullptr;
   if (!track) return;
-  static const AutoString kPositionLane("Position");
-  const SequencerLane* lane = track->findLane(kPositionLane);
+  const SequencerLane* lane = track->findLane(AutoString("Position"));
   if (!lane) return;
   const sPoint c = getCenter();
   const s64 z = getZoom();
@@ -329,7 +329,9 @@ void AnimationView::drawHermiteCurve(UIPainter* painter, sColor colour, ObjectLi
   }
   const sPoint c = getCenter();
   const s64 z = getZoom();
-  auto toCanvas = [&](s64 x, s64 y) { return sPoint(clampInt(c.x + z * x), clampInt(c.y + z * y)); };
+  auto toCanvas = [&](s64 x, s64 y) {
+    return sPoint(clampInt(c.x + z * x), clampInt(c.y + z * y));
+  };
   sPoint previous = toCanvas(kv.x, kv.y);
   float t = 0.0f;
   for (int step = 0; step < 10; ++step) {

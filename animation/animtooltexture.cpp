@@ -51,16 +51,18 @@ unsigned int stepWithin(unsigned int value, int step, unsigned int maximum) {
 
 TextureForm::TextureForm(AnimToolAccess* tool)
     : UIForm(eFormAttributeScrollBar), mpTool(tool), mpView(nullptr) {
-  UIParameterControl* width = new UIParameterControl(
-      new IndirectProperty<unsigned int>("Width", this, &TextureForm::getTextureWidth,
-                                         &TextureForm::setTextureWidth, 0),
-      true, UIControl::eModeDecimal, UIControl::kCurrentIndex, 0);
+  UIParameterControl* width =
+      new UIParameterControl(new IndirectProperty<unsigned int>("Width", this,
+                                                                &TextureForm::getTextureWidth,
+                                                                &TextureForm::setTextureWidth, 0),
+                             true, UIControl::eModeDecimal, UIControl::kCurrentIndex, 0);
   width->setPosition(sPoint(0, 96));
   add(width);
-  UIParameterControl* height = new UIParameterControl(
-      new IndirectProperty<unsigned int>("Height", this, &TextureForm::getTextureHeight,
-                                         &TextureForm::setTextureHeight, 0),
-      true, UIControl::eModeDecimal, UIControl::kCurrentIndex, 0);
+  UIParameterControl* height =
+      new UIParameterControl(new IndirectProperty<unsigned int>("Height", this,
+                                                                &TextureForm::getTextureHeight,
+                                                                &TextureForm::setTextureHeight, 0),
+                             true, UIControl::eModeDecimal, UIControl::kCurrentIndex, 0);
   height->setPosition(sPoint(0, 128));
   add(height);
   mpView = new TextureView(this, tool);
