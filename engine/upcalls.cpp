@@ -20,6 +20,7 @@ sDrawer gDrawers[ViewDrawers::eSlotNum];
 
 ToolWindows::ResourceTypeOf gResourceTypeOf;
 ToolWindows::ViewerMaker gViewerMaker;
+ToolWindows::ManagedResourceOf gManagedResourceOf;
 
 ViewEditors::ListMaker gViewListMaker;
 ViewEditors::DialogOpener gViewDialogOpener;
@@ -75,6 +76,14 @@ const TypeInfo* ToolWindows::getResourceType(ObjectBase* tool) {
 }
 
 ObjectBase* ToolWindows::makeViewer() { return gViewerMaker ? gViewerMaker() : nullptr; }
+
+void ToolWindows::setManagedResourceOf(ManagedResourceOf managedResourceOf) {
+  gManagedResourceOf = managedResourceOf;
+}
+
+ResourceBase* ToolWindows::getManagedResource(ObjectBase* tool) {
+  return gManagedResourceOf && tool ? gManagedResourceOf(tool) : nullptr;
+}
 
 void ViewEditors::set(ListMaker listMaker, DialogOpener dialogOpener) {
   gViewListMaker = listMaker;

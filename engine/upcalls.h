@@ -7,6 +7,7 @@
 
 class DrawContext;
 class ObjectBase;
+class ResourceBase;
 class TypeInfo;
 class UIBase;
 class ViewSystem;
@@ -56,19 +57,26 @@ class ViewDrawers {
   static void draw(eSlot slot, DrawContext* context);
 };
 
-// Tool windows for ToolSystem::createTool. The overlay finds the tool classes (derived from
-// "ToolBase") through the type registry; what it cannot know of them comes from here. editors/
-// sets both from a static initialiser; unset, no tool matches and there is no viewer.
+// Tool windows for ToolSystem::createTool and for the UI system, which refuses a second tool
+// window on one resource. The overlay finds the tool classes (derived from "ToolBase") through
+// the type registry; what it cannot know of them comes from here. editors/ sets all three from
+// a static initialiser; unset, no tool matches, there is no viewer and no tool manages a
+// resource.
 class ToolWindows {
  public:
   // The resource type that a new instance of a tool class edits (ToolBase::getResourceTypeInfo).
   typedef const TypeInfo* (*ResourceTypeOf)(ObjectBase* tool);
   // A new generic viewer (ResourceViewerWindow), for a resource type no tool edits.
   typedef ObjectBase* (*ViewerMaker)();
+  // The resource a tool window manages (ToolBase::getManagedResource), or null.
+  typedef ResourceBase* (*ManagedResourceOf)(ObjectBase* tool);
 
   static void set(ResourceTypeOf resourceTypeOf, ViewerMaker viewerMaker);
+  static void setManagedResourceOf(ManagedResourceOf managedResourceOf);
   static const TypeInfo* getResourceType(ObjectBase* tool);
   static ObjectBase* makeViewer();
+  // Null for a window that is no tool.
+  static ResourceBase* getManagedResource(ObjectBase* tool);
 };
 
 // The view system's inspector: the list of the game views and the dialog that edits one view,

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,19 @@ bool injectedFailure(eSaveStep step) {
 bool fileExists(const char* path) {
   struct stat st;
   return path && stat(path, &st) == 0;
+}
+
+bool getRealPath(const char* path, char* buffer, std::size_t size) {
+  if (!buffer || size == 0) return false;
+  buffer[0] = '\0';
+  if (!path) return false;
+  char* resolved = realpath(path, nullptr);
+  if (!resolved) return false;
+  const std::size_t length = std::strlen(resolved);
+  const bool fits = length < size;
+  if (fits) std::memcpy(buffer, resolved, length + 1);
+  std::free(resolved);
+  return fits;
 }
 
 bool listDirectory(const char* folder, DirectoryVisitor visit, void* context) {

@@ -11,6 +11,11 @@ namespace platform {
 // True when the path names an existing file or folder.
 bool fileExists(const char* path);
 
+// The path with every link, "." and ".." resolved, without a closing "/" (except for "/"
+// itself), into the buffer. False, with the buffer emptied, when the path does not exist or
+// the result does not fit.
+bool getRealPath(const char* path, char* buffer, std::size_t size);
+
 struct sDirectoryEntry {
   const char* name;  // the entry's name as stored, NUL-terminated; valid during the visit
   bool isDirectory;

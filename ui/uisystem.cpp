@@ -268,7 +268,16 @@ UIMenu* UISystem::getDeepestMenu() const {
 
 void UISystem::addWindow(UIWindow* window) {
   if (!window) return;
-  // Refusing a second tool for one resource comes with the tool window base.
+  // A tool window on a resource that a listed tool window already manages is not shown. Only
+  // the window list counts: two tools queued in one frame are both added.
+  if (const ResourceBase* resource = ToolWindows::getManagedResource(window)) {
+    for (UIWindow* listed : mWindowList) {
+      if (ToolWindows::getManagedResource(listed) == resource) {
+        delete window;
+        return;
+      }
+    }
+  }
   mAddQueue.addLast(window);
 }
 

@@ -7,6 +7,8 @@
 #include "engine/renderobject.h"
 #include "engine/resourcebase.h"
 #include "engine/textureresource.h"
+#include "foundation/allocator.h"
+#include "foundation/autostring.h"
 #include "object/objectbase.h"
 #include "object/typeinfo.h"
 
@@ -50,12 +52,12 @@ const RegisteredClass kProgramClasses[] = {
     {"MouseSystem", "System", 2, true},
     {"KeyboardSystem", "System", 2, true},
     {"SystemInfoWindow", "UIWindow", 0, false},
-    {"ToolBase", "UIWindow", 1, false},
+    {"ToolBase", "UIWindow", 1, true},
     {"TextureViewerWindow", "UIWindow", 0, false},
     {"ResourceInfoWindow", "UIWindow", 0, false},
     {"UnitInfoWindow", "UIWindow", 0, false},
     {"SequencerTool", "ToolBase", 0, false},
-    {"ResourceViewerWindow", "ToolBase", 0, false},
+    {"ResourceViewerWindow", "ToolBase", 0, true},
     {"UnitViewerWindow", "ToolBase", 0, false},
     {"AnimTool", "SequencerTool", 0, false},
     {"SequencerResource", "ResourceBase", 0, true},
@@ -140,6 +142,9 @@ TEST(ProgramRegistry, NoRecordIsUnknownOrWaiting) {
 }
 
 TEST(ProgramRegistry, OnlyPlainClassesMakeInstances) {
+  // Windows keep their titles as strings, as in the program after its set-up.
+  if (!AutoString::getAllocator())
+    AutoString::setAllocator(new GPAllocator(2u << 20, "String", nullptr, 32, true));
   unsigned int made = 0;
   for (unsigned int i = 0; i < TypeInfo::getDataBaseSize(); ++i) {
     const TypeInfo* record = TypeInfo::getTypeInfo(i);

@@ -69,11 +69,23 @@ class NoteTextResource : public ResourceBase {
     if (mValue < 0) return false;
     return binary->write(&mValue, sizeof(mValue)) == sizeof(mValue);
   }
+  // The value in decimal; answers false while sSaveFails is set, after writing part of it.
+  bool save(Stream& stream) override {
+    TextStreamAccessor* text = stream.getTextAccessor();
+    if (text == nullptr) return false;
+    const std::string line = std::to_string(mValue) + "\n";
+    if (sSaveFails) {
+      text->write(line.c_str(), 1);
+      return false;
+    }
+    return text->write(line.c_str(), 0) == line.size();
+  }
   const char* getExtension() const override { return "note.txt"; }
   const TypeInfo* getNativeType() const override { return NoteResource::getStaticTypeInfo(); }
 
   int mValue = 0;
   static inline int sAlive = 0;
+  static inline bool sSaveFails = false;
 };
 
 inline bool NoteResource::load(Stream& stream) {

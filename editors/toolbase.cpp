@@ -1,0 +1,257 @@
+#include "editors/toolbase.h"
+
+#include "engine/application.h"
+#include "engine/resourcesystem.h"
+#include "foundation/debug.h"
+#include "foundation/utils.h"
+#include "object/stream.h"
+#include "ui/uidialog.h"
+#include "ui/uifiledialog.h"
+#include "ui/uimenu.h"
+#include "ui/uisystem.h"
+
+namespace {
+
+typedef Functor<ToolBase, void, void> MenuAction;
+
+const char* kQuestionText = "Resource is modified.Do you save it?";
+
+void addWindow(UIWindow* window) {
+  if (UISystem* ui = UISystem::getInstance()) {
+    ui->addWindow(window);
+  } else {
+    delete window;
+  }
+}
+
+bool isIntermediate(const ResourceBase* resource) {
+  return (resource->getAttribute() & ResourceBase::eAttributeIntermediate) != 0;
+}
+
+bool isAnswer(UIDialog* dialog, unsigned int answer) {
+  return dialog && dialog->getReturnValue() == answer;
+}
+
+}  // namespace
+
+ToolBase::ToolBase()
+    : ToolBase(eWindowAttributeTitleBar | eWindowAttributeMovable | eWindowAttributeSizable, true,
+               true, true, 3) {}
+
+ToolBase::ToolBase(unsigned int windowAttribute, bool closeBox, bool minimizeBox, bool maximizeBox,
+                   unsigned int formAttribute)
+    : UIWindow(eStyleConvex, windowAttribute, closeBox, minimizeBox, maximizeBox, formAttribute,
+               nullptr),
+      mpLabel(nullptr),
+      mpResourceType(nullptr),
+      mpAccessor(nullptr) {}
+
+ToolBase::~ToolBase() {
+  delete mpAccessor;
+  mpAccessor = nullptr;
+}
+
+ResourceBase* ToolBase::getManagedResource() const {
+  return mpAccessor ? mpAccessor->get(0) : nullptr;
+}
+
+void ToolBase::setManagedResource(ResourceBase* resource) {
+  if (!mpAccessor || !resource || !mpResourceType) return;
+  if (!resource->getTypeInfo()->isDerivedFrom(mpResourceType)) return;
+  mpAccessor->set(resource, 0);
+}
+
+void ToolBase::makeFileMenu(UIMenu* menu) {
+  if (!menu) return;
+  menu->addItem("Open", new MenuAction(this, &ToolBase::eventLoad));
+  menu->addItem("Save", new MenuAction(this, &ToolBase::eventSave));
+  menu->addItem("Save as", new MenuAction(this, &ToolBase::eventSaveAs));
+  menu->addItem(nullptr, nullptr, nullptr, UIMenu::eItemAttributeSeparator);
+  menu->addItem("Exit", new Functor<UIWindow, void, void>(this, &UIWindow::close));
+}
+
+bool ToolBase::hasModifiedResource() const {
+  ResourceBase* resource = getManagedResource();
+  return resource && resource->isModified();
+}
+
+void ToolBase::askModified(void (ToolBase::*callback)(UIDialog*)) {
+  addWindow(new UIMessageDialog("Causion", kQuestionText, UIDialog::eButtonSetYesNoCancel, this,
+                                callback));
+}
+
+void ToolBase::openSaveDialog(void (ToolBase::*callback)(UIDialog*)) {
+  ResourceBase* resource = getManagedResource();
+  const char* extension = resource ? resource->getExtension() : nullptr;
+  const char* filters[] = {extension, nullptr};
+  addWindow(new UIFileDialog("Save", this, callback, mpLabel ? mpLabel : "", filters, true, this));
+}
+
+bool ToolBase::writeResource(ResourceBase* resource, const char* fullPath) {
+  if (!resource) return false;
+  if (!fullPath || !*fullPath) {
+    DEV_TRACE("Resource saving fail.\n");
+    return false;
+  }
+  bool written;
+  // Written the way the resource's files are read.
+  if (resource->getAttribute() & ResourceBase::eAttributeBinary) {
+    BinaryFileStream stream(fullPath, FileStream::eModeWrite);
+    written = !stream.eof() && resource->save(stream);
+    if (!written) stream.discard();
+    written = stream.close() && written;
+  } else {
+    TextFileStream stream(fullPath, FileStream::eModeWrite);
+    written = !stream.eof() && resource->save(stream);
+    if (!written) stream.discard();
+    written = stream.close() && written;
+  }
+  if (!written) DEV_TRACE("Resource %s saving fail.\n", fullPath);
+  return written;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Open
+
+void ToolBase::eventLoad() {
+  if (hasModifiedResource()) {
+    askModified(&ToolBase::notifyLoadModifyWarning);
+    return;
+  }
+  load();
+}
+
+void ToolBase::notifyLoadModifyWarning(UIDialog* dialog) {
+  if (isAnswer(dialog, UIDialog::eReturnYes)) {
+    openSaveDialog(&ToolBase::notifyLoadSaving);
+  } else if (isAnswer(dialog, UIDialog::eReturnNo)) {
+    load();
+  }
+}
+
+void ToolBase::notifyLoadSaving(UIDialog* dialog) {
+  if (!isAnswer(dialog, UIDialog::eReturnOk)) return;
+  ResourceBase* resource = getManagedResource();
+  if (resource && isIntermediate(resource)) {
+    AutoString path = static_cast<UIFileDialog*>(dialog)->getFullPath();
+    // The changes are not given up for the next file unless they reached their own.
+    if (!writeResource(resource, path.c_str())) return;
+  }
+  load();
+}
+
+void ToolBase::load() {
+  if (!mpAccessor || !mpResourceType) return;
+  AutoString extension;
+  if (ResourceBase* resource = getManagedResource()) {
+    extension = resource->getExtension();
+  } else if (ObjectBase* fresh = mpResourceType->newInstance()) {
+    // A fresh instance only tells the extension.
+    extension = static_cast<ResourceBase*>(fresh)->getExtension();
+    delete fresh;
+  }
+  // A type without instances (or without an extension) lists every file.
+  const char* filters[] = {extension.c_str(), nullptr};
+  addWindow(new UIFileDialog("Load", this, &ToolBase::notifyLoading, mpLabel ? mpLabel : "",
+                             extension.empty() ? nullptr : filters, false, this));
+}
+
+void ToolBase::notifyLoading(UIDialog* dialog) {
+  if (!isAnswer(dialog, UIDialog::eReturnOk)) return;
+  UIFileDialog* files = static_cast<UIFileDialog*>(dialog);
+  AutoString path = files->getResourcePath();
+  if (path.empty()) return;
+  const TypeInfo* type = mpResourceType;
+  if (files->getFilters().empty()) {
+    // Listed without a filter: the extension names the class, which must be the tool's.
+    ResourceSystem* resources = ResourceSystem::getInstance();
+    AutoString extension = files->getExtension();
+    type = resources ? resources->getTypeInfoByExtension(extension.c_str()) : nullptr;
+    if (!type || !mpResourceType || !type->isDerivedFrom(mpResourceType)) return;
+  }
+  loadAs(path.c_str(), type);
+}
+
+void ToolBase::load(const char* path) { loadAs(path, mpResourceType); }
+
+void ToolBase::loadAs(const char* path, const TypeInfo* type) {
+  if (!mpAccessor) return;
+  ResourceSystem* resources = ResourceSystem::getInstance();
+  ResourceBase* resource = resources && type ? resources->createResource(path, type) : nullptr;
+  mpAccessor->set(resource, 0);
+  // The setter holds the tool's reference.
+  if (resource) resource->release();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Save and Save as
+
+void ToolBase::eventSave() { save(); }
+
+void ToolBase::save() {
+  ResourceBase* resource = getManagedResource();
+  if (!resource || !resource->isModified()) return;
+  AutoString path = resource->getPath();
+  if (path.empty()) {
+    saveAs();
+    return;
+  }
+  if (!isIntermediate(resource)) return;
+  Application* application = Application::getInstance();
+  if (!application) return;
+  AutoString full = AutoString(application->getRootPath()) + path;
+  // The mark goes only with the changes that reached the file.
+  if (writeResource(resource, full.c_str())) resource->clearModify();
+}
+
+void ToolBase::eventSaveAs() { saveAs(); }
+
+void ToolBase::saveAs() {
+  if (!getManagedResource()) return;
+  openSaveDialog(&ToolBase::notifySaving);
+}
+
+void ToolBase::notifySaving(UIDialog* dialog) {
+  if (!isAnswer(dialog, UIDialog::eReturnOk)) return;
+  ResourceBase* resource = getManagedResource();
+  if (!resource || !isIntermediate(resource)) return;
+  UIFileDialog* files = static_cast<UIFileDialog*>(dialog);
+  AutoString full = files->getFullPath();
+  if (!writeResource(resource, full.c_str())) return;
+  ResourceSystem* resources = ResourceSystem::getInstance();
+  if (!resources) return;
+  AutoString path = files->getResourcePath();
+  ResourceBase* saved = resources->createResource(path.c_str(), resource->getTypeInfo());
+  mpAccessor->set(saved, 0);
+  if (saved) saved->release();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing
+
+void ToolBase::eventClose() {
+  if (hasModifiedResource()) {
+    askModified(&ToolBase::notifyCloseModifyWarning);
+    return;
+  }
+  UIWindow::eventClose();
+}
+
+void ToolBase::notifyCloseModifyWarning(UIDialog* dialog) {
+  if (isAnswer(dialog, UIDialog::eReturnYes)) {
+    openSaveDialog(&ToolBase::notifyCloseSaving);
+  } else if (isAnswer(dialog, UIDialog::eReturnNo)) {
+    UIWindow::eventClose();
+  }
+}
+
+void ToolBase::notifyCloseSaving(UIDialog* dialog) {
+  if (!isAnswer(dialog, UIDialog::eReturnOk)) return;
+  ResourceBase* resource = getManagedResource();
+  if (resource) {
+    AutoString path = static_cast<UIFileDialog*>(dialog)->getFullPath();
+    // A save that failed keeps the tool open with its changes.
+    if (!writeResource(resource, path.c_str())) return;
+  }
+  UIWindow::eventClose();
+}
