@@ -5,6 +5,7 @@
 // per-frame updated marks are cleared here, and resources still alive at the end are reported.
 #pragma once
 
+#include "engine/resourcebase.h"
 #include "engine/system.h"
 #include "foundation/functor.h"
 #include "foundation/map.h"
@@ -47,6 +48,19 @@ class ResourceSystem : public System {
   void removeResource(ResourceBase* resource);
   ResourceBase* findResource(unsigned int hash) const { return mResources.find(hash); }
   unsigned int getResourceNum() const { return mResources.size(); }
+  // Calls visit(resource) for each registered resource in the registry's order, ascending by
+  // the hash of its path, under the system's lock. A resource whose last reference has gone
+  // (released outside the lock, its destructor waiting to take it out) is passed over, so the
+  // walk may visit fewer than getResourceNum(). visit may add references; a resource must not
+  // leave the registry during the walk, so the releases wait until it is over.
+  template <class Visit>
+  void walkResources(Visit visit) {
+    LockGuard<ResourceSystem> hold(*this);
+    for (Map<ResourceBase>::Iterator it = mResources.begin(); it != mResources.end(); ++it) {
+      ResourceBase* resource = *it;
+      if (resource->getRef() > 0) visit(resource);
+    }
+  }
 
   // The first resource class whose getExtension() is exactly the text; null for null or none.
   const TypeInfo* getTypeInfoByExtension(const char* extension) const;
