@@ -1,5 +1,6 @@
 // Fills the object model's editor seams with the editors built so far. Flag, enumeration,
 // compound, colour, resource, object and trigger editors register with their classes.
+#include "editors/uicolorcontrol.h"
 #include "editors/uicontrol.h"
 #include "editors/uitextcontrol.h"
 #include "object/control.h"
@@ -18,6 +19,11 @@ UIBase* makeNumeric(ControlBase* control) {
 UIBase* makeText(ControlBase* control) {
   return new UITextControl(static_cast<PropertyControl*>(control)->getProperty(), false,
                            UIControl::eModeDecimal, UIControl::kCurrentIndex);
+}
+
+UIBase* makeColor(ControlBase* control) {
+  return new UIColorControl(static_cast<PropertyControl*>(control)->getProperty(), false,
+                            UIControl::kCurrentIndex);
 }
 
 UIBase* makeParameter(PropertyBase* property, const InspectorWidgets::sOptions& options) {
@@ -42,6 +48,8 @@ struct sRegistration {
     static const unsigned int kNumericCodes[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 18};
     for (unsigned int code : kNumericCodes) EditorFactory::setPropertyMaker(code, makeNumeric);
     EditorFactory::setPropertyMaker(20, makeText);
+    EditorFactory::setPropertyMaker(15, makeColor);
+    EditorFactory::setPropertyMaker(16, makeColor);
     InspectorWidgets::setMaker(InspectorWidgets::eEditorParameter, makeParameter);
     InspectorWidgets::setMaker(InspectorWidgets::eEditorRangedParameter, makeRangedParameter);
     InspectorWidgets::setMaker(InspectorWidgets::eEditorArray, makeArray);
