@@ -2,7 +2,9 @@
 // compound, colour, resource, object and trigger editors register with their classes.
 #include "editors/uicolorcontrol.h"
 #include "editors/uicontrol.h"
+#include "editors/uiresourcecontrol.h"
 #include "editors/uitextcontrol.h"
+#include "editors/uitriggercontrol.h"
 #include "object/control.h"
 #include "object/property.h"
 #include "object/upcalls.h"
@@ -26,6 +28,19 @@ UIBase* makeColor(ControlBase* control) {
                             UIControl::kCurrentIndex);
 }
 
+UIBase* makeResource(ControlBase* control) {
+  return new UIResourceControl(static_cast<PropertyControl*>(control)->getProperty(), false,
+                               UIControl::kCurrentIndex);
+}
+
+// The seam hands over every descriptor that is not a property's, invalidated ones too: those
+// get no editor.
+UIBase* makeTrigger(ControlBase* control) {
+  if (control->getType() != ControlBase::eControlTrigger) return nullptr;
+  return new UITriggerControl(static_cast<TriggerControlBase*>(control), false,
+                              UIControl::eModeDecimal);
+}
+
 UIBase* makeParameter(PropertyBase* property, const InspectorWidgets::sOptions& options) {
   return new UIParameterControl(property, options.readOnly,
                                 static_cast<UIControl::eMode>(options.mode), options.index,
@@ -36,6 +51,10 @@ UIBase* makeRangedParameter(PropertyBase* property, const InspectorWidgets::sOpt
   return new UIParameterControl(property, options.minimum, options.maximum, options.readOnly,
                                 static_cast<UIControl::eMode>(options.mode), options.index,
                                 options.attribute);
+}
+
+UIBase* makeTexture(PropertyBase* property, const InspectorWidgets::sOptions& options) {
+  return new UITextureControl(property, options.index);
 }
 
 UIBase* makeArray(PropertyBase* property, const InspectorWidgets::sOptions& options) {
@@ -50,9 +69,12 @@ struct sRegistration {
     EditorFactory::setPropertyMaker(20, makeText);
     EditorFactory::setPropertyMaker(15, makeColor);
     EditorFactory::setPropertyMaker(16, makeColor);
+    EditorFactory::setPropertyMaker(23, makeResource);
+    EditorFactory::setTriggerMaker(makeTrigger);
     InspectorWidgets::setMaker(InspectorWidgets::eEditorParameter, makeParameter);
     InspectorWidgets::setMaker(InspectorWidgets::eEditorRangedParameter, makeRangedParameter);
     InspectorWidgets::setMaker(InspectorWidgets::eEditorArray, makeArray);
+    InspectorWidgets::setMaker(InspectorWidgets::eEditorTexture, makeTexture);
   }
 };
 const sRegistration gRegistration;

@@ -1,0 +1,201 @@
+#include "editors/uiresourcecontrol.h"
+
+#include "engine/renderobject.h"
+#include "engine/resourcebase.h"
+#include "engine/resourceproperty.h"
+#include "engine/textureresource.h"
+#include "foundation/debug.h"
+#include "foundation/functor.h"
+#include "foundation/utils.h"
+#include "object/objectproperty.h"
+#include "object/property.h"
+#include "object/typeinfo.h"
+#include "ui/uibutton.h"
+#include "ui/uimenu.h"
+#include "ui/uimessage.h"
+#include "ui/uipainter.h"
+#include "ui/uisystem.h"
+
+namespace {
+
+const unsigned int kButtonSize = 16;
+const int kLabelWidth = 64;
+const int kLineHeight = 16;
+// The square the thumbnail is squeezed into, below the name.
+const sRect kThumbnail(0, 16, 64, 80);
+
+void checkType(PropertyBase* property, unsigned int type) {
+  DEV_CHECK(property->getType() == type, "Property type missmatch.");
+}
+
+void checkNamed(PropertyBase* property) {
+  DEV_CHECK(property->getName() != nullptr, "Nameless property.");
+}
+
+// The square in black, and the whole texture drawn into it when there is one.
+void paintThumbnail(UIPainter* painter, Texture* texture) {
+  painter->drawRect(kThumbnail, sColor::Black);
+  if (texture == nullptr) return;
+  painter->setBlendMode(UIPainter::eBlendModeAlpha);
+  painter->setTextureFiltering(UIPainter::eTextureFilteringLinear);
+  painter->setTexture(texture);
+  const sTexcoord size(static_cast<unsigned short>(texture->getWidth()),
+                       static_cast<unsigned short>(texture->getHeight()));
+  painter->drawRect(kThumbnail, sColor::White, sTexcoord(0, 0), size);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// UIResourceControl
+
+UIResourceControl::UIResourceControl(PropertyBase* property, bool readOnly, unsigned int index)
+    : UIControl(property, readOnly, index, 0), mpButton(nullptr) {
+  checkType(property, ePropertyResource);
+  mpButton = new UIButton();
+  mpButton->setCaption("..");
+  add(mpButton);
+  setMinimumSize(index == kCurrentIndex ? sSize(96, 32) : sSize(160, 16));
+  setDefaultSize();
+  align();
+  UIMenu* menu = new UIMenu();
+  menu->addItem("Empty",
+                new Functor<UIResourceControl, void, void>(this, &UIResourceControl::setEmpty));
+  setMenu(menu);
+}
+
+ResourceBase* UIResourceControl::getResource() const {
+  return static_cast<ResourcePropertyIntermediate*>(getProperty())->get(getIndex());
+}
+
+void UIResourceControl::setEmpty() { setResource(nullptr); }
+
+void UIResourceControl::setResource(ResourceBase* resource) {
+  sendMessage(UIBeginEditMessage(), this);
+  static_cast<ResourcePropertyIntermediate*>(getProperty())->set(resource, getIndex());
+  sendMessage(UIEndEditMessage(), this);
+}
+
+void UIResourceControl::align() {
+  const sSize size = getSize();
+  mpButton->setSize(sSize(kButtonSize, kButtonSize));
+  const int button = static_cast<int>(mpButton->getSize().width);
+  if (getIndex() == kCurrentIndex)
+    mpButton->setPosition(sPoint(static_cast<int>(size.width) - button, kLineHeight));
+  else
+    mpButton->setPosition(sPoint(static_cast<int>(size.width) - button, 0));
+}
+
+void UIResourceControl::eventPaint(UIPainter* painter) {
+  checkNamed(getProperty());
+  painter->drawString(sPoint(0, 0), getName(), UISystem::getInstance()->FontColor);
+  const int width = static_cast<int>(getSize().width) - static_cast<int>(mpButton->getSize().width);
+  const sRect field = getIndex() == kCurrentIndex ? sRect(0, kLineHeight, width, 2 * kLineHeight)
+                                                  : sRect(kLabelWidth, 0, width, kLineHeight);
+  paintField(painter, field, getResource());
+}
+
+void UIResourceControl::paintField(UIPainter* painter, sRect const& field, ResourceBase* resource) {
+  UISystem* ui = UISystem::getInstance();
+  painter->drawRect(field, ui->ClientRegionColor);
+  painter->drawConcaveRect(field);
+  if (resource == nullptr) {
+    painter->drawString(field, "null", ui->ClientFontColor, UIPainter::eAlignmentLeftCenter);
+    return;
+  }
+  // The path is a copy: the file name points into it.
+  const AutoString path = resource->getPath();
+  painter->drawString(field, Utils::getFileName(path.c_str()), ui->ClientFontColor,
+                      UIPainter::eAlignmentLeftCenter);
+}
+
+// ---------------------------------------------------------------------------------------------
+// UITextureResourceControl
+
+UITextureResourceControl::UITextureResourceControl(PropertyBase* property, bool readOnly,
+                                                   unsigned int index)
+    : UIResourceControl(property, readOnly, index) {
+  setMinimumSize(index == kCurrentIndex ? sSize(80, 96) : sSize(144, 80));
+  setDefaultSize();
+  align();
+}
+
+void UITextureResourceControl::align() {
+  const sSize size = getSize();
+  UIButton* button = getButton();
+  button->setSize(sSize(kButtonSize, kButtonSize));
+  button->setPosition(sPoint(static_cast<int>(size.width) - static_cast<int>(kButtonSize),
+                             static_cast<int>(size.height) - static_cast<int>(kButtonSize)));
+}
+
+void UITextureResourceControl::eventPaint(UIPainter* painter) {
+  checkNamed(getProperty());
+  ResourceBase* resource = getResource();
+  Texture* texture = nullptr;
+  if (resource != nullptr) {
+    TextureResource* textureResource = resource->cast<TextureResource>();
+    DEV_CHECK(textureResource != nullptr, "Not TextureResource.");
+    texture = textureResource->getTexture();
+  }
+  painter->drawString(sPoint(0, 0), getName(), UISystem::getInstance()->FontColor);
+  paintThumbnail(painter, texture);
+  const int width =
+      static_cast<int>(getSize().width) - static_cast<int>(getButton()->getSize().width);
+  const sRect field = getIndex() == kCurrentIndex ? sRect(0, 80, width, 80 + kLineHeight)
+                                                  : sRect(kLabelWidth, 64, width, 64 + kLineHeight);
+  paintField(painter, field, resource);
+}
+
+// ---------------------------------------------------------------------------------------------
+// UITextureControl
+
+UITextureControl::UITextureControl(PropertyBase* property, unsigned int index)
+    : UIControl(property, true, index, 0) {
+  checkType(property, ePropertyObject);
+  setMinimumSize(sSize(64, 80));
+  setDefaultSize();
+}
+
+void UITextureControl::eventPaint(UIPainter* painter) {
+  checkNamed(getProperty());
+  ObjectBase* object = static_cast<ObjectPropertyIntermediate*>(getProperty())->get(getIndex());
+  Texture* texture = nullptr;
+  if (object != nullptr) {
+    texture = object->cast<Texture>();
+    DEV_CHECK(texture != nullptr, "Not Texture.");
+  }
+  painter->drawString(sPoint(0, 0), getName(), UISystem::getInstance()->FontColor);
+  paintThumbnail(painter, texture);
+}
+
+// ---------------------------------------------------------------------------------------------
+// UIObjectControl
+
+UIObjectControl::UIObjectControl(PropertyBase* property, bool readOnly, unsigned int index)
+    : UIControl(property, readOnly, index, 0) {
+  checkType(property, ePropertyObject);
+  setMinimumSize(index == kCurrentIndex ? sSize(80, 32) : sSize(144, 16));
+  setDefaultSize();
+  UIMenu* menu = new UIMenu();
+  menu->addItem("Empty",
+                new Functor<UIObjectControl, void, void>(this, &UIObjectControl::setEmpty));
+  setMenu(menu);
+}
+
+void UIObjectControl::setEmpty() {
+  static_cast<ObjectPropertyIntermediate*>(getProperty())->set(nullptr, getIndex());
+}
+
+void UIObjectControl::eventPaint(UIPainter* painter) {
+  checkNamed(getProperty());
+  UISystem* ui = UISystem::getInstance();
+  painter->drawString(sPoint(0, 0), getName(), ui->FontColor);
+  const int width = static_cast<int>(getSize().width);
+  const sRect field = getIndex() == kCurrentIndex ? sRect(0, kLineHeight, width, 2 * kLineHeight)
+                                                  : sRect(kLabelWidth, 0, width, kLineHeight);
+  painter->drawRect(field, ui->ClientRegionColor);
+  painter->drawConcaveRect(field);
+  ObjectBase* object = static_cast<ObjectPropertyIntermediate*>(getProperty())->get(getIndex());
+  const char* text = object != nullptr ? object->getTypeInfo()->getName() : "null";
+  painter->drawString(field, text, ui->ClientFontColor, UIPainter::eAlignmentLeftCenter);
+}
