@@ -15,6 +15,7 @@ namespace {
 // Constant-initialised: registrations from static initialisers find them ready.
 DesktopWindows::WindowMaker gSystemManagerMaker;
 DesktopWindows::WindowMaker gResourceManagerMaker;
+DesktopWindows::WindowMaker gUnitManagerMaker;
 DesktopWindows::ToolPickerMaker gToolPickerMaker;
 DesktopWindows::PickedTool gPickedTool;
 
@@ -36,6 +37,7 @@ typedef Functor<UIDesktop, void, void> Action;
 
 void DesktopWindows::setSystemManager(WindowMaker maker) { gSystemManagerMaker = maker; }
 void DesktopWindows::setResourceManager(WindowMaker maker) { gResourceManagerMaker = maker; }
+void DesktopWindows::setUnitManager(WindowMaker maker) { gUnitManagerMaker = maker; }
 void DesktopWindows::setToolPicker(ToolPickerMaker maker, PickedTool picked) {
   gToolPickerMaker = maker;
   gPickedTool = picked;
@@ -47,6 +49,9 @@ UIWindow* DesktopWindows::makeSystemManager() {
 UIWindow* DesktopWindows::makeResourceManager() {
   return gResourceManagerMaker ? gResourceManagerMaker() : nullptr;
 }
+UIWindow* DesktopWindows::makeUnitManager() {
+  return gUnitManagerMaker ? gUnitManagerMaker() : nullptr;
+}
 UIWindow* DesktopWindows::makeToolPicker(UIDesktop* desktop) {
   return gToolPickerMaker ? gToolPickerMaker(desktop) : nullptr;
 }
@@ -54,16 +59,17 @@ const TypeInfo* DesktopWindows::getPickedTool(UIDialog* picker) {
   return gPickedTool ? gPickedTool(picker) : nullptr;
 }
 
-UIShortcut<UIDesktop> UIDesktop::mShortcutTable[2] = {
+UIShortcut<UIDesktop> UIDesktop::mShortcutTable[3] = {
     UIShortcut<UIDesktop>(83, kShortcutCombination, &UIDesktop::launchSystemManager),
     UIShortcut<UIDesktop>(82, kShortcutCombination, &UIDesktop::launchResourceManager),
+    UIShortcut<UIDesktop>(85, kShortcutCombination, &UIDesktop::launchUnitManager),
 };
 
 UIDesktop::UIDesktop() : UIBase(0), mpWallpaper(nullptr) {
   UIMenu* menu = new UIMenu();
   menu->addItem("SystemManager", new Action(this, &UIDesktop::launchSystemManager));
   menu->addItem("ResourceManager", new Action(this, &UIDesktop::launchResourceManager));
-  menu->addItem("UnitManager");
+  menu->addItem("UnitManager", new Action(this, &UIDesktop::launchUnitManager));
   // Choosing it only closes the menu.
   menu->addItem("TextureManager");
   menu->addItem(nullptr, nullptr, nullptr, UIMenu::eItemAttributeSeparator);
@@ -80,6 +86,8 @@ UIShortcutBase* UIDesktop::findShortcut(unsigned int keyCode, unsigned int combi
 void UIDesktop::launchSystemManager() { open(DesktopWindows::makeSystemManager()); }
 
 void UIDesktop::launchResourceManager() { open(DesktopWindows::makeResourceManager()); }
+
+void UIDesktop::launchUnitManager() { open(DesktopWindows::makeUnitManager()); }
 
 void UIDesktop::lanchTool() { open(DesktopWindows::makeToolPicker(this)); }
 

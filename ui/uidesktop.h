@@ -30,10 +30,13 @@ class DesktopWindows {
 
   static void setSystemManager(WindowMaker maker);
   static void setResourceManager(WindowMaker maker);
+  // animation/ registers this one.
+  static void setUnitManager(WindowMaker maker);
   static void setToolPicker(ToolPickerMaker maker, PickedTool picked);
 
   static UIWindow* makeSystemManager();
   static UIWindow* makeResourceManager();
+  static UIWindow* makeUnitManager();
   static UIWindow* makeToolPicker(UIDesktop* desktop);
   static const TypeInfo* getPickedTool(UIDialog* picker);
 };
@@ -45,18 +48,19 @@ class UIDesktop : public UIBase {
   // Releases the wallpaper.
   ~UIDesktop() override;
 
-  // Option with Control or Command and S or R.
+  // Option with Control or Command and S, R or U.
   UIShortcutBase* findShortcut(unsigned int keyCode, unsigned int combinationKey) const override;
 
   // The actions of the context menu and the shortcuts; each window is handed to addWindow.
   void launchSystemManager();
   void launchResourceManager();
+  void launchUnitManager();
   // The "Tool select" picker of the tool classes.
   void lanchTool();
   // Ok with a chosen class opens a new window of it, with no resource.
   void notifySelectTool(UIDialog* dialog);
 
-  static UIShortcut<UIDesktop> mShortcutTable[2];
+  static UIShortcut<UIDesktop> mShortcutTable[3];
 
   // The resource property "Wallpaper" of class TextureResource over the wallpaper.
   void makePropertyList(PropertyList& list) override;
