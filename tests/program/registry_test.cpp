@@ -56,7 +56,7 @@ const RegisteredClass kProgramClasses[] = {
     {"TextureViewerWindow", "UIWindow", 0, false},
     {"ResourceInfoWindow", "UIWindow", 0, true},
     {"UnitInfoWindow", "UIWindow", 0, true},
-    {"SequencerTool", "ToolBase", 0, false},
+    {"SequencerTool", "ToolBase", 0, true},
     {"ResourceViewerWindow", "ToolBase", 0, true},
     {"UnitViewerWindow", "ToolBase", 0, true},
     {"AnimTool", "SequencerTool", 0, false},
