@@ -1,10 +1,12 @@
 #include "animation/coordinateunit.h"
 
+#include "editors/uigameviewcontrol.h"
 #include "engine/toolsystem.h"
 #include "foundation/list.h"
 #include "object/control.h"
 #include "object/property.h"
 #include "object/propertylist.h"
+#include "ui/uisystem.h"
 
 namespace {
 
@@ -15,9 +17,20 @@ const unsigned int kLabelSize = 6;
 CoordinateUnit::CoordinateUnit()
     : mPosition(sFixed::Zero, sFixed::Zero),
       mScale(sFixed::One, sFixed::One),
-      mOrientation(sFixed::Zero) {}
+      mOrientation(sFixed::Zero),
+      mpPositionHandle(nullptr),
+      mpDirectionHandle(nullptr) {}
 
-CoordinateUnit::~CoordinateUnit() {}
+CoordinateUnit::~CoordinateUnit() {
+  // Units are deleted on the main thread, between the frame's phases. Without a UI system the
+  // handles went with it.
+  if (UISystem* ui = UISystem::getInstance()) {
+    ui->removeGameViewControl(mpPositionHandle);
+    ui->removeGameViewControl(mpDirectionHandle);
+  }
+  mpPositionHandle = nullptr;
+  mpDirectionHandle = nullptr;
+}
 
 void CoordinateUnit::makePropertyList(PropertyList& list) {
   UnitBase::makePropertyList(list);
@@ -35,11 +48,40 @@ void CoordinateUnit::makeControlList(List<ControlBase>& list) {
 
 void CoordinateUnit::update(float delta) {
   UnitBase::update(delta);
-  if (!isSelected()) return;
-  ToolSystem* tools = ToolSystem::getInstance();
-  if (tools == nullptr) return;
-  const char* name = getTypeInfo()->getName();
-  tools->drawString(getView(), mPosition + sVector(sFixed::One, sFixed::One), name, kLabelSize,
-                    sColor::Black);
-  tools->drawString(getView(), mPosition, name, kLabelSize, sColor::White);
+  UISystem* ui = UISystem::getInstance();
+  if (isSelected()) {
+    if (ToolSystem* tools = ToolSystem::getInstance()) {
+      const char* name = getTypeInfo()->getName();
+      tools->drawString(getView(), mPosition + sVector(sFixed::One, sFixed::One), name, kLabelSize,
+                        sColor::Black);
+      tools->drawString(getView(), mPosition, name, kLabelSize, sColor::White);
+    }
+    // This runs in a unit job: the UI system takes the handles in on the main thread.
+    if (ui && !mpPositionHandle) {
+      mpPositionHandle =
+          new UIPositionControl(new ReferenceProperty<sVector>("Position", &mPosition, 0));
+      mpPositionHandle->setView(getView());
+      ui->queueAddGameViewControl(mpPositionHandle);
+    }
+    if (ui && !mpDirectionHandle) {
+      mpDirectionHandle =
+          new UIDirectionControl(new ReferenceProperty<sFixed>("Direction", &mOrientation, 0));
+      mpDirectionHandle->setView(getView());
+      ui->queueAddGameViewControl(mpDirectionHandle);
+    }
+  } else if (ui) {
+    ui->queueRemoveGameViewControl(mpPositionHandle);
+    ui->queueRemoveGameViewControl(mpDirectionHandle);
+    mpPositionHandle = nullptr;
+    mpDirectionHandle = nullptr;
+  }
+  const sPoint place(static_cast<int>(mPosition.x), static_cast<int>(mPosition.y));
+  if (mpPositionHandle) {
+    mpPositionHandle->setView(getView());
+    mpPositionHandle->setPosition(place);
+  }
+  if (mpDirectionHandle) {
+    mpDirectionHandle->setView(getView());
+    mpDirectionHandle->setPosition(place);
+  }
 }

@@ -1,5 +1,7 @@
 #include "editors/uiresourcecontrol.h"
 
+#include "editors/textureviewerwindow.h"
+
 #include "engine/renderobject.h"
 #include "engine/resourcebase.h"
 #include "engine/resourceproperty.h"
@@ -23,6 +25,16 @@ const int kLabelWidth = 64;
 const int kLineHeight = 16;
 // The square the thumbnail is squeezed into, below the name.
 const sRect kThumbnail(0, 16, 64, 80);
+
+const unsigned int kPrimaryButton = 1;
+
+// A texture viewer window on the texture, handed to the UI system; nothing without a texture.
+void openViewer(Texture* texture) {
+  if (texture == nullptr) return;
+  TextureViewerWindow* viewer = new TextureViewerWindow();
+  viewer->setTexture(texture);
+  UISystem::getInstance()->addWindow(viewer);
+}
 
 void checkType(PropertyBase* property, unsigned int type) {
   DEV_CHECK(property->getType() == type, "Property type missmatch.");
@@ -146,6 +158,15 @@ void UITextureResourceControl::eventPaint(UIPainter* painter) {
   paintField(painter, field, resource);
 }
 
+void UITextureResourceControl::eventMouseDoubleClick(sPoint const&, unsigned int button) {
+  if (button != kPrimaryButton) return;
+  ResourceBase* resource = getResource();
+  if (resource == nullptr) return;
+  TextureResource* textureResource = resource->cast<TextureResource>();
+  DEV_CHECK(textureResource != nullptr, "Not TextureResource.");
+  openViewer(textureResource->getTexture());
+}
+
 // ---------------------------------------------------------------------------------------------
 // UITextureControl
 
@@ -166,6 +187,15 @@ void UITextureControl::eventPaint(UIPainter* painter) {
   }
   painter->drawString(sPoint(0, 0), getName(), UISystem::getInstance()->FontColor);
   paintThumbnail(painter, texture);
+}
+
+void UITextureControl::eventMouseDoubleClick(sPoint const&, unsigned int button) {
+  if (button != kPrimaryButton) return;
+  ObjectBase* object = static_cast<ObjectPropertyIntermediate*>(getProperty())->get(getIndex());
+  if (object == nullptr) return;
+  Texture* texture = object->cast<Texture>();
+  DEV_CHECK(texture != nullptr, "Not Texture.");
+  openViewer(texture);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -44,6 +44,8 @@ class UITextureResourceControl : public UIResourceControl {
 
   void eventPaint(UIPainter* painter) override;
   void align() override;
+  // A primary double click opens a texture viewer window on the resource's texture.
+  void eventMouseDoubleClick(sPoint const& position, unsigned int button) override;
 };
 
 // A read-only thumbnail of the texture an object property (type code 22) holds.
@@ -52,6 +54,8 @@ class UITextureControl : public UIControl {
   UITextureControl(PropertyBase* property, unsigned int index);
 
   void eventPaint(UIPainter* painter) override;
+  // A primary double click opens a texture viewer window on the texture.
+  void eventMouseDoubleClick(sPoint const& position, unsigned int button) override;
 };
 
 // Shows the class of the object an object property (type code 22) holds, or "null".

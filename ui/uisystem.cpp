@@ -16,6 +16,7 @@
 #include "ui/uimenu.h"
 #include "ui/uipainter.h"
 #include "ui/uiwindow.h"
+#include "ui/upcalls.h"
 
 UISystem* UISystem::mpInstance = nullptr;
 
@@ -108,6 +109,9 @@ UISystem::UISystem()
       mCaptureView(kUIView),
       mDrawContexts(0),
       mModalList(0),
+      mGameViewControls(0),
+      mGameViewControlAddQueue(0),
+      mGameViewControlRemoveQueue(0),
       mKeyDown(0),
       mKeyUp(0),
       mCombinationKey(0),
@@ -132,6 +136,7 @@ UISystem::~UISystem() {
   WindowSizeListeners::leave(this);
   ViewDrawers::clear(ViewDrawers::eSlotGameViewControls, this);
   removeAllWindow();
+  removeAllGameViewControl();
   delete mpDesktop;
   mpDesktop = nullptr;
   if (mpInstance == this) mpInstance = nullptr;
@@ -155,6 +160,7 @@ void UISystem::preprocess() {
 }
 
 void UISystem::update() {
+  executeGameViewControlQueue();
   updateInput();
   const float delta = Application::getInstance()->getDeltaTime();
   const sRect window = getUIViewRect();
@@ -374,6 +380,102 @@ void UISystem::removeAllWindow() {
   for (LinkIterator<UIWindow> it = mWindowList.begin(); it != mWindowList.end(); ++it)
     if (!isListed(mRemoveQueue, *it)) mRemoveQueue.addLast(*it);
   executeRemove();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Game-view controls
+
+void UISystem::addGameViewControl(UIGameViewControl* control) {
+  if (!control) return;
+  mGameViewControls.addLast(control);
+}
+
+void UISystem::removeGameViewControl(UIGameViewControl* control) {
+  if (!control) return;
+  lock();
+  mGameViewControlAddQueue.remove(control);
+  mGameViewControlRemoveQueue.remove(control);
+  unlock();
+  mGameViewControls.remove(control);
+  delete GameViewControls::getElement(control);
+}
+
+void UISystem::removeAllGameViewControl() {
+  lock();
+  // A control queued for removal is still listed or queued for addition.
+  mGameViewControlRemoveQueue.clear();
+  while (!mGameViewControlAddQueue.empty()) {
+    mGameViewControls.addLast(*mGameViewControlAddQueue.begin());
+    mGameViewControlAddQueue.remove(mGameViewControlAddQueue.begin());
+  }
+  unlock();
+  while (!mGameViewControls.empty()) {
+    UIGameViewControl* control = *mGameViewControls.begin();
+    mGameViewControls.remove(mGameViewControls.begin());
+    delete GameViewControls::getElement(control);
+  }
+}
+
+void UISystem::queueAddGameViewControl(UIGameViewControl* control) {
+  if (!control) return;
+  lock();
+  mGameViewControlAddQueue.addLast(control);
+  unlock();
+}
+
+void UISystem::queueRemoveGameViewControl(UIGameViewControl* control) {
+  if (!control) return;
+  lock();
+  if (mGameViewControlRemoveQueue.find(control) == mGameViewControlRemoveQueue.end())
+    mGameViewControlRemoveQueue.addLast(control);
+  unlock();
+}
+
+void UISystem::executeGameViewControlQueue() {
+  lock();
+  while (!mGameViewControlAddQueue.empty()) {
+    mGameViewControls.addLast(*mGameViewControlAddQueue.begin());
+    mGameViewControlAddQueue.remove(mGameViewControlAddQueue.begin());
+  }
+  List<UIGameViewControl> removed(0);
+  while (!mGameViewControlRemoveQueue.empty()) {
+    removed.addLast(*mGameViewControlRemoveQueue.begin());
+    mGameViewControlRemoveQueue.remove(mGameViewControlRemoveQueue.begin());
+  }
+  unlock();
+  // Deleted outside the lock: an element's destructor reaches back into the UI system.
+  while (!removed.empty()) {
+    UIGameViewControl* control = *removed.begin();
+    removed.remove(removed.begin());
+    mGameViewControls.remove(control);
+    delete GameViewControls::getElement(control);
+  }
+}
+
+UIBase* UISystem::intersectGameViewControl(sPoint const& point, unsigned int& view) {
+  ViewSystem* views = ViewSystem::getInstance();
+  if (!views || mGameViewControls.empty()) return nullptr;
+  const sRect clip = sRect::Max;
+  UIBase* hit = nullptr;
+  // Only the game views: the UI's own view 5 covers the whole window, where a press on the
+  // bare desktop would grab a handle drawn in some game view. A control takes part only in
+  // the views of its mask.
+  for (unsigned int v = ViewSystem::kFirstGameView;
+       v < ViewSystem::kFirstGameView + ViewSystem::kGameViewNum; ++v) {
+    if (!views->getEnable(v) || !views->getViewport(v).intersect(point)) continue;
+    const sPoint local = transformView(point, v);
+    for (LinkIterator<UIGameViewControl> it = mGameViewControls.begin();
+         it != mGameViewControls.end(); ++it) {
+      if (!(GameViewControls::getView(*it) & (1u << v))) continue;
+      UIBase* element = GameViewControls::getElement(*it);
+      if (element && element->intersect(local, clip)) {
+        hit = element;
+        view = v;
+        break;
+      }
+    }
+  }
+  return hit;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -653,7 +755,7 @@ void UISystem::updateInput() {
       hitWindow = *it;
     }
   }
-  // The handle controls over the game views come with the game-view controls.
+  if (!hit) hit = intersectGameViewControl(point, hitView);
   if (!hit) hit = mpDesktop;
 
   point = transformView(point, hitView);
@@ -708,7 +810,18 @@ void UISystem::draw() {
   mDrawContexts.clear();
 }
 
-void UISystem::draw(DrawContext*) {}
+void UISystem::draw(DrawContext* context) {
+  if (mGameViewControls.empty()) return;
+  UIPainter painter(context);
+  const unsigned int bit = 1u << context->getView();
+  // The first registered is drawn last, over the others, as the hit test finds it first.
+  for (ReverseLinkIterator<UIGameViewControl> it = mGameViewControls.rbegin();
+       it != mGameViewControls.rend(); ++it) {
+    UIBase* element = GameViewControls::getElement(*it);
+    if (element && element->isVisible() && (GameViewControls::getView(*it) & bit))
+      GameViewControls::draw(*it, &painter);
+  }
+}
 
 void UISystem::drawJob(UIBase* root, unsigned int level, DrawContext* context) {
   UIPainter painter(context, level);

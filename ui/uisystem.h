@@ -5,7 +5,9 @@
 // routes the mouse and the keys on the main thread and then updates every window in a job of
 // its own, draw(), called by the application after the update phase, paints every root in a
 // draw job of its own at the root's draw level in view 5, and its postprocess deletes the
-// windows closed in the frame.
+// windows closed in the frame. It also keeps the handle controls drawn over the game views:
+// it owns the ones registered with it, routes the mouse into them and draws them in each game
+// view.
 #pragma once
 
 #include "engine/system.h"
@@ -18,6 +20,7 @@ class DrawContext;
 class PropertyList;
 class UIBase;
 class UIDesktop;
+class UIGameViewControl;
 class UIMainMenu;
 class UIMenu;
 class UIWindow;
@@ -61,8 +64,8 @@ class UISystem : public System {
   // After the operations of System, in this order.
   // One draw job per root, each into the context that is its thread's unique data.
   virtual void draw();
-  // Paints the game-view controls registered for the context's view; none are registered yet,
-  // so it draws nothing.
+  // Paints the visible game-view controls whose view mask has the context's view, in reverse
+  // registration order, with a game-view painter on the context.
   virtual void draw(DrawContext* context);
 
   // (0, 0, window width, window height).
@@ -123,6 +126,23 @@ class UISystem : public System {
   void focus(UIBase* element);
   void defocus();
   unsigned int getCaptureView() const { return mCaptureView; }
+
+  // Game-view controls, on the main thread. The UI system owns a control from
+  // addGameViewControl on; removeGameViewControl unlinks it, also from the queue below, and
+  // deletes it. Null is ignored by both.
+  void addGameViewControl(UIGameViewControl* control);
+  void removeGameViewControl(UIGameViewControl* control);
+  void removeAllGameViewControl();
+  // In registration order.
+  const List<UIGameViewControl>& getGameViewControlList() const { return mGameViewControls; }
+  // From any thread (the units register their handles from their update jobs): queued under
+  // the system's lock and carried out on the main thread at the start of the next update,
+  // before the input is routed; the additions of a round before its removals. The UI system
+  // owns a queued control.
+  void queueAddGameViewControl(UIGameViewControl* control);
+  void queueRemoveGameViewControl(UIGameViewControl* control);
+  // Carries the queue out; update calls it first.
+  void executeGameViewControlQueue();
 
   UIDesktop* getDesktop() const { return mpDesktop; }
   UIBase* getFocus() const { return mpFocus; }
@@ -188,6 +208,9 @@ class UISystem : public System {
   // A window about to be deleted stops being anyone's owner.
   void forgetOwner(UIWindow* window);
   void setCursorKind(unsigned int cursor);
+  // The first control that takes part in a game view holding the window point and is hit
+  // there, with its view; a later view that also finds one wins. Null when none.
+  UIBase* intersectGameViewControl(sPoint const& point, unsigned int& view);
 
   List<UIWindow> mWindowList;  // front first, not owning
   List<UIWindow> mAddQueue;
@@ -202,6 +225,10 @@ class UISystem : public System {
   u32 mCaptureView;
   Vector<DrawContext> mDrawContexts;
   List<UIWindow> mModalList;
+  List<UIGameViewControl> mGameViewControls;  // owned, registration order
+  // Queued from the job threads, under the system's lock; owned.
+  List<UIGameViewControl> mGameViewControlAddQueue;
+  List<UIGameViewControl> mGameViewControlRemoveQueue;
   u8 mKeyCodeTable[kKeyCodeTableSize];
   u32 mKeyDown;
   u32 mKeyUp;

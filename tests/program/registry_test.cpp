@@ -53,7 +53,7 @@ const RegisteredClass kProgramClasses[] = {
     {"KeyboardSystem", "System", 2, true},
     {"SystemInfoWindow", "UIWindow", 0, true},
     {"ToolBase", "UIWindow", 1, true},
-    {"TextureViewerWindow", "UIWindow", 0, false},
+    {"TextureViewerWindow", "UIWindow", 0, true},
     {"ResourceInfoWindow", "UIWindow", 0, true},
     {"UnitInfoWindow", "UIWindow", 0, true},
     {"SequencerTool", "ToolBase", 0, true},
