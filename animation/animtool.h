@@ -1,13 +1,16 @@
-// The animation editor's panes: the animation view, a zoomable canvas on which the preview
-// player's animation is drawn and its primitives are moved and sized with the mouse and keys,
-// and the texture view, on which a cell's or generator's texture rectangle is cut from the
-// animation's texture. Both edit the preview player's objects only; the sequence changes when
-// the editor stores their values in keys.
+// The animation editor: the sequence editor over an animation sequence, with an animation
+// player as its preview and primitives as its track classes, and above its panes the animation
+// view, a zoomable canvas on which the preview animation is drawn and its primitives are moved
+// and sized with the mouse and keys, beside the texture form, on which a cell's or generator's
+// texture rectangle is cut from the animation's texture. Both panes edit the preview player's
+// objects only; the sequence changes when the editor stores their values in keys.
 #pragma once
 
 #include "foundation/fixedmath.h"
 #include "foundation/types.h"
 #include "object/objectlist.h"
+#include "object/typeinfo.h"
+#include "sequencer/sequencertool.h"
 #include "ui/uibase.h"
 #include "ui/uiform.h"
 
@@ -20,6 +23,8 @@ class Sequencer;
 class SequencerResourceIntermediate;
 class TextureResource;
 class UIPainter;
+class UISplitter;
+class UITextureResourceControl;
 template <class T>
 class LinkIterator;
 
@@ -193,3 +198,56 @@ class TextureForm : public UIForm {
   AnimToolAccess* mpTool;  // not owned
   TextureView* mpView;     // a client
 };
+
+class AnimTool;
+template <>
+inline ObjectBase* makeTypeInstance<AnimTool>();
+
+class AnimTool : public SequencerTool, public AnimToolAccess {
+ public:
+  typedef ::AnimationForm AnimationForm;
+  typedef ::TextureForm TextureForm;
+
+  // The texture form keeps this width, the sequence editor's panes this height.
+  static const unsigned int kTextureSplitSize = 256;
+  static const unsigned int kSequenceSplitSize = 128;
+
+  // Edits no resource until one is bound; the File menu opens and saves animation sequences.
+  explicit AnimTool(AnimResource* resource);
+  ~AnimTool() override;
+
+  const TypeInfo* getTypeInfo() const override { return &mTypeInfo; }
+  static const TypeInfo* getStaticTypeInfo() { return &mTypeInfo; }
+
+  // AnimSequencer.
+  const TypeInfo* getSequencerTypeInfo() const override;
+  // AnimPrimitive: "Add Track" offers the cells, collisions and generators.
+  const TypeInfo* getRootTypeInfo() const override;
+  // The frame bar across the top, the outer splitter filling the rest.
+  void updateLayout() override;
+
+  Sequencer* getPreviewPlayer() const override { return getSequencer(); }
+  int getSelectedTrackIndex() const override { return static_cast<int>(getSelectTrackIndex()); }
+  SequencerResourceIntermediate* getEditedResource() const override { return getResource(); }
+  unsigned int getEditedFrame() const override { return getCurrentFrame(); }
+
+  AnimationForm* getAnimationForm() const { return mpAnimationForm; }
+  TextureForm* getTextureForm() const { return mpTextureForm; }
+  // Animation area above, sequence editor below.
+  UISplitter* getOuterSplitter() const { return mpOuterSplitter; }
+  // Animation form left, texture form right.
+  UISplitter* getInnerSplitter() const { return mpInnerSplitter; }
+
+  static UniqueTypeInfo<AnimTool> mTypeInfo;
+
+ private:
+  AnimationForm* mpAnimationForm;  // in the inner splitter
+  TextureForm* mpTextureForm;      // in the inner splitter
+  UISplitter* mpOuterSplitter;     // a client
+  UISplitter* mpInnerSplitter;     // in the outer splitter
+};
+
+template <>
+inline ObjectBase* makeTypeInstance<AnimTool>() {
+  return new AnimTool(nullptr);
+}

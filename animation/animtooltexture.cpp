@@ -4,7 +4,9 @@
 #include "animation/animation.h"
 #include "animation/animsequencer.h"
 #include "animation/animtool.h"
+#include "editors/uiresourcecontrol.h"
 #include "editors/uitextcontrol.h"
+#include "engine/resourceproperty.h"
 #include "engine/textureresource.h"
 #include "foundation/functor.h"
 #include "object/property.h"
@@ -51,6 +53,12 @@ unsigned int stepWithin(unsigned int value, int step, unsigned int maximum) {
 
 TextureForm::TextureForm(AnimToolAccess* tool)
     : UIForm(eFormAttributeScrollBar), mpTool(tool), mpView(nullptr) {
+  UITextureResourceControl* texture = new UITextureResourceControl(
+      new IndirectResourceProperty("Texture", this, &TextureForm::getTexture,
+                                   &TextureForm::setTexture, 0),
+      false, UIControl::kCurrentIndex);
+  texture->setPosition(sPoint(0, 0));
+  add(texture);
   UIParameterControl* width =
       new UIParameterControl(new IndirectProperty<unsigned int>("Width", this,
                                                                 &TextureForm::getTextureWidth,

@@ -59,7 +59,7 @@ const RegisteredClass kProgramClasses[] = {
     {"SequencerTool", "ToolBase", 0, true},
     {"ResourceViewerWindow", "ToolBase", 0, true},
     {"UnitViewerWindow", "ToolBase", 0, true},
-    {"AnimTool", "SequencerTool", 0, false},
+    {"AnimTool", "SequencerTool", 0, true},
     {"SequencerResource", "ResourceBase", 0, true},
     {"TextureResource", "ResourceBase", 0, true},
     {"AnimationList", "ResourceBase", 0, true},
