@@ -20,13 +20,12 @@ AnimTool::AnimTool(AnimResource* resource)
   sequence->remove();
   mpAnimationForm = new AnimationForm(this);
   mpTextureForm = new TextureForm(this);
-  mpInnerSplitter = new UISplitter(mpAnimationForm, mpTextureForm,
-                                   UISplitter::eSplitDirectionSideBySide, kTextureSplitSize,
-                                   UISplitter::eSplitBaseSecond);
+  mpInnerSplitter =
+      new UISplitter(mpAnimationForm, mpTextureForm, UISplitter::eSplitDirectionSideBySide,
+                     kTextureSplitSize, UISplitter::eSplitBaseSecond);
   mpInnerSplitter->setPosition(sPoint(0, 0));
-  mpOuterSplitter =
-      new UISplitter(mpInnerSplitter, sequence, UISplitter::eSplitDirectionStacked,
-                     kSequenceSplitSize, UISplitter::eSplitBaseSecond);
+  mpOuterSplitter = new UISplitter(mpInnerSplitter, sequence, UISplitter::eSplitDirectionStacked,
+                                   kSequenceSplitSize, UISplitter::eSplitBaseSecond);
   mpOuterSplitter->setPosition(sPoint(0, 0));
   addClient(mpOuterSplitter);
   setTitle("Animation Tool");
@@ -36,7 +35,9 @@ AnimTool::AnimTool(AnimResource* resource)
 
 AnimTool::~AnimTool() {}
 
-const TypeInfo* AnimTool::getSequencerTypeInfo() const { return AnimSequencer::getStaticTypeInfo(); }
+const TypeInfo* AnimTool::getSequencerTypeInfo() const {
+  return AnimSequencer::getStaticTypeInfo();
+}
 
 const TypeInfo* AnimTool::getRootTypeInfo() const { return AnimPrimitive::getStaticTypeInfo(); }
 

@@ -53,10 +53,11 @@ unsigned int stepWithin(unsigned int value, int step, unsigned int maximum) {
 
 TextureForm::TextureForm(AnimToolAccess* tool)
     : UIForm(eFormAttributeScrollBar), mpTool(tool), mpView(nullptr) {
-  UITextureResourceControl* texture = new UITextureResourceControl(
-      new IndirectResourceProperty("Texture", this, &TextureForm::getTexture,
-                                   &TextureForm::setTexture, 0),
-      false, UIControl::kCurrentIndex);
+  UITextureResourceControl* texture =
+      new UITextureResourceControl(new IndirectResourceProperty("Texture", this,
+                                                                &TextureForm::getTexture,
+                                                                &TextureForm::setTexture, 0),
+                                   false, UIControl::kCurrentIndex);
   texture->setPosition(sPoint(0, 0));
   add(texture);
   UIParameterControl* width =
