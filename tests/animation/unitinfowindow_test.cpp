@@ -11,7 +11,9 @@
 #include "editors/uiobjectdialog.h"
 #include "editors/uitextcontrol.h"
 #include "foundation/utils.h"
+#include "object/control.h"
 #include "object/property.h"
+#include "object/upcalls.h"
 #include "tests/animation/unittesting.h"
 #include "tests/ui/uiinputtesting.h"
 #include "ui/uidesktop.h"
@@ -96,6 +98,55 @@ TEST_F(UnitManager, TheWindowIsBuiltAsTheDesktopOpensIt) {
   EXPECT_EQ(window->getCategoryFilter(), 0u);
   EXPECT_EQ(window->getPriorityFilter(), 0u);
   delete window;
+}
+
+// Stands in for the enumeration editor the factory makes: keeps the table it was handed.
+struct sMadeField {
+  std::string property;
+  std::vector<std::string> names;
+  std::vector<unsigned int> values;
+};
+std::vector<sMadeField>& madeFields() {
+  static std::vector<sMadeField> fields;
+  return fields;
+}
+UIBase* recordEnumField(ControlBase* control) {
+  const PropertyControl* descriptor = static_cast<const PropertyControl*>(control);
+  sMadeField made;
+  made.property = descriptor->getProperty()->getName();
+  for (unsigned int i = 0; i < descriptor->getArrayNum(); ++i) {
+    made.names.push_back(descriptor->getEnumInfo()[i].mpName);
+    made.values.push_back(descriptor->getEnumInfo()[i].mValue);
+  }
+  madeFields().push_back(made);
+  UIBase* field = new UIBase(0);
+  field->setMinimumSize(sSize(10, 20));
+  return field;
+}
+
+TEST_F(UnitManager, TheFiltersAreEnumerationFieldsOfAllAndTheSixteenNames) {
+  mpUnits->setCategoryName(2, "Enemy");
+  mpUnits->setPriorityGroupName(0, "Front");
+  madeFields().clear();
+  EditorFactory::setEnumMaker(recordEnumField);
+  UnitInfoWindow window;
+  EditorFactory::setEnumMaker(nullptr);
+  ASSERT_EQ(madeFields().size(), 2u);
+  const sMadeField& category = madeFields()[0];
+  EXPECT_EQ(category.property, "Category");
+  ASSERT_EQ(category.names.size(), 17u);
+  EXPECT_EQ(category.names[0], "All");
+  EXPECT_EQ(category.names[3], "Enemy");
+  EXPECT_EQ(category.values[0], 0u);
+  EXPECT_EQ(category.values[16], 16u);
+  const sMadeField& priority = madeFields()[1];
+  EXPECT_EQ(priority.property, "Priority");
+  EXPECT_EQ(priority.names[1], "Front");
+  // Side by side, 96 wide and as high as they need; the list 8 pixels below.
+  ASSERT_NE(window.getCategoryField(), nullptr);
+  EXPECT_EQ(testing_ui::rectText(window.getCategoryField()->getRelRegion()), "0,0,96,20");
+  EXPECT_EQ(testing_ui::rectText(window.getPriorityField()->getRelRegion()), "104,0,200,20");
+  EXPECT_EQ(testing_ui::rectText(window.getUnitList()->getRelRegion()), "0,28,384,284");
 }
 
 TEST_F(UnitManager, FiltersPassTheCategoryAndThePriorityGroupOfTheirIndex) {
