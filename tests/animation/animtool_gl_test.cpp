@@ -522,6 +522,50 @@ TEST_F(CanvasPainting, TheSelectedTracksPositionKeysDrawTheirPath) {
   EXPECT_EQ(lines(paint(mpView)).size(), 24u);
 }
 
+TEST_F(CanvasPainting, ASequenceOfAnotherClassDrawsNoCellsOfItsOwn) {
+  mpView->eventGrid();
+  SequencerResourceIntermediate* plain = new SequencerResourceIntermediate;
+  plain->setSequenceType(SequencerResource::eSequenceAnimation);
+  plain->addTrack(AnimCell::getStaticTypeInfo(), "c");
+  AnimSequencer other(nullptr);
+  other.setResource(plain);
+  ASSERT_EQ(other.getTrackNum(), 1u);
+  AnimCell* own = other.getTrackArray()[0].object->cast<AnimCell>();
+  own->setSize(sSize(8, 8));
+  own->setAttribute(AnimCell::eAttributeVisible);
+  mEditor.mpPlayer = &other;
+  mEditor.mpResource = plain;
+  const std::vector<sRecorded> drawn = paint(mpView);
+  EXPECT_TRUE(triangles(drawn).empty());
+  // Its mark is still there.
+  EXPECT_EQ(lines(drawn).size(), 6u);
+  plain->release();
+}
+
+TEST_F(CanvasPainting, ParticlesAreDrawnAroundTheGeneratorsPosition) {
+  mpView->eventGrid();
+  cell()->setAttribute(0);
+  AnimGenerator* g = generator();
+  g->setPosition(sPoint(100, 0));
+  g->setMaxParticleNum(1);
+  g->setSize(sSize(4, 4));
+  g->setSpeed(0.0f);
+  g->setSpeedRange(0.0f);
+  g->setLifeDuration(100);
+  g->generate(1);
+  g->update(sFixed(1, 16));
+  const AnimGenerator::sParticle& particle = g->getParticle(0);
+  ASSERT_TRUE(particle.isAlive());
+  ASSERT_NE(particle.getPhase(), 0u);
+  const std::vector<sRecorded> drawn = triangles(paint(mpView));
+  ASSERT_EQ(drawn.size(), 6u);
+  // The quad's first and last corners are opposite: its middle is the particle's place.
+  const int x = (drawn[0].x + drawn[5].x) / 2;
+  const int y = (drawn[0].y + drawn[5].y) / 2;
+  EXPECT_NEAR(x, 612 + static_cast<int>(particle.position.x), 1);
+  EXPECT_NEAR(y, 512 + static_cast<int>(particle.position.y), 1);
+}
+
 TEST_F(TextureCutting, ThePaintShowsTheTextureTheGridAndRedFramesOfCellsAndGenerators) {
   key(mpView, kPlus);
   cell()->setUV(sTexcoord(10, 10));
