@@ -34,16 +34,16 @@ const sRegistration gRegistration;
 // UnitInfoWindow::UIUnitList
 
 UnitInfoWindow::UIUnitList::UIUnitList(UnitInfoWindow* window)
-    : UIList(window, &UnitInfoWindow::notifySelectList, &UnitInfoWindow::notifyDecideList, true),
-      mpUnits(nullptr) {
+    : UIList(window, &UnitInfoWindow::notifySelectList, &UnitInfoWindow::notifyDecideList, true) {
   addColumn("TypeName", ePropertyConstString, kColumnWidth, eColumnAlignmentLeft);
   addColumn("Category", ePropertyU32, kColumnWidth, eColumnAlignmentLeft);
   addColumn("PriorityGroup", ePropertyU32, kColumnWidth, eColumnAlignmentLeft);
 }
 
 void UnitInfoWindow::UIUnitList::setUnitList(ObjectList* list) {
-  mpUnits = list;
   const unsigned int count = list ? list->size() : 0;
+  mRowObjects.clear();
+  if (count > mRowObjects.getCapacity()) mRowObjects.reserve(count);
   // The rows are rebuilt only when their number changes, so the scroll position and a press
   // in progress survive the frame; every mark is set anew below.
   if (count != getRowCount() || count != mPlaceholders.size()) {
@@ -53,14 +53,15 @@ void UnitInfoWindow::UIUnitList::setUnitList(ObjectList* list) {
   if (!list) return;
   unsigned int row = 0;
   for (LinkIterator<ObjectBase> it = list->begin(); it != list->end(); ++it, ++row) {
+    mRowObjects.addLast(*it);
     const UnitBase* unit = *it ? (*it)->cast<UnitBase>() : nullptr;
     setSelect(row, unit && unit->isSelected());
   }
 }
 
 ObjectBase* UnitInfoWindow::UIUnitList::getRowObject(unsigned int row) const {
-  if (!mpUnits || row >= mpUnits->size() || row >= getRowCount()) return nullptr;
-  return (*mpUnits)[row];
+  if (row >= mRowObjects.size() || row >= getRowCount()) return nullptr;
+  return mRowObjects[row];
 }
 
 void UnitInfoWindow::UIUnitList::drawRow(UIPainter* painter, PropertyList*, sRect const& rect,

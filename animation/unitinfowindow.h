@@ -6,6 +6,7 @@
 #pragma once
 
 #include "editors/toolbase.h"
+#include "foundation/vector.h"
 #include "object/objectlist.h"
 #include "object/typeinfo.h"
 #include "ui/uilist.h"
@@ -41,7 +42,8 @@ class UnitInfoWindow : public UIWindow {
    private:
     // One empty entry per row: the list keeps no property of any unit.
     ObjectList mPlaceholders;
-    ObjectList* mpUnits;  // not owned
+    // The shown objects by row, so painting and selecting reach a row without walking the list.
+    Vector<ObjectBase> mRowObjects;
   };
 
   static const unsigned int kFilterWidth = 96;
