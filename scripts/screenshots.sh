@@ -71,6 +71,38 @@ press() {  # ctrl+alt+s: the modifiers go down first and up last
   done
   xdotool "${down[@]}" "${up[@]}"
 }
+typetext() {  # letters, digits and "."; capitals with Shift
+  local text=$1 c
+  for ((i = 0; i < ${#text}; ++i)); do
+    c=${text:i:1}
+    case $c in
+      [A-Z]) press "shift+${c,,}" ;;
+      .) press period ;;
+      *) press "$c" ;;
+    esac
+  done
+}
+# The desktop's "Tool" entry, the class typed into the "Tool select" picker, Ok; then File, Open
+# and the first file of the "Load" dialog (both dialogs are centred), Ok; then the window drawn
+# out by its size box to fill the screen.
+open_tool() {  # class
+  click 600 400 3
+  settle 0.2
+  click 630 480
+  settle
+  click 480 466
+  typetext "$1"
+  click 631 466
+  settle
+  click 20 8
+  click 30 26
+  settle
+  click 410 353
+  click 631 466
+  settle
+  drag 521 521 1018 764
+  settle
+}
 shot() {
   import -window "$window" "$repo/docs/$1"
   echo "docs/$1"
@@ -88,3 +120,29 @@ move 640 420
 xdotool mousedown 3 sleep "$hold" mouseup 3
 settle
 shot desktop.png
+# The context menu closed, the two windows closed by Alt+F4.
+click 900 700
+press alt+F4
+press alt+F4
+settle
+
+# The sequence editor on the sample sequence, its track unfolded, playing (F5) for half a second.
+open_tool SequencerTool
+click 22 143
+press F5
+settle 0.5
+shot sequence-editor.png
+# Stopped, then closed by File, Exit.
+press F5
+click 20 8
+click 30 82
+settle
+
+# The animation editor on the sample animation: the canvas focused by a click, centred (Home),
+# its track unfolded, playing for a third of a second.
+open_tool AnimTool
+click 300 300
+press Home
+press F5
+settle 0.35
+shot animation-editor.png
