@@ -235,7 +235,7 @@ class XWindowDriver {
 
  private:
   // Long enough for a frame of a loaded machine to see the state.
-  static std::string hold() { return "0.06"; }
+  static std::string hold() { return "0.08"; }
 
   static int ignoreError(Display*, XErrorEvent*) { return 0; }
 
