@@ -2,21 +2,19 @@
 
 #include "engine/renderobject.h"
 #include "engine/resourceproperty.h"
+#include "engine/resourcesystem.h"
 #include "engine/textureresource.h"
 #include "object/propertylist.h"
 #include "object/typeinfo.h"
+#include "object/upcalls.h"
 #include "ui/uidialog.h"
+#include "ui/uifiledialog.h"
 #include "ui/uimenu.h"
 #include "ui/uipainter.h"
 #include "ui/uisystem.h"
+#include "ui/upcalls.h"
 
 namespace {
-
-// Constant-initialised: registrations from static initialisers find them ready.
-DesktopWindows::WindowMaker gSystemManagerMaker;
-DesktopWindows::WindowMaker gResourceManagerMaker;
-DesktopWindows::ToolPickerMaker gToolPickerMaker;
-DesktopWindows::PickedTool gPickedTool;
 
 const unsigned int kShortcutCombination =
     UISystem::eCombinationOption | UISystem::eCombinationControl;
@@ -34,26 +32,6 @@ typedef Functor<UIDesktop, void, void> Action;
 
 }  // namespace
 
-void DesktopWindows::setSystemManager(WindowMaker maker) { gSystemManagerMaker = maker; }
-void DesktopWindows::setResourceManager(WindowMaker maker) { gResourceManagerMaker = maker; }
-void DesktopWindows::setToolPicker(ToolPickerMaker maker, PickedTool picked) {
-  gToolPickerMaker = maker;
-  gPickedTool = picked;
-}
-
-UIWindow* DesktopWindows::makeSystemManager() {
-  return gSystemManagerMaker ? gSystemManagerMaker() : nullptr;
-}
-UIWindow* DesktopWindows::makeResourceManager() {
-  return gResourceManagerMaker ? gResourceManagerMaker() : nullptr;
-}
-UIWindow* DesktopWindows::makeToolPicker(UIDesktop* desktop) {
-  return gToolPickerMaker ? gToolPickerMaker(desktop) : nullptr;
-}
-const TypeInfo* DesktopWindows::getPickedTool(UIDialog* picker) {
-  return gPickedTool ? gPickedTool(picker) : nullptr;
-}
-
 UIShortcut<UIDesktop> UIDesktop::mShortcutTable[2] = {
     UIShortcut<UIDesktop>(83, kShortcutCombination, &UIDesktop::launchSystemManager),
     UIShortcut<UIDesktop>(82, kShortcutCombination, &UIDesktop::launchResourceManager),
@@ -69,7 +47,7 @@ UIDesktop::UIDesktop() : UIBase(0), mpWallpaper(nullptr) {
   menu->addItem(nullptr, nullptr, nullptr, UIMenu::eItemAttributeSeparator);
   menu->addItem("Tool", new Action(this, &UIDesktop::lanchTool));
   menu->addItem(nullptr, nullptr, nullptr, UIMenu::eItemAttributeSeparator);
-  menu->addItem("Change Wallpaper");
+  menu->addItem("Change Wallpaper", new Action(this, &UIDesktop::changeWallpaper));
   setMenu(menu);
 }
 
@@ -104,6 +82,39 @@ UIDesktop::~UIDesktop() {
 void UIDesktop::makePropertyList(PropertyList& list) {
   list.add(
       new ResourceProperty("Wallpaper", TextureResource::getStaticTypeInfo(), &mpWallpaper, 0));
+}
+
+void UIDesktop::makeUIList(List<UIBase>& list) {
+  const InspectorWidgets::sOptions editable = {false, 0, ~0u, 0, 0, 0};
+  InspectorWidgets::add(list, InspectorWidgets::eEditorTextureResource,
+                        new ResourceProperty("Wallpaper", TextureResource::getStaticTypeInfo(),
+                                             &mpWallpaper, 0),
+                        editable);
+}
+
+void UIDesktop::changeWallpaper() {
+  static const char* kFilters[] = {"tex|Texture", "bmp|Bitmap", "tga|Targa", nullptr};
+  open(new UIFileDialog("Texture open", this, &UIDesktop::notifySelectWallpaper, "All Texture",
+                        kFilters, false, nullptr));
+}
+
+void UIDesktop::notifySelectWallpaper(UIDialog* dialog) {
+  if (!dialog || dialog->getReturnValue() != UIDialog::eReturnOk) return;
+  UIFileDialog* files = static_cast<UIFileDialog*>(dialog);
+  const AutoString extension = files->getExtension();
+  if (extension.empty()) return;
+  ResourceSystem* resources = ResourceSystem::getInstance();
+  if (!resources) return;
+  const TypeInfo* type = resources->getTypeInfoByExtension(extension.c_str());
+  // The slot only ever holds a texture.
+  if (!type || !type->isDerivedFrom(TextureResource::getStaticTypeInfo())) return;
+  const AutoString path = files->getResourcePath();
+  if (path.empty()) return;
+  ResourceBase* wallpaper = resources->createResource(path.c_str(), type);
+  if (!wallpaper) return;
+  // The new one is held before the old one goes, so choosing the shown wallpaper keeps it.
+  if (mpWallpaper) mpWallpaper->release();
+  mpWallpaper = wallpaper;
 }
 
 TextureResource* UIDesktop::getWallpaper() const {
