@@ -5,16 +5,19 @@
 // ends it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "editors/uiobjectdialog.h"
 #include "editors/uiresourcecontrol.h"
 #include "object/typeinfo.h"
 #include "tests/program/programtesting.h"
 #include "ui/uidesktop.h"
+#include "ui/uilist.h"
 #include "ui/uimenu.h"
 #include "ui/uiscrollbar.h"
 #include "ui/uisystem.h"
@@ -138,6 +141,14 @@ class ProgramWindows : public testing::Test {
     return false;
   }
 
+  static void clickCloseBox(UIWindow* window) {
+    ASSERT_NE(window->getCloseButton(), nullptr);
+    const sPoint at = window->getPosition();
+    const sPoint box = window->getCloseButton()->getPosition();
+    click(at.x + box.x + 7, at.y + box.y + 7);
+    frame();
+  }
+
   // The first element of the class under the element, depth first.
   template <class T>
   static T* findElement(UIBase* element) {
@@ -149,13 +160,45 @@ class ProgramWindows : public testing::Test {
     return nullptr;
   }
 
-  // What the desktop's tool picker does with the class chosen in it.
-  static void openTool(const char* typeName) {
-    const TypeInfo* type = TypeInfo::find(typeName);
-    ASSERT_NE(type, nullptr) << typeName;
-    ObjectBase* tool = type->newInstance();
-    ASSERT_NE(tool, nullptr) << typeName;
-    ui()->addWindow(static_cast<UIWindow*>(tool));
+  // The tool picker of the desktop's "Tool" entry, open in front.
+  static UIPlaneObjectDialog* openToolPicker() {
+    const std::vector<UIWindow*> before = windows();
+    chooseFromDesktopMenu("Tool");
+    return dynamic_cast<UIPlaneObjectDialog*>(openedSince(before));
+  }
+  // The classes the picker lists, each found by selecting its row with a click.
+  static std::vector<std::string> pickerRows(UIPlaneObjectDialog* picker) {
+    std::vector<std::string> names;
+    UIList* list = picker->getList();
+    for (unsigned int row = 0; row < list->getRowCount(); ++row) {
+      click(list->getAbsRegion().left + 40, rowY(list, row));
+      const TypeInfo* type = picker->getSelecteTypeInfo();
+      names.push_back(type ? type->getName() : "");
+    }
+    return names;
+  }
+  static int rowY(UIList* list, unsigned int row) {
+    return list->getAbsRegion().top + UIList::kHeaderHeight +
+           UIList::kRowHeight * static_cast<int>(row) + UIList::kRowHeight / 2;
+  }
+  // Picks the class in a new picker by a double click on its row.
+  static void pickTool(const char* typeName) {
+    UIPlaneObjectDialog* picker = openToolPicker();
+    ASSERT_NE(picker, nullptr);
+    const std::vector<std::string> rows = pickerRows(picker);
+    for (unsigned int row = 0; row < rows.size(); ++row) {
+      if (rows[row] != typeName) continue;
+      doubleClick(picker->getList()->getAbsRegion().left + 40, rowY(picker->getList(), row));
+      EXPECT_FALSE(isOpen(picker));
+      return;
+    }
+    FAIL() << typeName << " is not in the picker";
+  }
+
+  // The class of the window, or the title of a window whose class is not registered apart.
+  static std::string describe(UIWindow* window) {
+    const std::string type = window->getTypeInfo()->getName();
+    return type == "UIWindow" ? std::string(window->getTitle().c_str()) : type;
   }
 
   // The title bar's colour at its left end, below the border.
@@ -170,7 +213,7 @@ class ProgramWindows : public testing::Test {
     open();
     UIWindow* window = openedSince(before);
     ASSERT_NE(window, nullptr) << "nothing opened";
-    EXPECT_STREQ(window->getTypeInfo()->getName(), typeName);
+    EXPECT_EQ(describe(window), typeName);
     // Somewhere on the desktop's left half, clear of the others, and made active by a click
     // on its title.
     window->setPosition(sPoint(60, 60));
@@ -202,11 +245,8 @@ class ProgramWindows : public testing::Test {
                 static_cast<int>(window->getSize().width) - 16);
     }
 
-    ASSERT_NE(window->getCloseButton(), nullptr);
     const sPoint at = window->getPosition();
-    const sPoint box = window->getCloseButton()->getPosition();
-    click(at.x + box.x + 7, at.y + box.y + 7);
-    frame();
+    clickCloseBox(window);
     EXPECT_FALSE(isOpen(window));
     EXPECT_NE(titleAt(at), title);
   }
@@ -258,16 +298,31 @@ TEST_F(ProgramWindows, TextureViewerFromATextureInTheSystemManager) {
     drag(sPoint(1020, 764), sPoint(300, 300));
     drag(sPoint(100, 24), sPoint(100 + 700, 24 + 460));
   });
-  ASSERT_NE(manager->getCloseButton(), nullptr);
-  const sPoint box = manager->getCloseButton()->getPosition();
-  click(manager->getPosition().x + box.x + 7, manager->getPosition().y + box.y + 7);
-  frame();
+  clickCloseBox(manager);
   EXPECT_FALSE(isOpen(manager));
 }
 
-TEST_F(ProgramWindows, ToolsOfTheToolPicker) {
-  for (const char* tool : {"SequencerTool", "ResourceViewerWindow"})
-    exercise(tool, [&] { openTool(tool); });
+// Every tool class is listed, and each one picked opens with no resource.
+TEST_F(ProgramWindows, ToolsFromTheToolPicker) {
+  const std::vector<UIWindow*> before = windows();
+  UIPlaneObjectDialog* picker = openToolPicker();
+  ASSERT_NE(picker, nullptr);
+  std::vector<std::string> rows = pickerRows(picker);
+  std::sort(rows.begin(), rows.end());
+  std::vector<std::string> tools;
+  for (const char* tool : {"AnimTool", "ResourceViewerWindow", "SequencerTool", "UnitViewerWindow"})
+    if (TypeInfo::find(tool)) tools.push_back(tool);
+  EXPECT_EQ(rows, tools);
+  // Closed without a choice, it opens nothing.
+  clickCloseBox(picker);
+  EXPECT_FALSE(isOpen(picker));
+  EXPECT_EQ(windows(), before);
+
+  for (const std::string& tool : tools) exercise(tool.c_str(), [&] { pickTool(tool.c_str()); });
+}
+
+TEST_F(ProgramWindows, WallpaperFileDialogFromTheDesktopMenu) {
+  exercise("Texture open", [] { chooseFromDesktopMenu("Change Wallpaper"); });
 }
 
 // Last: ends the program the suite shares.
