@@ -32,16 +32,17 @@ typedef Functor<UIDesktop, void, void> Action;
 
 }  // namespace
 
-UIShortcut<UIDesktop> UIDesktop::mShortcutTable[2] = {
+UIShortcut<UIDesktop> UIDesktop::mShortcutTable[3] = {
     UIShortcut<UIDesktop>(83, kShortcutCombination, &UIDesktop::launchSystemManager),
     UIShortcut<UIDesktop>(82, kShortcutCombination, &UIDesktop::launchResourceManager),
+    UIShortcut<UIDesktop>(85, kShortcutCombination, &UIDesktop::launchUnitManager),
 };
 
 UIDesktop::UIDesktop() : UIBase(0), mpWallpaper(nullptr) {
   UIMenu* menu = new UIMenu();
   menu->addItem("SystemManager", new Action(this, &UIDesktop::launchSystemManager));
   menu->addItem("ResourceManager", new Action(this, &UIDesktop::launchResourceManager));
-  menu->addItem("UnitManager");
+  menu->addItem("UnitManager", new Action(this, &UIDesktop::launchUnitManager));
   // Choosing it only closes the menu.
   menu->addItem("TextureManager");
   menu->addItem(nullptr, nullptr, nullptr, UIMenu::eItemAttributeSeparator);
@@ -58,6 +59,8 @@ UIShortcutBase* UIDesktop::findShortcut(unsigned int keyCode, unsigned int combi
 void UIDesktop::launchSystemManager() { open(DesktopWindows::makeSystemManager()); }
 
 void UIDesktop::launchResourceManager() { open(DesktopWindows::makeResourceManager()); }
+
+void UIDesktop::launchUnitManager() { open(DesktopWindows::makeUnitManager()); }
 
 void UIDesktop::lanchTool() { open(DesktopWindows::makeToolPicker(this)); }
 

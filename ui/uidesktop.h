@@ -21,12 +21,13 @@ class UIDesktop : public UIBase {
   // Releases the wallpaper.
   ~UIDesktop() override;
 
-  // Option with Control or Command and S or R.
+  // Option with Control or Command and S, R or U.
   UIShortcutBase* findShortcut(unsigned int keyCode, unsigned int combinationKey) const override;
 
   // The actions of the context menu and the shortcuts; each window is handed to addWindow.
   void launchSystemManager();
   void launchResourceManager();
+  void launchUnitManager();
   // The "Tool select" picker of the tool classes.
   void lanchTool();
   // Ok with a chosen class opens a new window of it, with no resource.
@@ -36,7 +37,7 @@ class UIDesktop : public UIBase {
   // Ok with a texture file makes it the wallpaper; anything else keeps the current one.
   void notifySelectWallpaper(UIDialog* dialog);
 
-  static UIShortcut<UIDesktop> mShortcutTable[2];
+  static UIShortcut<UIDesktop> mShortcutTable[3];
 
   // The resource property "Wallpaper" of class TextureResource over the wallpaper.
   void makePropertyList(PropertyList& list) override;

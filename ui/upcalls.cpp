@@ -9,6 +9,7 @@ GameViewControls::Drawer gDrawer;
 
 DesktopWindows::WindowMaker gSystemManagerMaker;
 DesktopWindows::WindowMaker gResourceManagerMaker;
+DesktopWindows::WindowMaker gUnitManagerMaker;
 DesktopWindows::ToolPickerMaker gToolPickerMaker;
 DesktopWindows::PickedTool gPickedTool;
 
@@ -34,6 +35,7 @@ void GameViewControls::draw(UIGameViewControl* control, UIPainter* painter) {
 
 void DesktopWindows::setSystemManager(WindowMaker maker) { gSystemManagerMaker = maker; }
 void DesktopWindows::setResourceManager(WindowMaker maker) { gResourceManagerMaker = maker; }
+void DesktopWindows::setUnitManager(WindowMaker maker) { gUnitManagerMaker = maker; }
 void DesktopWindows::setToolPicker(ToolPickerMaker maker, PickedTool picked) {
   gToolPickerMaker = maker;
   gPickedTool = picked;
@@ -44,6 +46,9 @@ UIWindow* DesktopWindows::makeSystemManager() {
 }
 UIWindow* DesktopWindows::makeResourceManager() {
   return gResourceManagerMaker ? gResourceManagerMaker() : nullptr;
+}
+UIWindow* DesktopWindows::makeUnitManager() {
+  return gUnitManagerMaker ? gUnitManagerMaker() : nullptr;
 }
 UIWindow* DesktopWindows::makeToolPicker(UIDesktop* desktop) {
   return gToolPickerMaker ? gToolPickerMaker(desktop) : nullptr;

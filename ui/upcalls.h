@@ -49,10 +49,13 @@ class DesktopWindows {
 
   static void setSystemManager(WindowMaker maker);
   static void setResourceManager(WindowMaker maker);
+  // animation/ registers this one.
+  static void setUnitManager(WindowMaker maker);
   static void setToolPicker(ToolPickerMaker maker, PickedTool picked);
 
   static UIWindow* makeSystemManager();
   static UIWindow* makeResourceManager();
+  static UIWindow* makeUnitManager();
   static UIWindow* makeToolPicker(UIDesktop* desktop);
   static const TypeInfo* getPickedTool(UIDialog* picker);
 };
