@@ -12,9 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "animation/coordinateunit.h"
+#include "animation/unitinfowindow.h"
+#include "animation/unitsystem.h"
+#include "editors/resourceinfowindow.h"
 #include "editors/uiobjectdialog.h"
 #include "editors/uiresourcecontrol.h"
+#include "engine/resourcesystem.h"
 #include "object/typeinfo.h"
+#include "sequencer/sequencerresourceintermediate.h"
 #include "tests/program/programtesting.h"
 #include "ui/uidesktop.h"
 #include "ui/uilist.h"
@@ -144,6 +150,9 @@ class ProgramWindows : public testing::Test {
   static void clickCloseBox(UIWindow* window) {
     ASSERT_NE(window->getCloseButton(), nullptr);
     const sPoint at = window->getPosition();
+    // Made active by a click on its title first.
+    click(at.x + 40, at.y + 8);
+    EXPECT_EQ(ui()->getActiveWindow(), window);
     const sPoint box = window->getCloseButton()->getPosition();
     click(at.x + box.x + 7, at.y + box.y + 7);
     frame();
@@ -264,6 +273,51 @@ TEST_F(ProgramWindows, SystemManagerFromTheDesktopMenuAndTheShortcut) {
 TEST_F(ProgramWindows, ResourceManagerFromTheDesktopMenuAndTheShortcut) {
   exercise("ResourceInfoWindow", [] { chooseFromDesktopMenu("ResourceManager"); });
   exercise("ResourceInfoWindow", [] { shortcut(kUsageR); });
+}
+
+TEST_F(ProgramWindows, UnitManagerFromTheDesktopMenuAndTheShortcut) {
+  exercise("UnitInfoWindow", [] { chooseFromDesktopMenu("UnitManager"); });
+  exercise("UnitInfoWindow", [] { shortcut(kUsageU); });
+}
+
+// A double click on a row of the manager opens the tool of its resource, or the viewer of its
+// unit.
+TEST_F(ProgramWindows, ToolsFromTheRowsOfTheManagers) {
+  SequencerResourceIntermediate* sequence =
+      ResourceSystem::getInstance()->createResource<SequencerResourceIntermediate>("sample");
+  ASSERT_NE(sequence, nullptr);
+  CoordinateUnit* unit = new CoordinateUnit;
+  UnitSystem::getInstance()->addUnit(unit);
+  frame();
+
+  struct Case {
+    const char* entry;
+    const char* opens;
+  };
+  const Case kCases[] = {{"ResourceManager", "SequencerTool"}, {"UnitManager", "UnitViewerWindow"}};
+  for (const Case& c : kCases) {
+    const std::vector<UIWindow*> before = windows();
+    chooseFromDesktopMenu(c.entry);
+    UIWindow* manager = openedSince(before);
+    ASSERT_NE(manager, nullptr) << c.entry;
+    // In the bottom right corner, away from where the tools are tried.
+    manager->setPosition(sPoint(1024 - 8 - static_cast<int>(manager->getSize().width),
+                                768 - 8 - static_cast<int>(manager->getSize().height)));
+    frame();
+    UIList* list = nullptr;
+    if (ResourceInfoWindow* resources = dynamic_cast<ResourceInfoWindow*>(manager))
+      list = resources->getList();
+    if (UnitInfoWindow* units = dynamic_cast<UnitInfoWindow*>(manager)) list = units->getUnitList();
+    ASSERT_NE(list, nullptr) << c.entry;
+    ASSERT_EQ(list->getRowCount(), 1u) << c.entry;
+    exercise(c.opens, [&] { doubleClick(list->getAbsRegion().left + 20, rowY(list, 0)); });
+    clickCloseBox(manager);
+    EXPECT_FALSE(isOpen(manager)) << c.entry;
+  }
+  unit->kill();
+  sequence->release();
+  frame();
+  frame();
 }
 
 // The system manager shows every system's inspector; the tool overlay's font texture there opens
