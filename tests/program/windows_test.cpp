@@ -280,6 +280,33 @@ TEST_F(ProgramWindows, UnitManagerFromTheDesktopMenuAndTheShortcut) {
   exercise("UnitInfoWindow", [] { shortcut(kUsageU); });
 }
 
+// The shortcuts work from anywhere: with a tool window active, each opens its manager in front.
+TEST_F(ProgramWindows, ShortcutsOpenTheManagersWhileAToolIsActive) {
+  const std::vector<UIWindow*> before = windows();
+  pickTool("SequencerTool");
+  UIWindow* tool = openedSince(before);
+  ASSERT_NE(tool, nullptr);
+  tool->setPosition(sPoint(1024 - 8 - static_cast<int>(tool->getSize().width),
+                           768 - 8 - static_cast<int>(tool->getSize().height)));
+  frame();
+  struct Case {
+    long usage;
+    const char* opens;
+  };
+  const Case kCases[] = {{kUsageS, "SystemInfoWindow"},
+                         {kUsageR, "ResourceInfoWindow"},
+                         {kUsageU, "UnitInfoWindow"}};
+  for (const Case& c : kCases) {
+    exercise(c.opens, [&] {
+      click(tool->getPosition().x + 40, tool->getPosition().y + 8);
+      ASSERT_EQ(ui()->getActiveWindow(), tool);
+      shortcut(c.usage);
+    });
+  }
+  clickCloseBox(tool);
+  EXPECT_FALSE(isOpen(tool));
+}
+
 // A double click on a row of the manager opens the tool of its resource, or the viewer of its
 // unit.
 TEST_F(ProgramWindows, ToolsFromTheRowsOfTheManagers) {
