@@ -16,6 +16,7 @@
 #include "animation/unitinfowindow.h"
 #include "animation/unitsystem.h"
 #include "editors/resourceinfowindow.h"
+#include "editors/toolbase.h"
 #include "editors/uiobjectdialog.h"
 #include "editors/uiresourcecontrol.h"
 #include "engine/resourcesystem.h"
@@ -216,13 +217,15 @@ class ProgramWindows : public testing::Test {
   }
 
   // Opens the window with the action, then draws, moves, resizes and closes it by the mouse.
-  static void exercise(const char* typeName, const std::function<void()>& open) {
+  static void exercise(const char* typeName, const std::function<void()>& open,
+                       const std::function<void(UIWindow*)>& opened = nullptr) {
     SCOPED_TRACE(typeName);
     const std::vector<UIWindow*> before = windows();
     open();
     UIWindow* window = openedSince(before);
     ASSERT_NE(window, nullptr) << "nothing opened";
     EXPECT_EQ(describe(window), typeName);
+    if (opened) opened(window);
     // Somewhere on the desktop's left half, clear of the others, and made active by a click
     // on its title.
     window->setPosition(sPoint(60, 60));
@@ -337,7 +340,16 @@ TEST_F(ProgramWindows, ToolsFromTheRowsOfTheManagers) {
     if (UnitInfoWindow* units = dynamic_cast<UnitInfoWindow*>(manager)) list = units->getUnitList();
     ASSERT_NE(list, nullptr) << c.entry;
     ASSERT_EQ(list->getRowCount(), 1u) << c.entry;
-    exercise(c.opens, [&] { doubleClick(list->getAbsRegion().left + 20, rowY(list, 0)); });
+    exercise(
+        c.opens, [&] { doubleClick(list->getAbsRegion().left + 20, rowY(list, 0)); },
+        [&](UIWindow* window) {
+          // The unit viewer is a tool window too, over no resource.
+          if (UnitViewerWindow* viewer = dynamic_cast<UnitViewerWindow*>(window)) {
+            EXPECT_EQ(viewer->getUnit(), unit);
+          } else if (ToolBase* tool = dynamic_cast<ToolBase*>(window)) {
+            EXPECT_EQ(tool->getManagedResource(), sequence);
+          }
+        });
     clickCloseBox(manager);
     EXPECT_FALSE(isOpen(manager)) << c.entry;
   }
