@@ -18,7 +18,7 @@
 #include "object/control.h"
 #include "platform/resources.h"
 #include "sequencer/sequencer.h"
-#include "tests/engine/textureresource_images.h"
+#include "tests/animation/sheettesting.h"
 #include "tests/support/puppet.h"
 #include "tests/support/testfolder.h"
 #include "tests/ui/uipainttesting.h"
@@ -61,15 +61,9 @@ enum eTrack { eTrackCell = 0, eTrackCollision = 1, eTrackGenerator = 2, eTrackPu
 class AnimToolFixture : public testing_ui::UIPaintFixture {
  protected:
   void SetUp() override {
-    const std::string root = mFolder.path("resources");
-    std::filesystem::create_directories(root + "/intermediate");
-    std::filesystem::create_directories(root + "/native");
-    platform::setResourcesFolderForTesting(root.c_str());
+    const std::string root = testing_sheet::useResourcesFolder(mFolder);
     UIPaintFixture::SetUp();
-    TestFolder::writeFile(root + "/intermediate/sheet.tga",
-                          texture_images::encodeTGA(64, 64,
-                                                    texture_images::Pixels(64 * 64 * 4, 255),
-                                                    0x20));
+    testing_sheet::writeSheet(root);
     testing::internal::CaptureStderr();
     mpResources = ResourceSystem::create();
     mpTexture = mpResources->createResource<TextureResource>("sheet");
