@@ -234,43 +234,11 @@ void paintCulled(sCanvas& canvas, UIPainter* painter) {
   }
 }
 
-// The vertices one paint records, counted from a closed frame.
-template <typename Paint>
-unsigned int countVertices(Paint paint) {
-  RenderSystem* render = RenderSystem::getInstance();
-  render->preprocess();
-  DrawContext* context = render->popContext();
-  {
-    UIPainter painter(context, 0);
-    paint(painter);
-  }
-  render->pushContext(context);
-  render->postprocess();
-  unsigned int vertices = 0;
-  RenderSystem::sCommand** sorted = render->getSortedCommand();
-  for (unsigned int i = 0; sorted[i]->type != RenderSystem::eCommandEnd; ++i) {
-    if (sorted[i]->type != RenderSystem::eCommandDraw) continue;
-    const RenderSystem::sDrawCommand* record =
-        static_cast<const RenderSystem::sDrawCommand*>(sorted[i]);
-    vertices += (record->flags >> RenderSystem::kVertexCountShift) & RenderSystem::kVertexCountMask;
-  }
-  render->executeCommand();
-  return vertices;
-}
-
 template <typename Paint>
 void paintFrames(benchmark::State& state, Paint paint) {
-  state.counters["vertices"] = countVertices(paint);
   RenderSystem* render = RenderSystem::getInstance();
-  for (auto _ : state) {
-    render->preprocess();
-    DrawContext* context = render->popContext();
-    {
-      UIPainter painter(context, 0);
-      paint(painter);
-    }
-    render->pushContext(context);
-  }
+  state.counters["vertices"] = bench::countPaintedVertices(render, paint);
+  for (auto _ : state) bench::recordPaint(render, paint);
   render->postprocess();
   render->executeCommand();
 }
