@@ -1,6 +1,6 @@
-// The overlay fixture over a resources folder of the test's own (its intermediate and native
-// folders made, the files the test writes there), with one job thread, the resource system and
-// the UI system; the teardown traces no resource still alive.
+// Fixtures over a resources folder of the test's own (its intermediate and native folders made,
+// the files the test writes there) with the resource system: on the overlay with one job thread
+// and the UI system, or on the input fixture. Their teardowns trace no resource still alive.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,19 +13,27 @@
 #include "platform/resources.h"
 #include "tests/support/rendertesting.h"
 #include "tests/support/testfolder.h"
+#include "tests/ui/uiinputtesting.h"
 #include "ui/uisystem.h"
 
 namespace testing_editors {
 
-class ResourceUIFixture : public testing_render::OverlayFixture {
+// The resources are read from the folder while it lives.
+class ResourcesFolder {
  protected:
-  ResourceUIFixture() : mRoot(mFolder.path("resources")) {
+  ResourcesFolder() : mRoot(mFolder.path("resources")) {
     std::filesystem::create_directories(mRoot + "/intermediate");
     std::filesystem::create_directories(mRoot + "/native");
     platform::setResourcesFolderForTesting(mRoot.c_str());
   }
-  ~ResourceUIFixture() override { platform::setResourcesFolderForTesting(nullptr); }
+  ~ResourcesFolder() { platform::setResourcesFolderForTesting(nullptr); }
 
+  TestFolder mFolder;
+  std::string mRoot;
+};
+
+class ResourceUIFixture : public testing_render::OverlayFixture, protected ResourcesFolder {
+ protected:
   void SetUp() override {
     OverlayFixture::SetUp();
     testing::internal::CaptureStderr();
@@ -44,11 +52,30 @@ class ResourceUIFixture : public testing_render::OverlayFixture {
     OverlayFixture::TearDown();
   }
 
-  TestFolder mFolder;
-  std::string mRoot;
   JobSystem* mpJobs = nullptr;
   ResourceSystem* mpResources = nullptr;
   UISystem* mpUI = nullptr;
+};
+
+class ResourceInputFixture : public testing_ui::UIInputFixture, protected ResourcesFolder {
+ protected:
+  void SetUp() override {
+    UIInputFixture::SetUp();
+    testing::internal::CaptureStderr();
+    mpResources = ResourceSystem::create();
+    testing::internal::GetCapturedStderr();
+  }
+  void TearDown() override {
+    testing::internal::CaptureStderr();
+    // The windows hold references: they go before the resource system.
+    mpUI->destroy();
+    mpResources->destroy();
+    const std::string trace = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(trace.find("alive"), std::string::npos) << trace;
+    UIInputFixture::TearDown();
+  }
+
+  ResourceSystem* mpResources = nullptr;
 };
 
 }  // namespace testing_editors
