@@ -59,6 +59,15 @@ class TrackPaintTest : public testing_ui::UIRecordFixture {
     mpSequence->release();
     UIRecordFixture::TearDown();
   }
+  // Track "R" of a dial with the lane of its first control, "Speed".
+  void addDialLane() {
+    mpSequence->addTrack(Dial::getStaticTypeInfo(), "R");
+    List<ControlBase> controls;
+    Dial dial;
+    dial.makeControlList(controls);
+    mpSequence->addLane("R", *controls.begin());
+    for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) delete *it;
+  }
   void bind() {
     mpTool->setResource(mpSequence);
     mpTool->setPosition(sPoint(0, 16));
@@ -138,12 +147,7 @@ TEST_F(TrackPaintTest, TheRulerShowsTheNumbersOfItsVisibleFrames) {
 }
 
 TEST_F(TrackPaintTest, KeysFromTheFirstVisibleFrameWithTheSelectedOneGreen) {
-  mpSequence->addTrack(Dial::getStaticTypeInfo(), "R");
-  List<ControlBase> controls;
-  Dial dial;
-  dial.makeControlList(controls);
-  mpSequence->addLane("R", *controls.begin());
-  for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) delete *it;
+  addDialLane();
   for (u32 frame : {99u, 100u, 150u, 450u})
     mpSequence->addKey("R", "Speed", frame, SR::eInterpolateLinear);
   bind();
@@ -166,12 +170,7 @@ TEST_F(TrackPaintTest, KeysFromTheFirstVisibleFrameWithTheSelectedOneGreen) {
 }
 
 TEST_F(TrackPaintTest, TheBandIsBlackAtAlpha64BlendedThenFramed) {
-  mpSequence->addTrack(Dial::getStaticTypeInfo(), "R");
-  List<ControlBase> controls;
-  Dial dial;
-  dial.makeControlList(controls);
-  mpSequence->addLane("R", *controls.begin());
-  for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) delete *it;
+  addDialLane();
   bind();
   SequencerLane* lane = mpSequence->findLane("R", "Speed");
   auto* row = static_cast<ST::LaneSequence*>(
@@ -195,12 +194,7 @@ TEST_F(TrackPaintTest, TheBandIsBlackAtAlpha64BlendedThenFramed) {
 }
 
 TEST_F(TrackPaintTest, AfterBindingNoResourceTheWholeToolPaintsWithoutTheOldRows) {
-  mpSequence->addTrack(Dial::getStaticTypeInfo(), "R");
-  List<ControlBase> controls;
-  Dial dial;
-  dial.makeControlList(controls);
-  mpSequence->addLane("R", *controls.begin());
-  for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) delete *it;
+  addDialLane();
   mpSequence->addKey("R", "Speed", 10, SR::eInterpolateLinear);
   mpSequence->addMarker("M", 10);
   bind();
