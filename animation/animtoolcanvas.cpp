@@ -3,6 +3,7 @@
 #include "animation/animation.h"
 #include "animation/animsequencer.h"
 #include "animation/animtool.h"
+#include "animation/animtoolscroll.h"
 #include "foundation/functor.h"
 #include "sequencer/sequencer.h"
 #include "ui/uimenu.h"
@@ -29,11 +30,6 @@ typedef Functor<AnimationView, void, void> ViewAction;
 int clampPosition(s64 value) {
   return static_cast<int>(std::min<s64>(std::max<s64>(value, AnimationView::kPositionMin),
                                         AnimationView::kPositionMax));
-}
-
-// Scroll positions from wide arithmetic; the bars clamp them to their range.
-int toScroll(s64 value) {
-  return static_cast<int>(std::min<s64>(std::max<s64>(value, INT32_MIN), INT32_MAX));
 }
 
 }  // namespace
@@ -103,11 +99,8 @@ void AnimationView::setZoom(unsigned int zoom) {
   setSize(sSize(side, side));
   mpForm->setClientRegion(sRect(0, 0, static_cast<int>(side), static_cast<int>(side)));
   mpForm->updateClientRegion();
-  const sSize range = mpForm->getScrollBarRange();
-  const s64 rx = range.width / 2;
-  const s64 ry = range.height / 2;
-  mpForm->setScrollBarPosition(sPoint(toScroll((scroll.x + rx) * zoom / previous - rx),
-                                      toScroll((scroll.y + ry) * zoom / previous - ry)));
+  mpForm->setScrollBarPosition(
+      animtool_scroll::rezoomed(scroll, mpForm->getScrollBarRange(), previous, zoom));
   mState = (mState & ~(kZoomMask << kZoomShift)) | (zoom << kZoomShift);
 }
 
@@ -129,9 +122,9 @@ void AnimationView::eventKeyDown(unsigned int keyCode, unsigned int combinationK
     case kKeyHome:
       if (!isDragging()) {
         const sSize range = mpForm->getScrollBarRange();
-        mpForm->setScrollBarPosition(
-            sPoint(toScroll((static_cast<s64>(getSize().width) - range.width) / 2),
-                   toScroll((static_cast<s64>(getSize().height) - range.height) / 2)));
+        mpForm->setScrollBarPosition(sPoint(
+            animtool_scroll::toScroll((static_cast<s64>(getSize().width) - range.width) / 2),
+            animtool_scroll::toScroll((static_cast<s64>(getSize().height) - range.height) / 2)));
       }
       break;
     default:
@@ -150,10 +143,9 @@ void AnimationView::eventKeyDown(unsigned int keyCode, unsigned int combinationK
 
   switch (keyCode) {
     case kKeyF: {
-      const sSize range = mpForm->getScrollBarRange();
-      mpForm->setScrollBarPosition(
-          sPoint(toScroll((static_cast<s64>(position.x) + 512) * z - range.width / 2),
-                 toScroll((static_cast<s64>(position.y) + 512) * z - range.height / 2)));
+      mpForm->setScrollBarPosition(animtool_scroll::centredOn(static_cast<s64>(position.x) + 512,
+                                                              static_cast<s64>(position.y) + 512, z,
+                                                              mpForm->getScrollBarRange()));
       break;
     }
     // Resizing keeps the collision's top-left corner, position - size / 2, where it is.

@@ -4,6 +4,7 @@
 #include "animation/animation.h"
 #include "animation/animsequencer.h"
 #include "animation/animtool.h"
+#include "animation/animtoolscroll.h"
 #include "editors/uiresourcecontrol.h"
 #include "editors/uitextcontrol.h"
 #include "engine/resourceproperty.h"
@@ -35,10 +36,6 @@ const unsigned int kTexcoordMax = 0xFFFF;
 const unsigned int kSizeMax = 0xFFFFFFFFu;
 
 typedef TextureForm::TextureView TextureView;
-
-int toScroll(s64 value) {
-  return static_cast<int>(std::min<s64>(std::max<s64>(value, INT32_MIN), INT32_MAX));
-}
 
 // One step of an arrow key, stopping at 0 and at the maximum instead of wrapping.
 unsigned int stepWithin(unsigned int value, int step, unsigned int maximum) {
@@ -180,11 +177,8 @@ void TextureView::setZoom(unsigned int zoom) {
   setSize(size);
   mpForm->setClientRegion(sRect(mpForm->getClientRegion().getTranslate(), size));
   mpForm->updateClientRegion();
-  const sSize range = mpForm->getScrollBarRange();
-  const s64 rx = range.width / 2;
-  const s64 ry = range.height / 2;
-  mpForm->setScrollBarPosition(sPoint(toScroll((scroll.x + rx) * zoom / previous - rx),
-                                      toScroll((scroll.y + ry) * zoom / previous - ry)));
+  mpForm->setScrollBarPosition(
+      animtool_scroll::rezoomed(scroll, mpForm->getScrollBarRange(), previous, zoom));
   mState = (mState & ~(kZoomMask << kZoomShift)) | (zoom << kZoomShift);
 }
 
@@ -241,10 +235,10 @@ void TextureView::eventKeyDown(unsigned int keyCode, unsigned int combinationKey
       }
       break;
     case kKeyF: {
-      const sSize range = mpForm->getScrollBarRange();
       mpForm->setScrollBarPosition(
-          sPoint(toScroll((static_cast<s64>(uv.x) + size.width / 2) * z - range.width / 2),
-                 toScroll((static_cast<s64>(uv.y) + size.height / 2) * z - range.height / 2)));
+          animtool_scroll::centredOn(static_cast<s64>(uv.x) + size.width / 2,
+                                     static_cast<s64>(uv.y) + size.height / 2, z,
+                                     mpForm->getScrollBarRange()));
       break;
     }
     default:

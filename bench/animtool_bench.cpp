@@ -8,8 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,8 @@
 #include "animation/unitinfowindow.h"
 #include "animation/unitsystem.h"
 #include "bench/benchsupport.h"
+#include "bench/renderbenchsupport.h"
+#include "bench/resourcebenchsupport.h"
 #include "engine/application.h"
 #include "engine/drawcontext.h"
 #include "engine/jobsystem.h"
@@ -31,7 +31,6 @@
 #include "engine/viewsystem.h"
 #include "foundation/autostring.h"
 #include "object/control.h"
-#include "platform/resources.h"
 #include "sequencer/sequencer.h"
 #include "ui/uipainter.h"
 #include "ui/uisystem.h"
@@ -42,13 +41,6 @@ typedef AnimationForm::AnimationView AnimationView;
 
 const unsigned int kTrackNum = 64;
 const unsigned int kZoom = 8;
-
-class BenchApplication : public Application {
- public:
-  explicit BenchApplication(const sInitializer* initializer) : Application(initializer) {}
-  void setup() override {}
-  void update(float) override {}
-};
 
 class Editor : public AnimToolAccess {
  public:
@@ -242,43 +234,11 @@ void paintCulled(sCanvas& canvas, UIPainter* painter) {
   }
 }
 
-// The vertices one paint records, counted from a closed frame.
-template <typename Paint>
-unsigned int countVertices(Paint paint) {
-  RenderSystem* render = RenderSystem::getInstance();
-  render->preprocess();
-  DrawContext* context = render->popContext();
-  {
-    UIPainter painter(context, 0);
-    paint(painter);
-  }
-  render->pushContext(context);
-  render->postprocess();
-  unsigned int vertices = 0;
-  RenderSystem::sCommand** sorted = render->getSortedCommand();
-  for (unsigned int i = 0; sorted[i]->type != RenderSystem::eCommandEnd; ++i) {
-    if (sorted[i]->type != RenderSystem::eCommandDraw) continue;
-    const RenderSystem::sDrawCommand* record =
-        static_cast<const RenderSystem::sDrawCommand*>(sorted[i]);
-    vertices += (record->flags >> RenderSystem::kVertexCountShift) & RenderSystem::kVertexCountMask;
-  }
-  render->executeCommand();
-  return vertices;
-}
-
 template <typename Paint>
 void paintFrames(benchmark::State& state, Paint paint) {
-  state.counters["vertices"] = countVertices(paint);
   RenderSystem* render = RenderSystem::getInstance();
-  for (auto _ : state) {
-    render->preprocess();
-    DrawContext* context = render->popContext();
-    {
-      UIPainter painter(context, 0);
-      paint(painter);
-    }
-    render->pushContext(context);
-  }
+  state.counters["vertices"] = bench::countPaintedVertices(render, paint);
+  for (auto _ : state) bench::recordPaint(render, paint);
   render->postprocess();
   render->executeCommand();
 }
@@ -375,24 +335,10 @@ void printRatios(const bench::Runs& runs) {
 int main(int argc, char** argv) {
   if (!bench::initialize(&argc, argv)) return 1;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  char folder[] = "/tmp/quorvel_animtoolbench_XXXXXX";
-  if (mkdtemp(folder) == nullptr) return 1;
-  const std::string root = folder;
-  std::filesystem::create_directories(root + "/intermediate");
-  std::filesystem::create_directories(root + "/native");
-  {
-    std::string tex = "TEX ";
-    const u32 version = 1;
-    const u16 side = 16;
-    tex.append(reinterpret_cast<const char*>(&version), 4);
-    tex.append(reinterpret_cast<const char*>(&side), 2);
-    tex.append(reinterpret_cast<const char*>(&side), 2);
-    tex.append(16 * 16 * 4, static_cast<char>(255));
-    std::ofstream(root + "/native/bench.tex", std::ios::binary) << tex;
-  }
-  platform::setResourcesFolderForTesting(root.c_str());
+  const std::string root = bench::makeTextureFolder("/tmp/quorvel_animtoolbench_XXXXXX", 16);
+  if (root.empty()) return 1;
   static const Application::sInitializer kInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
-  BenchApplication* application = new BenchApplication(&kInitializer);
+  bench::BenchApplication* application = new bench::BenchApplication(&kInitializer);
   MemoryManager* memory = MemoryManager::getInstance();
   AutoString::setAllocator(memory->createAllocator(16777216, "String"));
   application->setTempAllocator(memory->createAllocator(16777216, "Temp"));
@@ -420,8 +366,7 @@ int main(int argc, char** argv) {
   render->destroy();
   JobSystem::getInstance()->destroy();
   delete application;
-  std::filesystem::remove_all(root);
-  platform::setResourcesFolderForTesting(nullptr);
+  bench::removeTextureFolder(root);
   benchmark::Shutdown();
   return 0;
 }

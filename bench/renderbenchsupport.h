@@ -7,12 +7,14 @@
 
 #include "bench/benchsupport.h"
 #include "engine/application.h"
+#include "engine/drawcontext.h"
 #include "engine/jobsystem.h"
 #include "engine/memorymanager.h"
 #include "engine/rendersystem.h"
 #include "engine/toolsystem.h"
 #include "engine/viewsystem.h"
 #include "foundation/autostring.h"
+#include "ui/uipainter.h"
 #include "ui/uisystem.h"
 
 namespace bench {
@@ -23,6 +25,35 @@ class BenchApplication : public Application {
   void setup() override {}
   void update(float) override {}
 };
+
+// Starts a frame and records one paint into a context of it; the frame stays open.
+template <typename Paint>
+inline void recordPaint(RenderSystem* render, const Paint& paint) {
+  render->preprocess();
+  DrawContext* context = render->popContext();
+  {
+    UIPainter painter(context, 0);
+    paint(painter);
+  }
+  render->pushContext(context);
+}
+
+// The vertices one paint records, counted from its closed frame, which is then replayed.
+template <typename Paint>
+inline unsigned int countPaintedVertices(RenderSystem* render, const Paint& paint) {
+  recordPaint(render, paint);
+  render->postprocess();
+  unsigned int vertices = 0;
+  RenderSystem::sCommand** sorted = render->getSortedCommand();
+  for (unsigned int i = 0; sorted[i]->type != RenderSystem::eCommandEnd; ++i) {
+    if (sorted[i]->type != RenderSystem::eCommandDraw) continue;
+    const RenderSystem::sDrawCommand* record =
+        static_cast<const RenderSystem::sDrawCommand*>(sorted[i]);
+    vertices += (record->flags >> RenderSystem::kVertexCountShift) & RenderSystem::kVertexCountMask;
+  }
+  render->executeCommand();
+  return vertices;
+}
 
 // Runs the chosen benchmarks between the set-up and the teardown of those systems, in the
 // program's order. withUI: a job system of one thread and the UI system live for the whole run.

@@ -86,18 +86,23 @@ void BM_Update_ResourceInfoWindow(benchmark::State& state) {
   delete window;
 }
 
+// The peer's rows: the three column values of every resource.
+std::vector<sRecord> peerRecords(ResourceSystem* resources) {
+  std::vector<sRecord> records;
+  records.reserve(resources->getResourceNum());
+  resources->walkResources([&](ResourceBase* resource) {
+    records.push_back({resource->getTypeInfo()->getName(),
+                       static_cast<unsigned int>(resource->getRef()), resource->getPath().c_str()});
+  });
+  return records;
+}
+
 void BM_Update_StdVector(benchmark::State& state) {
   gResources->resize(static_cast<unsigned int>(state.range(0)));
   ResourceSystem* resources = ResourceSystem::getInstance();
   std::size_t rows = 0;
   for (auto _ : state) {
-    std::vector<sRecord> records;
-    records.reserve(resources->getResourceNum());
-    resources->walkResources([&](ResourceBase* resource) {
-      records.push_back({resource->getTypeInfo()->getName(),
-                         static_cast<unsigned int>(resource->getRef()),
-                         resource->getPath().c_str()});
-    });
+    const std::vector<sRecord> records = peerRecords(resources);
     benchmark::DoNotOptimize(records.data());
     rows = records.size();
   }
@@ -141,13 +146,7 @@ void BM_Changing_StdVector(benchmark::State& state) {
   Toggle toggle;
   for (auto _ : state) {
     toggle.flip();
-    std::vector<sRecord> records;
-    records.reserve(resources->getResourceNum());
-    resources->walkResources([&](ResourceBase* resource) {
-      records.push_back({resource->getTypeInfo()->getName(),
-                         static_cast<unsigned int>(resource->getRef()),
-                         resource->getPath().c_str()});
-    });
+    const std::vector<sRecord> records = peerRecords(resources);
     benchmark::DoNotOptimize(records.data());
   }
 }

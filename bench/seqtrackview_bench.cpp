@@ -155,32 +155,9 @@ template <typename Paint>
 void paintFrames(benchmark::State& state, Paint paint, double* vertices) {
   if (gpFixture == nullptr) gpFixture = new sViewFixture;
   RenderSystem* render = RenderSystem::getInstance();
-  for (auto _ : state) {
-    render->preprocess();
-    DrawContext* context = render->popContext();
-    {
-      UIPainter painter(context, 0);
-      paint(painter);
-    }
-    render->pushContext(context);
-  }
+  for (auto _ : state) bench::recordPaint(render, paint);
   // Vertices of one frame, from its closed records.
-  render->preprocess();
-  DrawContext* context = render->popContext();
-  {
-    UIPainter painter(context, 0);
-    paint(painter);
-  }
-  render->pushContext(context);
-  render->postprocess();
-  double count = 0;
-  RenderSystem::sCommand** sorted = render->getSortedCommand();
-  for (unsigned int i = 0; sorted[i]->type != RenderSystem::eCommandEnd; ++i) {
-    if (sorted[i]->type != RenderSystem::eCommandDraw) continue;
-    const auto* record = static_cast<const RenderSystem::sDrawCommand*>(sorted[i]);
-    count += (record->flags >> RenderSystem::kVertexCountShift) & RenderSystem::kVertexCountMask;
-  }
-  render->executeCommand();
+  const double count = bench::countPaintedVertices(render, paint);
   *vertices = count;
   state.counters["vertices"] = count;
   state.counters["rows"] = static_cast<double>(gpFixture->shown.size());

@@ -72,15 +72,7 @@ struct sListFixture {
 template <typename Paint>
 void paintFrames(benchmark::State& state, Paint paint) {
   RenderSystem* render = RenderSystem::getInstance();
-  for (auto _ : state) {
-    render->preprocess();
-    DrawContext* context = render->popContext();
-    {
-      UIPainter painter(context, 0);
-      paint(painter);
-    }
-    render->pushContext(context);
-  }
+  for (auto _ : state) bench::recordPaint(render, paint);
   state.counters["cells/s"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kVisibleRows * kColumnNum,
                          benchmark::Counter::kIsRate);

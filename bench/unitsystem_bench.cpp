@@ -6,8 +6,6 @@
 // unit system's time as a ratio to each peer's.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +21,8 @@
 #include "animation/unitbase.h"
 #include "animation/unitsystem.h"
 #include "bench/benchsupport.h"
+#include "bench/renderbenchsupport.h"
+#include "bench/resourcebenchsupport.h"
 #include "engine/application.h"
 #include "engine/drawcontext.h"
 #include "engine/jobsystem.h"
@@ -34,7 +34,6 @@
 #include "foundation/list.h"
 #include "object/control.h"
 #include "object/workmemory.h"
-#include "platform/resources.h"
 
 namespace {
 
@@ -43,13 +42,6 @@ const unsigned int kMaxThreads = 16;
 const unsigned int kGameView = 1;
 // Two cells move between their keys over this many frames, then start again.
 const float kKeySpan = 120.0f;
-
-class BenchApplication : public Application {
- public:
-  explicit BenchApplication(const sInitializer* initializer) : Application(initializer) {}
-  void setup() override {}
-  void update(float) override {}
-};
 
 // The animations of the units: two cells keyed LINEAR from one place to another over the
 // span, one of them also with a 16-particle generator, drawn with one small texture.
@@ -232,28 +224,14 @@ int main(int argc, char** argv) {
   // The draw contexts need the application's window and its OpenGL context.
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   // One 8 x 8 texture for every animation, in a resource folder of the run's own.
-  char folder[] = "/tmp/quorvel_unitbench_XXXXXX";
-  if (mkdtemp(folder) == nullptr) return 1;
-  const std::string root = folder;
-  std::filesystem::create_directories(root + "/intermediate");
-  std::filesystem::create_directories(root + "/native");
-  {
-    std::string tex = "TEX ";
-    const u32 version = 1;
-    const u16 side = 8;
-    tex.append(reinterpret_cast<const char*>(&version), 4);
-    tex.append(reinterpret_cast<const char*>(&side), 2);
-    tex.append(reinterpret_cast<const char*>(&side), 2);
-    tex.append(8 * 8 * 4, static_cast<char>(255));
-    std::ofstream(root + "/native/bench.tex", std::ios::binary) << tex;
-  }
-  platform::setResourcesFolderForTesting(root.c_str());
+  const std::string root = bench::makeTextureFolder("/tmp/quorvel_unitbench_XXXXXX", 8);
+  if (root.empty()) return 1;
   // Resource paths and loads take their memory here, as the program's allocators would give.
   AutoString::setAllocator(new GPAllocator(2u << 20, "String", nullptr, 32, true));
   GPAllocator* temp = new GPAllocator(16u << 20, "Temp", nullptr, 32, true);
   WorkMemory::setAllocator(temp);
   static const Application::sInitializer kInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
-  BenchApplication* application = new BenchApplication(&kInitializer);
+  bench::BenchApplication* application = new bench::BenchApplication(&kInitializer);
   JobSystem::create(65536, kMaxThreads);
   RenderSystem* render = RenderSystem::create();
   ResourceSystem* resources = ResourceSystem::create();
@@ -288,7 +266,7 @@ int main(int argc, char** argv) {
   WorkMemory::setAllocator(nullptr);
   delete temp;
   AutoString::deleteAllocator();
-  std::filesystem::remove_all(root);
+  bench::removeTextureFolder(root);
   benchmark::Shutdown();
   return 0;
 }

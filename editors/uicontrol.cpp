@@ -104,6 +104,19 @@ void UIControlArray::createArray() {
   for (unsigned int i = 0; i < count; ++i) mpForm->addClient(makeElementEditor(i, readOnly));
 }
 
+sSize fitGroupForm(UIForm* form, sSize size) {
+  form->setPosition(sPoint(8, 16));
+  form->setSize(sSize(size.width - 16, size.height - 24));
+  const sSize formSize = form->getSize();
+  form->setClientRegion(sRect(0, 0, formSize.width, formSize.height));
+  form->update(0.0f);
+  sRect r = form->getClientExistRegion();
+  r.right = formSize.width;
+  form->setSize(sSize(r.right - r.left, r.bottom - r.top));
+  form->setClientRegion(r);
+  return sSize(size.width, (r.bottom - r.top) + 24);
+}
+
 void UIControlArray::eventSize() {
   unsigned int count = mpProperty->getCount();
   if (count < 1) count = 1;
@@ -114,18 +127,8 @@ void UIControlArray::eventSize() {
     add(mpForm);
     createArray();
   }
-  const sSize size = getSize();
-  mpForm->setPosition(sPoint(8, 16));
-  mpForm->setSize(sSize(size.width - 16, size.height - 24));
-  const sSize formSize = mpForm->getSize();
-  mpForm->setClientRegion(sRect(0, 0, formSize.width, formSize.height));
-  mpForm->update(0.0f);
-  sRect r = mpForm->getClientExistRegion();
-  r.right = formSize.width;
-  mpForm->setSize(sSize(r.right - r.left, r.bottom - r.top));
-  mpForm->setClientRegion(r);
   // Inside the size event setSize only stores the size.
-  setSize(sSize(size.width, (r.bottom - r.top) + 24));
+  setSize(fitGroupForm(mpForm, getSize()));
   UIBase::eventSize();
 }
 

@@ -38,6 +38,10 @@ class UIControl : public UIBase {
   bool mEditing;
 };
 
+// Lays the form out inside a framed group of that size (8 pixels at the sides, the label above,
+// 8 below) and fits it to its clients; the group's size that holds them.
+sSize fitGroupForm(UIForm* form, sSize size);
+
 // One editor per element of the property, as the clients of a form in flow layout.
 class UIControlArray : public UIBase {
  public:

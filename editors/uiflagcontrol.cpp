@@ -117,18 +117,8 @@ void UIFlagGroupControl::setNumeric(unsigned int value) {
 }
 
 void UIFlagGroupControl::eventSize() {
-  const sSize size = getSize();
-  mpForm->setPosition(sPoint(8, 16));
-  mpForm->setSize(sSize(size.width - 16, size.height - 24));
-  const sSize formSize = mpForm->getSize();
-  mpForm->setClientRegion(sRect(0, 0, formSize.width, formSize.height));
-  mpForm->update(0.0f);
-  sRect r = mpForm->getClientExistRegion();
-  r.right = formSize.width;
-  mpForm->setSize(sSize(r.right - r.left, r.bottom - r.top));
-  mpForm->setClientRegion(r);
   // Inside the size event setSize only stores the size.
-  setSize(sSize(size.width, (r.bottom - r.top) + 24));
+  setSize(fitGroupForm(mpForm, getSize()));
   UIBase::eventSize();
 }
 

@@ -47,6 +47,19 @@ void addSeparator(UIMenu* menu) {
   menu->addItem(nullptr, nullptr, nullptr, UIMenu::eItemAttributeSeparator);
 }
 
+// "<prefix><n>" for the first n from the counter on that is not taken; the counter goes past it.
+template <typename Taken>
+AutoString newName(const char* prefix, u32& counter, Taken taken) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%s%d", prefix, static_cast<int>(counter));
+  while (taken(AutoString(name))) {
+    ++counter;
+    std::snprintf(name, sizeof name, "%s%d", prefix, static_cast<int>(counter));
+  }
+  ++counter;
+  return AutoString(name);
+}
+
 // The value of a property at index 0 into the key, when the key holds that type.
 template <typename T>
 void readValue(PropertyBase* property, SequencerKey* key) {
@@ -512,26 +525,15 @@ void SequencerTool::followPlayerBuild() {
 
 AutoString SequencerTool::getNewTrackName() {
   if (mpResource == nullptr) return AutoString();
-  char name[32];
-  std::snprintf(name, sizeof name, "Track%d", static_cast<int>(mTrackNameCount));
-  while (mpResource->findTrack(AutoString(name)) != nullptr) {
-    ++mTrackNameCount;
-    std::snprintf(name, sizeof name, "Track%d", static_cast<int>(mTrackNameCount));
-  }
-  ++mTrackNameCount;
-  return AutoString(name);
+  return newName("Track", mTrackNameCount,
+                 [this](const AutoString& name) { return mpResource->findTrack(name) != nullptr; });
 }
 
 AutoString SequencerTool::getNewMarkerName() {
   if (mpResource == nullptr) return AutoString();
-  char name[32];
-  std::snprintf(name, sizeof name, "Marker%d", static_cast<int>(mMarkerNameCount));
-  while (mpResource->findMarker(AutoString(name)) != nullptr) {
-    ++mMarkerNameCount;
-    std::snprintf(name, sizeof name, "Marker%d", static_cast<int>(mMarkerNameCount));
-  }
-  ++mMarkerNameCount;
-  return AutoString(name);
+  return newName("Marker", mMarkerNameCount, [this](const AutoString& name) {
+    return mpResource->findMarker(name) != nullptr;
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -573,15 +575,17 @@ void SequencerTool::notifySelectObject(UIDialog* dialog) {
       !type->isDerivedFrom(getRootTypeInfo())) {
     return;
   }
-  const AutoString name = getNewTrackName();
-  mpResource->addTrack(type, name);
-  if (SequencerTrack* track = mpResource->findTrack(name)) mpTrackForm->addTrack(track);
+  addNamedTrack(type);
 }
 
 void SequencerTool::eventAddSequencerTrack() {
   if (mpResource == nullptr) return;
+  addNamedTrack(getSequencerTypeInfo());
+}
+
+void SequencerTool::addNamedTrack(const TypeInfo* type) {
   const AutoString name = getNewTrackName();
-  mpResource->addTrack(getSequencerTypeInfo(), name);
+  mpResource->addTrack(type, name);
   if (SequencerTrack* track = mpResource->findTrack(name)) mpTrackForm->addTrack(track);
 }
 
@@ -711,13 +715,17 @@ void SequencerTool::moveSelectKey(unsigned int frame) {
                       mpSelectKey->getFrame(), frame);
 }
 
-void SequencerTool::copySelectKeyInterpolateTypeToNative() {
+void* SequencerTool::findSelectNativeKey() const {
   if (mpResource == nullptr || mpSelectTrack == nullptr || mpSelectLane == nullptr ||
       mpSelectKey == nullptr) {
-    return;
+    return nullptr;
   }
-  void* native = mpResource->findNativeKey(mpSelectTrack->track_name, mpSelectLane->control_name,
-                                           mpSelectKey->getFrame());
+  return mpResource->findNativeKey(mpSelectTrack->track_name, mpSelectLane->control_name,
+                                   mpSelectKey->getFrame());
+}
+
+void SequencerTool::copySelectKeyInterpolateTypeToNative() {
+  void* native = findSelectNativeKey();
   if (native == nullptr) return;
   const u32 header = SR::readWord(native);
   SR::writeWord(native, (header & ~0xF000u) | ((mpSelectKey->getInterpolateType() & 0xFu) << 12));
@@ -725,12 +733,7 @@ void SequencerTool::copySelectKeyInterpolateTypeToNative() {
 }
 
 void SequencerTool::copySelectKeyParameterToNative() {
-  if (mpResource == nullptr || mpSelectTrack == nullptr || mpSelectLane == nullptr ||
-      mpSelectKey == nullptr) {
-    return;
-  }
-  void* native = mpResource->findNativeKey(mpSelectTrack->track_name, mpSelectLane->control_name,
-                                           mpSelectKey->getFrame());
+  void* native = findSelectNativeKey();
   if (native == nullptr) return;
   mpResource->copyKeyParameter(native, mpSelectKey, mpSelectLane->key_type);
   mpResource->setModify();

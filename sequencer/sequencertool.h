@@ -166,6 +166,10 @@ class SequencerTool : public ToolBase {
   // Adds a lane for the descriptor unless the track has one of its name; false when not added.
   void addLaneFor(SequencerTrack* track, ControlBase* control);
   void addKeyAt(SequencerTrack* track, SequencerLane* lane, unsigned int frame, bool select);
+  // A track of the class under a new name, with its row in the track form.
+  void addNamedTrack(const TypeInfo* type);
+  // The native record of the selected key; null without a whole selection or record.
+  void* findSelectNativeKey() const;
 
  private:
   SequencerResourceIntermediate* mpResource;

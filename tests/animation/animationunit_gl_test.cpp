@@ -13,7 +13,7 @@
 #include "engine/textureresource.h"
 #include "object/stream.h"
 #include "platform/resources.h"
-#include "tests/engine/textureresource_images.h"
+#include "tests/animation/sheettesting.h"
 #include "tests/support/filetesting.h"
 #include "tests/support/rendertesting.h"
 #include "tests/support/testfolder.h"
@@ -26,16 +26,9 @@ typedef RenderSystem::sGLTexturedVertex GLTexturedVertex;
 class DrawnAnimationUnits : public testing_render::RenderFixture {
  protected:
   void SetUp() override {
-    const std::string root = mFolder.path("resources");
-    std::filesystem::create_directories(root + "/intermediate");
-    std::filesystem::create_directories(root + "/native");
-    // The application takes the root when it starts.
-    platform::setResourcesFolderForTesting(root.c_str());
+    const std::string root = testing_sheet::useResourcesFolder(mFolder);
     RenderFixture::SetUp();
-    TestFolder::writeFile(root + "/intermediate/sheet.tga",
-                          texture_images::encodeTGA(64, 64,
-                                                    texture_images::Pixels(64 * 64 * 4, 255),
-                                                    0x20));
+    testing_sheet::writeSheet(root);
     mpSystem = ResourceSystem::create();
     mpTexture = mpSystem->createResource<TextureResource>("sheet");
     mpAnimation = new AnimResource;

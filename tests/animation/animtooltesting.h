@@ -18,7 +18,7 @@
 #include "object/control.h"
 #include "platform/resources.h"
 #include "sequencer/sequencer.h"
-#include "tests/engine/textureresource_images.h"
+#include "tests/animation/sheettesting.h"
 #include "tests/support/puppet.h"
 #include "tests/support/testfolder.h"
 #include "tests/ui/uipainttesting.h"
@@ -61,15 +61,9 @@ enum eTrack { eTrackCell = 0, eTrackCollision = 1, eTrackGenerator = 2, eTrackPu
 class AnimToolFixture : public testing_ui::UIPaintFixture {
  protected:
   void SetUp() override {
-    const std::string root = mFolder.path("resources");
-    std::filesystem::create_directories(root + "/intermediate");
-    std::filesystem::create_directories(root + "/native");
-    platform::setResourcesFolderForTesting(root.c_str());
+    const std::string root = testing_sheet::useResourcesFolder(mFolder);
     UIPaintFixture::SetUp();
-    TestFolder::writeFile(root + "/intermediate/sheet.tga",
-                          texture_images::encodeTGA(64, 64,
-                                                    texture_images::Pixels(64 * 64 * 4, 255),
-                                                    0x20));
+    testing_sheet::writeSheet(root);
     testing::internal::CaptureStderr();
     mpResources = ResourceSystem::create();
     mpTexture = mpResources->createResource<TextureResource>("sheet");
@@ -126,49 +120,11 @@ class AnimToolFixture : public testing_ui::UIPaintFixture {
   // The element painted with a UI painter whose origin is the window's (0, 0); the frame is
   // closed and its vertices read back.
   std::vector<sRecorded> paint(UIBase* element) {
-    DrawContext* context = mpRender->popContext();
-    {
-      UIPainter painter(context, 1);
-      painter.setRegion(sRect(0, 0, 1024, 768), sPoint(0, 0));
-      element->eventPaint(&painter);
-    }
-    mpRender->pushContext(context);
+    testing_ui::paintAlone(mpRender, *element);
     endFrame();
     std::vector<sRecorded> out;
-    for (const RenderSystem::sDrawCommand* record : drawRecords()) {
-      const bool textured = (record->flags >> RenderSystem::kTexturedShift) & 1u;
-      const unsigned int primitive =
-          (record->flags >> RenderSystem::kPrimitiveShift) & RenderSystem::kPrimitiveMask;
-      for (unsigned int i = 0; i < testing_render::vertexNum(record); ++i) {
-        sRecorded v = {};
-        if (textured) {
-          const RenderSystem::sGLTexturedVertex& g =
-              static_cast<const RenderSystem::sGLTexturedVertex*>(record->vertices)[i];
-          v = {static_cast<int>(std::floor(g.x)),
-               static_cast<int>(std::floor(g.y)),
-               sColor{g.color[0], g.color[1], g.color[2], g.color[3]},
-               true,
-               g.s,
-               g.t,
-               primitive,
-               0};
-        } else {
-          const RenderSystem::sGLVertex& g =
-              static_cast<const RenderSystem::sGLVertex*>(record->vertices)[i];
-          // Lines are replayed through pixel centres: floor gives back the integer points.
-          v = {static_cast<int>(std::floor(g.x)),
-               static_cast<int>(std::floor(g.y)),
-               sColor{g.color[0], g.color[1], g.color[2], g.color[3]},
-               false,
-               0,
-               0,
-               primitive,
-               0};
-        }
-        v.blend = record->flags & RenderSystem::kBlendModeMask;
-        out.push_back(v);
-      }
-    }
+    for (const testing_ui::sRecordedVertex& v : testing_ui::recordedVertices(drawRecords()))
+      out.push_back({v.x, v.y, v.color, v.textured, v.s, v.t, v.primitive, v.blend});
     return out;
   }
 

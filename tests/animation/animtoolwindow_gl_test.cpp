@@ -18,7 +18,7 @@
 #include "engine/viewsystem.h"
 #include "platform/resources.h"
 #include "sequencer/sequencertrack.h"
-#include "tests/engine/textureresource_images.h"
+#include "tests/animation/sheettesting.h"
 #include "tests/support/testfolder.h"
 #include "tests/ui/uiinputtesting.h"
 #include "ui/uisplitter.h"
@@ -35,15 +35,9 @@ std::string show(sTexcoord t) { return std::to_string(t.x) + "," + std::to_strin
 class AnimationTool : public testing_ui::UIInputFixture {
  protected:
   void SetUp() override {
-    const std::string root = mFolder.path("resources");
-    std::filesystem::create_directories(root + "/intermediate");
-    std::filesystem::create_directories(root + "/native");
-    platform::setResourcesFolderForTesting(root.c_str());
+    const std::string root = testing_sheet::useResourcesFolder(mFolder);
     UIInputFixture::SetUp();
-    TestFolder::writeFile(root + "/intermediate/sheet.tga",
-                          texture_images::encodeTGA(64, 64,
-                                                    texture_images::Pixels(64 * 64 * 4, 255),
-                                                    0x20));
+    testing_sheet::writeSheet(root);
     testing::internal::CaptureStderr();
     mpApplication->setTempAllocator(
         MemoryManager::getInstance()->createAllocator(16777216, "Temp"));

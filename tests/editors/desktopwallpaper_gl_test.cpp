@@ -13,7 +13,7 @@
 #include "engine/textureresource.h"
 #include "foundation/utils.h"
 #include "platform/resources.h"
-#include "tests/support/rendertesting.h"
+#include "tests/editors/resourceuitesting.h"
 #include "tests/support/testfolder.h"
 #include "ui/uidesktop.h"
 #include "ui/uifiledialog.h"
@@ -34,12 +34,9 @@ std::string texFile(std::initializer_list<unsigned char> texels, unsigned int wi
   return out;
 }
 
-class WallpaperTest : public testing_render::OverlayFixture {
+class WallpaperTest : public testing_editors::ResourceUIFixture {
  protected:
   WallpaperTest() {
-    mRoot = mFolder.path("resources");
-    std::filesystem::create_directories(mRoot + "/intermediate");
-    std::filesystem::create_directories(mRoot + "/native");
     // Red on the left, blue on the right; all green.
     TestFolder::writeFile(mRoot + "/native/halves.tex",
                           texFile({255, 0, 0, 255, 0, 0, 255, 255}, 2));
@@ -47,26 +44,6 @@ class WallpaperTest : public testing_render::OverlayFixture {
     std::filesystem::copy_file(std::string(QUORVEL_SOURCE_DIR) +
                                    "/resources/intermediate/palette.bmp",
                                mRoot + "/intermediate/palette.bmp");
-    platform::setResourcesFolderForTesting(mRoot.c_str());
-  }
-  ~WallpaperTest() override { platform::setResourcesFolderForTesting(nullptr); }
-
-  void SetUp() override {
-    OverlayFixture::SetUp();
-    testing::internal::CaptureStderr();
-    mpJobs = JobSystem::create(65536, 1);
-    mpResources = ResourceSystem::create();
-    mpUI = UISystem::create();
-    testing::internal::GetCapturedStderr();
-  }
-  void TearDown() override {
-    testing::internal::CaptureStderr();
-    mpUI->destroy();
-    mpJobs->destroy();
-    mpResources->destroy();
-    mTearDownTrace = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(mTearDownTrace.find("alive"), std::string::npos) << mTearDownTrace;
-    OverlayFixture::TearDown();
   }
 
   // One frame of the UI, replayed; the next frame's recording starts first when none is open.
@@ -111,13 +88,6 @@ class WallpaperTest : public testing_render::OverlayFixture {
     choose(dialog, name);
   }
   TextureResource* wallpaper() const { return mpUI->getDesktop()->getWallpaper(); }
-
-  TestFolder mFolder;
-  std::string mRoot;
-  JobSystem* mpJobs = nullptr;
-  ResourceSystem* mpResources = nullptr;
-  UISystem* mpUI = nullptr;
-  std::string mTearDownTrace;
 };
 
 TEST_F(WallpaperTest, TheDialogOffersTheThreeTextureKinds) {

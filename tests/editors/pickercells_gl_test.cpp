@@ -15,7 +15,7 @@
 #include "object/property.h"
 #include "object/propertylist.h"
 #include "platform/gl.h"
-#include "tests/support/rendertesting.h"
+#include "tests/ui/uipainttesting.h"
 #include "ui/uilist.h"
 #include "ui/uipainter.h"
 #include "ui/uisystem.h"
@@ -51,23 +51,8 @@ class Opener {
   void closed(UIDialog*) {}
 };
 
-class PickerCellsTest : public testing_render::OverlayFixture {
+class PickerCellsTest : public testing_ui::UIPaintFixture {
  protected:
-  void SetUp() override {
-    OverlayFixture::SetUp();
-    testing::internal::CaptureStderr();
-    mpJobs = JobSystem::create(65536, 1);
-    mpUI = UISystem::create();
-    testing::internal::GetCapturedStderr();
-  }
-  void TearDown() override {
-    testing::internal::CaptureStderr();
-    mpUI->destroy();
-    mpJobs->destroy();
-    testing::internal::GetCapturedStderr();
-    OverlayFixture::TearDown();
-  }
-
   // The list painted alone at (0, 0), and the pixels of its rectangle.
   std::vector<unsigned char> paint(UIList* list) {
     if (!mInFrame) beginFrame();
@@ -114,8 +99,6 @@ class PickerCellsTest : public testing_render::OverlayFixture {
     return false;
   }
 
-  JobSystem* mpJobs = nullptr;
-  UISystem* mpUI = nullptr;
   Opener mOpener;
 };
 

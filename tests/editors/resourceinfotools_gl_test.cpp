@@ -16,7 +16,7 @@
 #include "object/propertylist.h"
 #include "object/stream.h"
 #include "platform/resources.h"
-#include "tests/support/rendertesting.h"
+#include "tests/editors/resourceuitesting.h"
 #include "tests/support/testfolder.h"
 #include "ui/uifiledialog.h"
 #include "ui/uisystem.h"
@@ -52,34 +52,9 @@ class XmlSketchResource : public ResourceBase {
 
 namespace {
 
-class ResourceToolsTest : public testing_render::OverlayFixture {
+class ResourceToolsTest : public testing_editors::ResourceUIFixture {
  protected:
-  ResourceToolsTest() {
-    mRoot = mFolder.path("resources");
-    std::filesystem::create_directories(mRoot + "/intermediate");
-    std::filesystem::create_directories(mRoot + "/native");
-    TestFolder::writeFile(mRoot + "/intermediate/tune.tune.txt", "42\n");
-    platform::setResourcesFolderForTesting(mRoot.c_str());
-  }
-  ~ResourceToolsTest() override { platform::setResourcesFolderForTesting(nullptr); }
-
-  void SetUp() override {
-    OverlayFixture::SetUp();
-    testing::internal::CaptureStderr();
-    mpJobs = JobSystem::create(65536, 1);
-    mpResources = ResourceSystem::create();
-    mpUI = UISystem::create();
-    testing::internal::GetCapturedStderr();
-  }
-  void TearDown() override {
-    testing::internal::CaptureStderr();
-    mpUI->destroy();
-    mpJobs->destroy();
-    mpResources->destroy();
-    const std::string trace = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(trace.find("alive"), std::string::npos) << trace;
-    OverlayFixture::TearDown();
-  }
+  ResourceToolsTest() { TestFolder::writeFile(mRoot + "/intermediate/tune.tune.txt", "42\n"); }
 
   // The UI's phases; nothing is drawn.
   void frame() {
@@ -106,12 +81,6 @@ class ResourceToolsTest : public testing_render::OverlayFixture {
     char buffer[PropertyBase::StringBufferSize];
     return window->getList()->getRow(row)->find("RefCtr", ePropertyU32)->getString(buffer, ~0u);
   }
-
-  TestFolder mFolder;
-  std::string mRoot;
-  JobSystem* mpJobs = nullptr;
-  ResourceSystem* mpResources = nullptr;
-  UISystem* mpUI = nullptr;
 };
 
 TEST_F(ResourceToolsTest, ADecidedRowOpensItsResourceInOneToolOnly) {

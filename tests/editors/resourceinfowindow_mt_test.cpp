@@ -13,6 +13,7 @@
 #include "engine/resourcesystem.h"
 #include "object/propertylist.h"
 #include "platform/resources.h"
+#include "tests/editors/resourceuitesting.h"
 #include "tests/support/resourcetesting.h"
 #include "tests/ui/uiinputtesting.h"
 
@@ -58,32 +59,9 @@ class ChurnWindow : public UIWindow {
   bool mRunning = true;
 };
 
-class ResourceManagerThreadsTest : public UIInputFixture {
+class ResourceManagerThreadsTest : public testing_editors::ResourceInputFixture {
  protected:
-  ResourceManagerThreadsTest() {
-    mRoot = mFolder.path("resources");
-    std::filesystem::create_directories(mRoot + "/intermediate");
-    std::filesystem::create_directories(mRoot + "/native");
-    platform::setResourcesFolderForTesting(mRoot.c_str());
-  }
-  ~ResourceManagerThreadsTest() override { platform::setResourcesFolderForTesting(nullptr); }
-
   unsigned int jobThreads() const override { return 4; }
-
-  void SetUp() override {
-    UIInputFixture::SetUp();
-    testing::internal::CaptureStderr();
-    mpResources = ResourceSystem::create();
-    testing::internal::GetCapturedStderr();
-  }
-  void TearDown() override {
-    testing::internal::CaptureStderr();
-    mpUI->destroy();
-    mpResources->destroy();
-    const std::string trace = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(trace.find("alive"), std::string::npos) << trace;
-    UIInputFixture::TearDown();
-  }
 
   static std::vector<std::string> shownPaths(ResourceInfoWindow* window) {
     std::vector<std::string> paths;
@@ -100,10 +78,6 @@ class ResourceManagerThreadsTest : public UIInputFixture {
         [&](ResourceBase* resource) { paths.push_back(resource->getPath().c_str()); });
     return paths;
   }
-
-  TestFolder mFolder;
-  std::string mRoot;
-  ResourceSystem* mpResources = nullptr;
 };
 
 TEST_F(ResourceManagerThreadsTest, RowsStaySoundWhileAnotherJobMakesAndDropsResources) {

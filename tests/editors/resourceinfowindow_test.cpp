@@ -17,6 +17,7 @@
 #include "engine/resourcesystem.h"
 #include "object/propertylist.h"
 #include "platform/resources.h"
+#include "tests/editors/resourceuitesting.h"
 #include "tests/support/resourcetesting.h"
 #include "tests/ui/uiinputtesting.h"
 #include "ui/uifiledialog.h"
@@ -34,31 +35,11 @@ namespace {
 
 using namespace testing_ui;
 
-class ResourceManagerTest : public UIInputFixture {
+class ResourceManagerTest : public testing_editors::ResourceInputFixture {
  protected:
-  ResourceManagerTest() {
-    mRoot = mFolder.path("resources");
-    std::filesystem::create_directories(mRoot + "/intermediate");
-    std::filesystem::create_directories(mRoot + "/native");
-    platform::setResourcesFolderForTesting(mRoot.c_str());
-  }
-  ~ResourceManagerTest() override { platform::setResourcesFolderForTesting(nullptr); }
-
-  void SetUp() override {
-    UIInputFixture::SetUp();
-    testing::internal::CaptureStderr();
-    mpResources = ResourceSystem::create();
-    testing::internal::GetCapturedStderr();
-  }
   void TearDown() override {
     for (ResourceBase* resource : mHeld) resource->release();
-    testing::internal::CaptureStderr();
-    // The windows hold references: they go before the resource system.
-    mpUI->destroy();
-    mpResources->destroy();
-    const std::string trace = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(trace.find("alive"), std::string::npos) << trace;
-    UIInputFixture::TearDown();
+    ResourceInputFixture::TearDown();
   }
 
   ResourceInfoWindow* openManager() {
@@ -119,9 +100,6 @@ class ResourceManagerTest : public UIInputFixture {
     return window->getNumberField()->getProperty()->getString(buffer, ~0u);
   }
 
-  TestFolder mFolder;
-  std::string mRoot;
-  ResourceSystem* mpResources = nullptr;
   std::vector<ResourceBase*> mHeld;
 };
 

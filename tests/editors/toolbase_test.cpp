@@ -16,6 +16,7 @@
 #include "platform/eventloop.h"
 #include "platform/filesystem.h"
 #include "platform/resources.h"
+#include "tests/editors/editortyping.h"
 #include "tests/support/resourcetesting.h"
 #include "tests/support/testfolder.h"
 #include "tests/ui/uiinputtesting.h"
@@ -139,13 +140,7 @@ class ToolBaseTest : public UIInputFixture {
   void okWith(UIFileDialog* dialog, const char* name) {
     UITextControl* field = static_cast<UITextControl*>(dialog->getNameField());
     ASSERT_NE(field, nullptr);
-    mpUI->focus(field);
-    for (const char* c = name; *c; ++c) {
-      const unsigned int code = (*c >= 'a' && *c <= 'z') ? static_cast<unsigned int>(*c - 32)
-                                                         : static_cast<unsigned int>(*c);
-      field->eventKeyDown(code, 0);
-    }
-    mpUI->defocus();
+    testing_editors::typeFocused(mpUI, field, name);
     dialog->eventOk();
     frame();
   }

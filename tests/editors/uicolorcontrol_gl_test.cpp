@@ -2,7 +2,6 @@
 // channels, the bevel, and the marker of three lines at the channel's value.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,16 +9,12 @@
 #include "engine/drawcontext.h"
 #include "engine/rendersystem.h"
 #include "object/property.h"
-#include "tests/support/rendertesting.h"
 #include "tests/ui/uipainttesting.h"
 #include "ui/uipainter.h"
 #include "ui/uisystem.h"
 #include "ui/uiwindow.h"
 
 namespace {
-
-typedef RenderSystem::sDrawCommand DrawCommand;
-typedef RenderSystem::sGLVertex GLVertex;
 
 struct sVertex {
   unsigned int primitive;
@@ -28,44 +23,22 @@ struct sVertex {
   std::string color;  // "r,g,b,a"
 };
 
-class ColorSliderPaintTest : public testing_render::OverlayFixture {
+class ColorSliderPaintTest : public testing_ui::UIRecordFixture {
  protected:
   void SetUp() override {
-    OverlayFixture::SetUp();
-    testing::internal::CaptureStderr();
-    mpUI = UISystem::create();
-    testing::internal::GetCapturedStderr();
+    UIRecordFixture::SetUp();
     // The bevel's colours stand apart from the slider's own.
     mpUI->HighLightColor = sColor{1, 1, 1, 255};
     mpUI->DarkLightColor = sColor{2, 2, 2, 255};
   }
-  void TearDown() override {
-    testing::internal::CaptureStderr();
-    mpUI->destroy();
-    testing::internal::GetCapturedStderr();
-    OverlayFixture::TearDown();
-  }
-
   // The untextured vertices the element records, painted at (100, 200).
   std::vector<sVertex> paint(UIBase& element) {
-    DrawContext* context = mpRender->popContext();
-    {
-      UIPainter painter(context, 1);
-      painter.setRegion(sRect(0, 0, 1024, 768), sPoint(100, 200));
-      element.eventPaint(&painter);
-    }
-    mpRender->pushContext(context);
-    endFrame();
     std::vector<sVertex> out;
-    for (const DrawCommand* record : drawRecords()) {
-      if ((record->flags >> RenderSystem::kTexturedShift) & 1u) continue;
-      for (unsigned int i = 0; i < testing_render::vertexNum(record); ++i) {
-        const GLVertex& g = static_cast<const GLVertex*>(record->vertices)[i];
-        out.push_back({testing_render::primitiveOf(record), static_cast<int>(std::floor(g.x)) - 100,
-                       static_cast<int>(std::floor(g.y)) - 200,
-                       std::to_string(g.color[0]) + "," + std::to_string(g.color[1]) + "," +
-                           std::to_string(g.color[2]) + "," + std::to_string(g.color[3])});
-      }
+    for (const testing_ui::sRecordedVertex& v : record(element, sPoint(100, 200))) {
+      if (v.textured) continue;
+      out.push_back({v.primitive, v.x - 100, v.y - 200,
+                     std::to_string(v.color.red) + "," + std::to_string(v.color.green) + "," +
+                         std::to_string(v.color.blue) + "," + std::to_string(v.color.alpha)});
     }
     return out;
   }
@@ -84,8 +57,6 @@ class ColorSliderPaintTest : public testing_render::OverlayFixture {
     }
     return lines;
   }
-
-  UISystem* mpUI = nullptr;
 };
 
 TEST_F(ColorSliderPaintTest, AChannelSliderShadesOnlyItsChannel) {

@@ -9,16 +9,16 @@
 #include "foundation/utils.h"
 #include "object/control.h"
 #include "object/property.h"
+#include "tests/editors/editortyping.h"
 #include "tests/ui/uiinputtesting.h"
 #include "ui/uiwindow.h"
 
 namespace {
 
+using testing_editors::type;
 using testing_ui::Log;
 using testing_ui::SpyElement;
 using testing_ui::SpyWindow;
-
-const unsigned int kReturn = 13;
 
 std::string text(sPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 std::string text(sSize s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
@@ -39,13 +39,6 @@ class ColorControlTest : public testing_ui::UIInputFixture {
     mpUI->addWindow(window);
     frame();
     frame();
-  }
-  // Types the text into the field and leaves it, as a user does.
-  static void type(UITextControl* field, const char* typed) {
-    field->eventFocus();
-    for (const char* c = typed; *c; ++c) field->eventKeyDown(static_cast<unsigned char>(*c), 0);
-    field->eventKeyDown(kReturn, 0);
-    field->eventDefocus();
   }
 };
 

@@ -11,6 +11,7 @@
 #include "foundation/utils.h"
 #include "object/control.h"
 #include "object/property.h"
+#include "tests/editors/editortyping.h"
 #include "tests/ui/uitesting.h"
 
 namespace {
@@ -19,7 +20,7 @@ using testing_ui::Log;
 using testing_ui::SpyElement;
 using testing_ui::UIFixture;
 
-const unsigned int kReturn = 13, kUp = 161, kDown = 163;
+const unsigned int kUp = 161, kDown = 163;
 
 class CompoundControlTest : public UIFixture {
  protected:
@@ -31,13 +32,7 @@ class CompoundControlTest : public UIFixture {
   }
 };
 
-// Types the text into the field and leaves it, as a user does.
-void type(UITextControl* field, const char* typed) {
-  field->eventFocus();
-  for (const char* c = typed; *c; ++c) field->eventKeyDown(static_cast<unsigned char>(*c), 0);
-  field->eventKeyDown(kReturn, 0);
-  field->eventDefocus();
-}
+using testing_editors::type;
 
 std::string shown(UINumericControl* field) {
   char buffer[PropertyBase::StringBufferSize];

@@ -14,6 +14,7 @@
 #include "object/control.h"
 #include "object/upcalls.h"
 #include "platform/resources.h"
+#include "tests/editors/editortyping.h"
 #include "tests/support/testfolder.h"
 #include "tests/ui/uiinputtesting.h"
 #include "ui/uibutton.h"
@@ -85,13 +86,7 @@ class FileDialogTest : public UIInputFixture {
   void typeName(UIFileDialog* dialog, const char* name) {
     UITextControl* field = static_cast<UITextControl*>(dialog->getNameField());
     ASSERT_NE(field, nullptr);
-    mpUI->focus(field);
-    for (const char* c = name; *c; ++c) {
-      const unsigned int code = (*c >= 'a' && *c <= 'z') ? static_cast<unsigned int>(*c - 32)
-                                                         : static_cast<unsigned int>(*c);
-      field->eventKeyDown(code, 0);
-    }
-    mpUI->defocus();
+    testing_editors::typeFocused(mpUI, field, name);
   }
   std::vector<std::string> rows(UIFileDialog* dialog) const {
     std::vector<std::string> out;

@@ -2,7 +2,6 @@
 // field and the name of the current value's row, the labels.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,15 +9,11 @@
 #include "engine/drawcontext.h"
 #include "engine/rendersystem.h"
 #include "object/property.h"
-#include "tests/support/rendertesting.h"
+#include "tests/ui/uipainttesting.h"
 #include "ui/uipainter.h"
 #include "ui/uisystem.h"
 
 namespace {
-
-typedef RenderSystem::sDrawCommand DrawCommand;
-typedef RenderSystem::sGLVertex GLVertex;
-typedef RenderSystem::sGLTexturedVertex GLTexturedVertex;
 
 struct sVertex {
   unsigned int primitive;
@@ -30,51 +25,20 @@ struct sVertex {
 
 const int kClientRegion = 10, kClientFont = 30, kFont = 50;
 
-class FlagPaintTest : public testing_render::OverlayFixture {
+class FlagPaintTest : public testing_ui::UIRecordFixture {
  protected:
   void SetUp() override {
-    OverlayFixture::SetUp();
-    testing::internal::CaptureStderr();
-    mpUI = UISystem::create();
-    testing::internal::GetCapturedStderr();
+    UIRecordFixture::SetUp();
     mpUI->ClientRegionColor = sColor{kClientRegion, 0, 0, 255};
     mpUI->ClientFontColor = sColor{kClientFont, 0, 0, 255};
     mpUI->FontColor = sColor{kFont, 0, 0, 255};
   }
-  void TearDown() override {
-    testing::internal::CaptureStderr();
-    mpUI->destroy();
-    testing::internal::GetCapturedStderr();
-    OverlayFixture::TearDown();
-  }
-
   // The vertices the element records, painted at the origin; the frame is closed afterwards
   // and the next one begun.
   std::vector<sVertex> paint(UIBase& element) {
-    DrawContext* context = mpRender->popContext();
-    {
-      UIPainter painter(context, 1);
-      painter.setRegion(sRect(0, 0, 1024, 768), sPoint(0, 0));
-      element.eventPaint(&painter);
-    }
-    mpRender->pushContext(context);
-    endFrame();
     std::vector<sVertex> out;
-    for (const DrawCommand* record : drawRecords()) {
-      const bool textured = (record->flags >> RenderSystem::kTexturedShift) & 1u;
-      const unsigned int primitive = testing_render::primitiveOf(record);
-      for (unsigned int i = 0; i < testing_render::vertexNum(record); ++i) {
-        if (textured) {
-          const GLTexturedVertex& g = static_cast<const GLTexturedVertex*>(record->vertices)[i];
-          out.push_back({primitive, static_cast<int>(std::floor(g.x)),
-                         static_cast<int>(std::floor(g.y)), g.color[0], true});
-        } else {
-          const GLVertex& g = static_cast<const GLVertex*>(record->vertices)[i];
-          out.push_back({primitive, static_cast<int>(std::floor(g.x)),
-                         static_cast<int>(std::floor(g.y)), g.color[0], false});
-        }
-      }
-    }
+    for (const testing_ui::sRecordedVertex& v : record(element))
+      out.push_back({v.primitive, v.x, v.y, v.color.red, v.textured});
     mpRender->executeCommand();
     beginFrame();
     return out;
@@ -100,8 +64,6 @@ class FlagPaintTest : public testing_render::OverlayFixture {
     return std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right) + "," +
            std::to_string(bottom);
   }
-
-  UISystem* mpUI = nullptr;
 };
 
 TEST_F(FlagPaintTest, TheBoxIsCheckedByAnyBitOfTheMask) {

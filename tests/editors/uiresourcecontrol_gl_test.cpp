@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,15 +14,11 @@
 #include "engine/resourceproperty.h"
 #include "engine/textureresource.h"
 #include "object/objectproperty.h"
-#include "tests/support/rendertesting.h"
+#include "tests/ui/uipainttesting.h"
 #include "ui/uipainter.h"
 #include "ui/uisystem.h"
 
 namespace {
-
-typedef RenderSystem::sDrawCommand DrawCommand;
-typedef RenderSystem::sGLVertex GLVertex;
-typedef RenderSystem::sGLTexturedVertex GLTexturedVertex;
 
 // Theme colours told apart by their red channel.
 const int kFont = 50, kRegion = 10, kClientFont = 30, kBlack = 0, kWhite = 255;
@@ -54,51 +49,21 @@ class HeldTexture : public TextureResource {
   }
 };
 
-class ResourceControlPaintTest : public testing_render::OverlayFixture {
+class ResourceControlPaintTest : public testing_ui::UIRecordFixture {
  protected:
   void SetUp() override {
-    OverlayFixture::SetUp();
-    testing::internal::CaptureStderr();
-    mpUI = UISystem::create();
-    testing::internal::GetCapturedStderr();
+    UIRecordFixture::SetUp();
     mpUI->FontColor = sColor{kFont, 0, 0, 255};
     mpUI->ClientRegionColor = sColor{kRegion, 0, 0, 255};
     mpUI->ClientFontColor = sColor{kClientFont, 0, 0, 255};
     mpUI->HighLightColor = sColor{60, 0, 0, 255};
     mpUI->DarkLightColor = sColor{70, 0, 0, 255};
   }
-  void TearDown() override {
-    testing::internal::CaptureStderr();
-    mpUI->destroy();
-    testing::internal::GetCapturedStderr();
-    OverlayFixture::TearDown();
-  }
-
   // Paints the editor with its origin at the point and closes the frame.
   std::vector<sVertex> paint(UIBase& editor, sPoint origin = sPoint(0, 0)) {
-    DrawContext* context = mpRender->popContext();
-    {
-      UIPainter painter(context, 1);
-      painter.setRegion(sRect(0, 0, 1024, 768), origin);
-      editor.eventPaint(&painter);
-    }
-    mpRender->pushContext(context);
-    endFrame();
     std::vector<sVertex> out;
-    for (const DrawCommand* record : drawRecords()) {
-      const bool textured = (record->flags >> RenderSystem::kTexturedShift) & 1u;
-      for (unsigned int i = 0; i < testing_render::vertexNum(record); ++i) {
-        if (textured) {
-          const GLTexturedVertex& g = static_cast<const GLTexturedVertex*>(record->vertices)[i];
-          out.push_back({static_cast<int>(std::floor(g.x)), static_cast<int>(std::floor(g.y)),
-                         g.color[0], true, g.s, g.t, record->texture});
-        } else {
-          const GLVertex& g = static_cast<const GLVertex*>(record->vertices)[i];
-          out.push_back({static_cast<int>(std::floor(g.x)), static_cast<int>(std::floor(g.y)),
-                         g.color[0], false, 0, 0, nullptr});
-        }
-      }
-    }
+    for (const testing_ui::sRecordedVertex& v : record(editor, origin))
+      out.push_back({v.x, v.y, v.color.red, v.textured, v.s, v.t, v.texture});
     return out;
   }
 
@@ -122,8 +87,6 @@ class ResourceControlPaintTest : public testing_render::OverlayFixture {
     for (const sVertex& v : vertices) n += v.textured && v.color == color;
     return n / 4;
   }
-
-  UISystem* mpUI = nullptr;
 };
 
 TEST_F(ResourceControlPaintTest, ResourceFieldShowsTheFileNameOrNull) {

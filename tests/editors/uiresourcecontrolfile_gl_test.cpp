@@ -16,6 +16,7 @@
 #include "engine/resourcesystem.h"
 #include "engine/toolsystem.h"
 #include "platform/resources.h"
+#include "tests/editors/editortyping.h"
 #include "tests/support/resourcetesting.h"
 #include "tests/support/testfolder.h"
 #include "tests/ui/uiinputtesting.h"
@@ -96,13 +97,7 @@ class ResourceFieldFileTest : public UIInputFixture {
   }
   void okWith(UIFileDialog* dialog, const char* name) {
     UITextControl* nameField = static_cast<UITextControl*>(dialog->getNameField());
-    mpUI->focus(nameField);
-    for (const char* c = name; *c; ++c) {
-      const unsigned int code = (*c >= 'a' && *c <= 'z') ? static_cast<unsigned int>(*c - 32)
-                                                         : static_cast<unsigned int>(*c);
-      nameField->eventKeyDown(code, 0);
-    }
-    mpUI->defocus();
+    testing_editors::typeFocused(mpUI, nameField, name);
     testing::internal::CaptureStderr();
     dialog->eventOk();
     frame();

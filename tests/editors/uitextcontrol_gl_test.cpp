@@ -1,7 +1,6 @@
 // What a text field records when painted: the selection, the text pieces and the caret.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,15 +9,11 @@
 #include "engine/drawcontext.h"
 #include "engine/rendersystem.h"
 #include "object/property.h"
-#include "tests/support/rendertesting.h"
+#include "tests/ui/uipainttesting.h"
 #include "ui/uipainter.h"
 #include "ui/uisystem.h"
 
 namespace {
-
-typedef RenderSystem::sDrawCommand DrawCommand;
-typedef RenderSystem::sGLVertex GLVertex;
-typedef RenderSystem::sGLTexturedVertex GLTexturedVertex;
 
 struct sVertex {
   int x;
@@ -27,49 +22,19 @@ struct sVertex {
   bool textured;
 };
 
-class TextControlPaintTest : public testing_render::OverlayFixture {
+class TextControlPaintTest : public testing_ui::UIRecordFixture {
  protected:
   void SetUp() override {
-    OverlayFixture::SetUp();
-    testing::internal::CaptureStderr();
-    mpUI = UISystem::create();
-    testing::internal::GetCapturedStderr();
+    UIRecordFixture::SetUp();
     mpUI->ClientRegionColor = sColor{10, 0, 0, 255};
     mpUI->ClientRegionSelectColor = sColor{20, 0, 0, 255};
     mpUI->ClientFontColor = sColor{30, 0, 0, 255};
     mpUI->ClientSelectFontColor = sColor{40, 0, 0, 255};
   }
-  void TearDown() override {
-    testing::internal::CaptureStderr();
-    mpUI->destroy();
-    testing::internal::GetCapturedStderr();
-    OverlayFixture::TearDown();
-  }
-
   std::vector<sVertex> paint(UITextControl& field) {
-    DrawContext* context = mpRender->popContext();
-    {
-      UIPainter painter(context, 1);
-      painter.setRegion(sRect(0, 0, 1024, 768), sPoint(0, 0));
-      field.eventPaint(&painter);
-    }
-    mpRender->pushContext(context);
-    endFrame();
     std::vector<sVertex> out;
-    for (const DrawCommand* record : drawRecords()) {
-      const bool textured = (record->flags >> RenderSystem::kTexturedShift) & 1u;
-      for (unsigned int i = 0; i < testing_render::vertexNum(record); ++i) {
-        if (textured) {
-          const GLTexturedVertex& g = static_cast<const GLTexturedVertex*>(record->vertices)[i];
-          out.push_back({static_cast<int>(std::floor(g.x)), static_cast<int>(std::floor(g.y)),
-                         g.color[0], true});
-        } else {
-          const GLVertex& g = static_cast<const GLVertex*>(record->vertices)[i];
-          out.push_back({static_cast<int>(std::floor(g.x)), static_cast<int>(std::floor(g.y)),
-                         g.color[0], false});
-        }
-      }
-    }
+    for (const testing_ui::sRecordedVertex& v : record(field))
+      out.push_back({v.x, v.y, v.color.red, v.textured});
     return out;
   }
 
@@ -88,8 +53,6 @@ class TextControlPaintTest : public testing_render::OverlayFixture {
     for (const sVertex& v : vertices) n += v.textured && v.color == color;
     return n;
   }
-
-  UISystem* mpUI = nullptr;
 };
 
 TEST_F(TextControlPaintTest, SelectionPiecesAndCaret) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,7 +16,7 @@
 #include "sequencer/sequencerresourceintermediate.h"
 #include "sequencer/sequencertool.h"
 #include "sequencer/sequencertrack.h"
-#include "tests/support/rendertesting.h"
+#include "tests/ui/uipainttesting.h"
 #include "ui/uipainter.h"
 #include "ui/uisystem.h"
 
@@ -34,9 +33,6 @@ class Dial : public ObjectBase {
 
 namespace {
 
-typedef RenderSystem::sDrawCommand DrawCommand;
-typedef RenderSystem::sGLVertex GLVertex;
-typedef RenderSystem::sGLTexturedVertex GLTexturedVertex;
 typedef SequencerResource SR;
 typedef SequencerTool ST;
 
@@ -48,13 +44,10 @@ struct sVertex {
   unsigned int blend;
 };
 
-class TrackPaintTest : public testing_render::OverlayFixture {
+class TrackPaintTest : public testing_ui::UIRecordFixture {
  protected:
   void SetUp() override {
-    OverlayFixture::SetUp();
-    testing::internal::CaptureStderr();
-    mpUI = UISystem::create();
-    testing::internal::GetCapturedStderr();
+    UIRecordFixture::SetUp();
     mpUI->ClientRegionColor = sColor{10, 20, 30, 255};
     mpSequence = new SequencerResourceIntermediate;
     mpSequence->setEndFrame(300);
@@ -64,10 +57,16 @@ class TrackPaintTest : public testing_render::OverlayFixture {
   void TearDown() override {
     delete mpTool;
     mpSequence->release();
-    testing::internal::CaptureStderr();
-    mpUI->destroy();
-    testing::internal::GetCapturedStderr();
-    OverlayFixture::TearDown();
+    UIRecordFixture::TearDown();
+  }
+  // Track "R" of a dial with the lane of its first control, "Speed".
+  void addDialLane() {
+    mpSequence->addTrack(Dial::getStaticTypeInfo(), "R");
+    List<ControlBase> controls;
+    Dial dial;
+    dial.makeControlList(controls);
+    mpSequence->addLane("R", *controls.begin());
+    for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) delete *it;
   }
   void bind() {
     mpTool->setResource(mpSequence);
@@ -79,36 +78,9 @@ class TrackPaintTest : public testing_render::OverlayFixture {
 
   // The vertices one element records, painted with its origin at (0, 0).
   std::vector<sVertex> paint(UIBase* element) {
-    DrawContext* context = mpRender->popContext();
-    {
-      UIPainter painter(context, 1);
-      painter.setRegion(sRect(0, 0, 1024, 768), sPoint(0, 0));
-      element->eventPaint(&painter);
-    }
-    mpRender->pushContext(context);
-    endFrame();
     std::vector<sVertex> out;
-    for (const DrawCommand* record : drawRecords()) {
-      const bool textured = (record->flags >> RenderSystem::kTexturedShift) & 1u;
-      const unsigned int blend = record->flags & RenderSystem::kBlendModeMask;
-      for (unsigned int i = 0; i < testing_render::vertexNum(record); ++i) {
-        const u8* c;
-        float x, y;
-        if (textured) {
-          const GLTexturedVertex& g = static_cast<const GLTexturedVertex*>(record->vertices)[i];
-          c = g.color;
-          x = g.x;
-          y = g.y;
-        } else {
-          const GLVertex& g = static_cast<const GLVertex*>(record->vertices)[i];
-          c = g.color;
-          x = g.x;
-          y = g.y;
-        }
-        out.push_back({static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)),
-                       sColor{c[0], c[1], c[2], c[3]}, textured, blend});
-      }
-    }
+    for (const testing_ui::sRecordedVertex& v : record(*element))
+      out.push_back({v.x, v.y, v.color, v.textured, v.blend});
     return out;
   }
   static bool same(sColor a, sColor b) {
@@ -142,7 +114,6 @@ class TrackPaintTest : public testing_render::OverlayFixture {
     return xs;
   }
 
-  UISystem* mpUI = nullptr;
   SequencerResourceIntermediate* mpSequence = nullptr;
   SequencerTool* mpTool = nullptr;
 };
@@ -176,12 +147,7 @@ TEST_F(TrackPaintTest, TheRulerShowsTheNumbersOfItsVisibleFrames) {
 }
 
 TEST_F(TrackPaintTest, KeysFromTheFirstVisibleFrameWithTheSelectedOneGreen) {
-  mpSequence->addTrack(Dial::getStaticTypeInfo(), "R");
-  List<ControlBase> controls;
-  Dial dial;
-  dial.makeControlList(controls);
-  mpSequence->addLane("R", *controls.begin());
-  for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) delete *it;
+  addDialLane();
   for (u32 frame : {99u, 100u, 150u, 450u})
     mpSequence->addKey("R", "Speed", frame, SR::eInterpolateLinear);
   bind();
@@ -204,12 +170,7 @@ TEST_F(TrackPaintTest, KeysFromTheFirstVisibleFrameWithTheSelectedOneGreen) {
 }
 
 TEST_F(TrackPaintTest, TheBandIsBlackAtAlpha64BlendedThenFramed) {
-  mpSequence->addTrack(Dial::getStaticTypeInfo(), "R");
-  List<ControlBase> controls;
-  Dial dial;
-  dial.makeControlList(controls);
-  mpSequence->addLane("R", *controls.begin());
-  for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) delete *it;
+  addDialLane();
   bind();
   SequencerLane* lane = mpSequence->findLane("R", "Speed");
   auto* row = static_cast<ST::LaneSequence*>(
@@ -233,12 +194,7 @@ TEST_F(TrackPaintTest, TheBandIsBlackAtAlpha64BlendedThenFramed) {
 }
 
 TEST_F(TrackPaintTest, AfterBindingNoResourceTheWholeToolPaintsWithoutTheOldRows) {
-  mpSequence->addTrack(Dial::getStaticTypeInfo(), "R");
-  List<ControlBase> controls;
-  Dial dial;
-  dial.makeControlList(controls);
-  mpSequence->addLane("R", *controls.begin());
-  for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) delete *it;
+  addDialLane();
   mpSequence->addKey("R", "Speed", 10, SR::eInterpolateLinear);
   mpSequence->addMarker("M", 10);
   bind();
