@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/quorvel.h"
+#include "platform/clock.h"
 #include "platform/eventloop.h"
 #include "platform/gl.h"
 #include "platform/hid.h"
@@ -40,7 +42,22 @@ const long kUsageLeftAlt = 0xE2;
 
 class ProgramDriver : public testing::Test {
  protected:
+  // Frames on a settable clock, each one nominal frame long; else frames of the caller's own
+  // timing (the event loop's).
+  virtual bool ownClock() const { return true; }
+  static std::uint64_t& clockNs() {
+    static std::uint64_t ns = 0;
+    return ns;
+  }
+  static std::uint64_t clock() { return clockNs(); }
+  static void noSleep(std::uint32_t) {}
+
   void SetUp() override {
+    if (ownClock()) {
+      clockNs() = 1000000000ull;
+      platform::setClockForTesting(clock);
+      platform::setSleepForTesting(noSleep);
+    }
     std::random_device random;
     do {
       mFolder = fs::temp_directory_path() / ("quorvel-program-" + std::to_string(random()));
@@ -56,6 +73,8 @@ class ProgramDriver : public testing::Test {
     testing::internal::CaptureStderr();
     mpApplication = makeProgram();
     mpApplication->setup();
+    // The first tick only starts the frame clock.
+    if (ownClock()) Application::eventLoop(mpApplication);
     frame();
     frame();
   }
@@ -65,6 +84,8 @@ class ProgramDriver : public testing::Test {
     const std::string trace = testing::internal::GetCapturedStderr();
     EXPECT_EQ(trace.find("leak"), std::string::npos) << trace;
     testing_systems::restoreHID();
+    platform::setClockForTesting(nullptr);
+    platform::setSleepForTesting(nullptr);
     platform::setResourcesFolderForTesting(nullptr);
     fs::remove_all(mFolder);
   }
@@ -73,8 +94,15 @@ class ProgramDriver : public testing::Test {
 
   fs::path intermediate(const char* name) const { return mFolder / "intermediate" / name; }
 
-  // One frame of the program, one sequence frame at 60 frames a second.
-  void frame() { mpApplication->update(1.0f); }
+  // One frame of the program: one nominal frame, a sequence frame at 60 frames a second.
+  void frame() {
+    if (!ownClock()) {
+      mpApplication->update(1.0f);
+      return;
+    }
+    clockNs() += 1000000000ull / 60;
+    Application::eventLoop(mpApplication);
+  }
   void frames(unsigned int n) {
     for (unsigned int i = 0; i < n; ++i) frame();
   }
@@ -88,6 +116,8 @@ class ProgramDriver : public testing::Test {
     send(platform::eMouseDown, p.x, p.y, button);
     frame();
     send(platform::eMouseUp, p.x, p.y, button);
+    frame();
+    // Windows that the click opened are added in the next frame.
     frame();
   }
   void rightClick(sPoint const& p) { click(p, platform::eMouseButtonSecondary); }
@@ -139,12 +169,16 @@ class ProgramDriver : public testing::Test {
     while (menu && menu->getSubMenu()) menu = menu->getSubMenu();
     ASSERT_NE(menu, nullptr) << "no menu open for " << name;
     sRect const& r = menu->getAbsRegion();
-    for (int y = 0; y < static_cast<int>(menu->getSize().height); ++y) {
-      UIMenu::Item* item = menu->getItemAt(y);
-      if (item && item->getName() && std::string(item->getName()) == name) {
-        click(sPoint(r.left + UIMenu::kTextLeft + 4, r.top + y + 2));
-        return;
-      }
+    for (unsigned int i = 0; i < menu->getItemNum(); ++i) {
+      UIMenu::Item* item = menu->getItem(i);
+      if (!item->getName() || std::string(item->getName()) != name) continue;
+      // The middle of the item's row.
+      int top = 0;
+      while (top < static_cast<int>(menu->getSize().height) && menu->getItemAt(top) != item) ++top;
+      int bottom = top;
+      while (menu->getItemAt(bottom + 1) == item) ++bottom;
+      click(sPoint(r.left + UIMenu::kTextLeft + 4, r.top + (top + bottom) / 2));
+      return;
     }
     ADD_FAILURE() << "no item " << name;
   }

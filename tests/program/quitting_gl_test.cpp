@@ -37,6 +37,8 @@ class ScriptedQuorvel : public Quorvel {
 class Quitting : public ProgramDriver {
  protected:
   Quorvel* makeProgram() override { return new ScriptedQuorvel; }
+  // The event loop runs the frames in real time.
+  bool ownClock() const override { return false; }
   // A sequence editor on a new sequence that a marker added from its menu has modified.
   SequencerTool* openModifiedSequence() {
     SequencerTool* tool = new SequencerTool(nullptr);
