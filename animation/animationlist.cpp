@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "animation/animsequencer.h"
+#include "editors/uicontrol.h"
+#include "editors/uiresourcecontrol.h"
 #include "engine/resourceproperty.h"
 #include "engine/resourcesystem.h"
 #include "foundation/autostring.h"
@@ -44,6 +46,30 @@ const char* AnimationList::getFilter() const { return "aml|Animation List"; }
 
 const TypeInfo* AnimationList::getIntermediateType() const {
   return AnimationListIntermediate::getStaticTypeInfo();
+}
+
+namespace {
+
+// The playable list's slots as its editor shows them: no resource class is named, so none is
+// taken; setting null empties the slot.
+class SlotEmptyingProperty : public ResourceProperty {
+ public:
+  SlotEmptyingProperty(const char* name, ResourceBase** slots, unsigned int count)
+      : ResourceProperty(name, ResourceBase::getStaticTypeInfo(), slots, count) {}
+
+  void set(ResourceBase* value, unsigned int index) override {
+    if (value == nullptr) ResourceProperty::set(nullptr, index);
+  }
+};
+static_assert(sizeof(SlotEmptyingProperty) <= PropertyBase::AllocatorBlockSize,
+              "a property takes one Property block");
+
+}  // namespace
+
+void AnimationList::makeUIList(List<UIBase>& list) {
+  list.addLast(
+      new UIResourceControl(new SlotEmptyingProperty("AnimationList", mpAnimations, kSlotNum),
+                            false, UIControl::kCurrentIndex));
 }
 
 SequencerResource* AnimationList::getAnimation(unsigned int index) const {
@@ -133,6 +159,13 @@ AnimationListIntermediate::~AnimationListIntermediate() {}
 void AnimationListIntermediate::makePropertyList(PropertyList& list) {
   list.add(new ResourceProperty("AnimationList", AnimResource::getStaticTypeInfo(), mpAnimations,
                                 kSlotNum));
+}
+
+void AnimationListIntermediate::makeUIList(List<UIBase>& list) {
+  list.addLast(
+      new UIControlArray(new ResourceProperty("AnimationList", AnimResource::getStaticTypeInfo(),
+                                              mpAnimations, kSlotNum),
+                         false, UIControl::eModeDecimal));
 }
 
 const char* AnimationListIntermediate::getExtension() const { return "aml.xml"; }

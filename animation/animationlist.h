@@ -33,6 +33,10 @@ class AnimationList : public ResourceBase {
   const char* getFilter() const override;
   const TypeInfo* getIntermediateType() const override;
 
+  // A resource editor over the slots at the property's current element. The property names
+  // no resource class, so it takes none: only emptying a slot goes through.
+  void makeUIList(List<UIBase>& list) override;
+
   // The resource in the slot, or null; no reference is added.
   SequencerResource* getAnimation(unsigned int index) const;
   // Releases every slot and marks the list modified.
@@ -57,6 +61,8 @@ class AnimationListIntermediate : public AnimationList {
 
   // "AnimationList": the 64 slots, each the path of its animation sequence.
   void makePropertyList(PropertyList& list) override;
+  // An array editor over the "AnimationList" property: one resource editor per slot.
+  void makeUIList(List<UIBase>& list) override;
   // The XML form; a refused text loads nothing and answers false.
   bool load(Stream& stream) override;
   bool save(Stream& stream) override;

@@ -6,6 +6,7 @@
 #include "animation/animation.h"
 #include "animation/animationlist.h"
 #include "animation/animsequencer.h"
+#include "editors/uitextcontrol.h"
 #include "engine/drawcontext.h"
 #include "engine/resourceproperty.h"
 #include "engine/textureresource.h"
@@ -95,6 +96,14 @@ void AnimationUnit::makeControlList(List<ControlBase>& list) {
       new IndirectProperty<unsigned int>("CurrentAnimation", this,
                                          &AnimationUnit::getCurrentAnimation,
                                          &AnimationUnit::setCurrentAnimation, 0)));
+}
+
+void AnimationUnit::makeUIList(List<UIBase>& list) {
+  CoordinateUnit::makeUIList(list);
+  list.addLast(new UIParameterControl(
+      new IndirectProperty<unsigned int>("CurrentFrame", this, &AnimationUnit::getCurrentFrame,
+                                         &AnimationUnit::setCurrentFrame, 0),
+      0LL, 65535LL, false, UIControl::eModeDecimal, UIControl::kCurrentIndex, 0));
 }
 
 void AnimationUnit::registerCollisionTree(unsigned int) {}

@@ -34,6 +34,8 @@ class AnimationUnit : public CoordinateUnit {
   // from a file gets its list before it starts the saved animation.
   void makePropertyList(PropertyList& list) override;
   void makeControlList(List<ControlBase>& list) override;
+  // The editors of the controls, then "CurrentFrame", a frame from 0 to 65535.
+  void makeUIList(List<UIBase>& list) override;
 
   void update(float delta) override;
   void draw(DrawContext* context) const override;

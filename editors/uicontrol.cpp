@@ -1,5 +1,8 @@
 #include "editors/uicontrol.h"
 
+#include "editors/uicolorcontrol.h"
+#include "editors/uicompoundcontrol.h"
+#include "editors/uiresourcecontrol.h"
 #include "editors/uitextcontrol.h"
 #include "foundation/debug.h"
 #include "object/property.h"
@@ -68,15 +71,37 @@ UIControlArray::UIControlArray(PropertyBase* property, bool readOnly, UIControl:
 
 UIControlArray::~UIControlArray() { mpProperty->release(); }
 
+UIBase* UIControlArray::makeElementEditor(unsigned int index, bool readOnly) const {
+  switch (mpProperty->getType()) {
+    case ePropertySize:
+      return new UISizeControl(mpProperty, readOnly, index);
+    case ePropertyPoint:
+      return new UIPointControl(mpProperty, readOnly, index);
+    case ePropertyRect:
+      return new UIRectControl(mpProperty, readOnly, index);
+    case ePropertyTexcoord:
+      return new UITexcoordControl(mpProperty, readOnly, index);
+    case ePropertyVector:
+      return new UIVectorControl(mpProperty, readOnly, index);
+    case ePropertyColor:
+    case ePropertyColorF:
+      return new UIColorControl(mpProperty, readOnly, index);
+    case ePropertyObject:
+      return new UIObjectControl(mpProperty, readOnly, index);
+    case ePropertyResource:
+      return new UIResourceControl(mpProperty, readOnly, index);
+    default:
+      // A label "[i]" and a numeric or text field.
+      return new UIParameterControl(mpProperty, readOnly, mMode, index, 0);
+  }
+}
+
 void UIControlArray::createArray() {
   const bool readOnly = !isEnabled();
   unsigned int count = mpProperty->getCount();
   if (count < 1) count = 1;
   mElementCount = count;
-  // The editors of compound, object and resource elements come with their own classes; until
-  // then those elements get the labelled field, which shows their text.
-  for (unsigned int i = 0; i < count; ++i)
-    mpForm->addClient(new UIParameterControl(mpProperty, readOnly, mMode, i, 0));
+  for (unsigned int i = 0; i < count; ++i) mpForm->addClient(makeElementEditor(i, readOnly));
 }
 
 void UIControlArray::eventSize() {

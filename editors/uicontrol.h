@@ -48,10 +48,14 @@ class UIControlArray : public UIBase {
   void eventSize() override;
   void eventPaint(UIPainter* painter) override;
 
+  PropertyBase* getProperty() const { return mpProperty; }
   UIForm* getForm() const { return mpForm; }
   unsigned int getElementCount() const { return mElementCount; }
 
  private:
+  // The editor of one element, by the property's type code.
+  UIBase* makeElementEditor(unsigned int index, bool readOnly) const;
+
   PropertyBase* mpProperty;
   UIForm* mpForm;
   u32 mElementCount;

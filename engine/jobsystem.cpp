@@ -5,6 +5,8 @@
 
 #include "foundation/debug.h"
 #include "foundation/minmax.h"
+#include "object/property.h"
+#include "object/upcalls.h"
 #include "platform/clock.h"
 
 namespace {
@@ -324,6 +326,15 @@ void JobSystem::setJobThreadNum(unsigned int threadNum) {
   deleteJobThread();
   mThreadNum = threadNum;
   createJobThread();
+}
+
+void JobSystem::makeUIList(List<UIBase>& list) {
+  const InspectorWidgets::sOptions editable = {false, 0, ~0u, 0, 1, kMaxThreadNum};
+  InspectorWidgets::add(list, InspectorWidgets::eEditorRangedParameter,
+                        new IndirectProperty<unsigned int>("JobThreadNum", this,
+                                                           &JobSystem::getJobThreadNum,
+                                                           &JobSystem::setJobThreadNum, 0),
+                        editable);
 }
 
 void JobSystem::setThreadUniqueData(unsigned int index, void* data) {

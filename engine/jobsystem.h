@@ -167,6 +167,10 @@ class JobSystem : public System {
   // Clamped to 1..16; remakes the job threads when the count changes. Not during a batch.
   void setJobThreadNum(unsigned int threadNum);
 
+  // "JobThreadNum" over the thread count, editable from 1 to 16 in the inspector. It is not
+  // a published property, so the settings file does not keep it.
+  void makeUIList(List<UIBase>& list) override;
+
   // Index 0 is the calling thread, i (1 to count - 1) job thread i - 1; others are ignored
   // (set) or give null (get). Between batches only.
   void setThreadUniqueData(unsigned int index, void* data);

@@ -4,7 +4,9 @@
 #include "engine/textureresourcefile.h"
 #include "foundation/autostring.h"
 #include "object/datawriter.h"
+#include "object/objectproperty.h"
 #include "object/stream.h"
+#include "object/upcalls.h"
 
 namespace {
 
@@ -137,3 +139,11 @@ const char* TextureResourceImage<Format>::getFilter() const {
 
 template class TextureResourceImage<TextureFile::sTGAFormat>;
 template class TextureResourceImage<TextureFile::sBMPFormat>;
+
+void TextureResource::makeUIList(List<UIBase>& list) {
+  ResourceBase::makeUIList(list);
+  // Stable: a write copies into the texture instead of replacing the pointer.
+  const InspectorWidgets::sOptions current = {false, 0, ~0u, 0, 0, 0};
+  InspectorWidgets::add(list, InspectorWidgets::eEditorTexture,
+                        new ObjectProperty("Texture", &mpTexture, true, 0), current);
+}

@@ -28,6 +28,8 @@ class TextureResource : public ResourceBase {
   const TypeInfo* getIntermediateType() const override;
   const TypeInfo* getExtraIntermediateType(unsigned int n) const override;
   const char* getFilter() const override;
+  // The path field, then a thumbnail of the texture ("Texture").
+  void makeUIList(List<UIBase>& list) override;
 
   // Null until loaded; the resource holds one reference.
   Texture* getTexture() const { return mpTexture; }

@@ -92,6 +92,10 @@ void ViewEditors::set(ListMaker listMaker, DialogOpener dialogOpener) {
   gViewDialogOpener = dialogOpener;
 }
 
+void ViewEditors::setListMaker(ListMaker listMaker) { gViewListMaker = listMaker; }
+
+void ViewEditors::setDialogOpener(DialogOpener dialogOpener) { gViewDialogOpener = dialogOpener; }
+
 void ViewEditors::makeList(ViewSystem* views, List<UIBase>& list) {
   if (gViewListMaker) gViewListMaker(views, list);
 }

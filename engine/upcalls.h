@@ -80,8 +80,9 @@ class ToolWindows {
 };
 
 // The view system's inspector: the list of the game views and the dialog that edits one view,
-// both made of UI classes. The UI layer sets both from a static initialiser; unset, the
-// inspector shows no list and choosing a row opens nothing.
+// both made of UI classes. The UI layer sets the list maker and the editors the dialog opener,
+// each from a static initialiser; unset, the inspector shows no list and choosing a row opens
+// nothing.
 class ViewEditors {
  public:
   // Appends to the inspector list one UIList over views 1 to 4 (ViewSystem::getView), bound to
@@ -93,6 +94,8 @@ class ViewEditors {
   typedef void (*DialogOpener)(ViewSystem* views, unsigned int view, const char* title);
 
   static void set(ListMaker listMaker, DialogOpener dialogOpener);
+  static void setListMaker(ListMaker listMaker);
+  static void setDialogOpener(DialogOpener dialogOpener);
   static void makeList(ViewSystem* views, List<UIBase>& list);
   static void openDialog(ViewSystem* views, unsigned int view, const char* title);
 };

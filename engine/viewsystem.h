@@ -42,6 +42,9 @@ class ViewSystem : public System {
     View& operator=(const View&) = delete;
   };
 
+  // The dialog that edits one game view in place; a UI class, made by the editors.
+  class UIViewDialog;
+
   static const unsigned int kViewNum = 7;
   static const unsigned int kFirstGameView = 1;
   static const unsigned int kGameViewNum = 4;

@@ -1,6 +1,7 @@
 #include "object/property.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,10 +80,15 @@ const unsigned int kBufferSize = PropertyBase::StringBufferSize;
 
 const char* formatText(bool value, char*) { return value ? "true" : "false"; }
 
-const char* formatInteger(int value, char* buffer) {
-  std::snprintf(buffer, kBufferSize, "%d", value);
+// The decimal text of "%d" and "%lld", formed without a format parse: editors ask for it every
+// paint of every field.
+template <typename T>
+const char* formatDecimal(T value, char* buffer) {
+  *std::to_chars(buffer, buffer + kBufferSize - 1, value).ptr = '\0';
   return buffer;
 }
+
+const char* formatInteger(int value, char* buffer) { return formatDecimal(value, buffer); }
 
 const char* formatText(signed char value, char* buffer) { return formatInteger(value, buffer); }
 const char* formatText(short value, char* buffer) { return formatInteger(value, buffer); }
@@ -94,10 +100,7 @@ const char* formatText(unsigned int value, char* buffer) {
   return formatInteger(static_cast<int>(value), buffer);
 }
 
-const char* formatText(long long value, char* buffer) {
-  std::snprintf(buffer, kBufferSize, "%lld", value);
-  return buffer;
-}
+const char* formatText(long long value, char* buffer) { return formatDecimal(value, buffer); }
 // Through "%lld", as the 64 bits read signed.
 const char* formatText(unsigned long long value, char* buffer) {
   return formatText(static_cast<long long>(value), buffer);

@@ -16,7 +16,8 @@
 // The inspector editors. The classes below the editors that build their own inspector list
 // (makeUIList of the render, mouse and keyboard systems, the tool overlay and the resources; the
 // ranged parameter is the job system's thread count, the texture thumbnail also the texture
-// resources') name the editor they want and hand it a property made for it; editors/ registers
+// resources'; the colours are the UI system's theme, the texture resource the desktop's
+// wallpaper) name the editor they want and hand it a property made for it; editors/ registers
 // one maker per editor. Without a maker the property is deleted and no widget is added.
 #pragma once
 
@@ -55,7 +56,11 @@ class InspectorWidgets {
     eEditorArray = 3,
     // UITextureControl(property, index)
     eEditorTexture = 4,
-    eEditorNum = 5
+    // UIColorControl(property, readOnly, index)
+    eEditorColor = 5,
+    // UITextureResourceControl(property, readOnly, index)
+    eEditorTextureResource = 6,
+    eEditorNum = 7
   };
 
   // What each editor takes besides the property; the fields an editor does not take are

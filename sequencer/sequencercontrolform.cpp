@@ -61,6 +61,8 @@ void SequencerTool::ControlForm::releaseSavedResource() {
 
 void SequencerTool::ControlForm::setupControlList(unsigned int trackIndex, SequencerKey* key) {
   removeClient();
+  // The resource of a key no longer shown is not kept alive by the form.
+  releaseSavedResource();
   mpMarker = nullptr;
   mTrackIndex = trackIndex;
   mpKey = key;
@@ -75,6 +77,7 @@ void SequencerTool::ControlForm::setupControlList(unsigned int trackIndex, Seque
 
 void SequencerTool::ControlForm::setupControlList(SequencerMarker* marker) {
   removeClient();
+  releaseSavedResource();
   mpMarker = marker;
   mTrackIndex = kNoTrack;
   mpKey = nullptr;

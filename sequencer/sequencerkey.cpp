@@ -1,6 +1,10 @@
 #include "sequencer/sequencerkey.h"
 
+#include "editors/uiresourcecontrol.h"
+#include "editors/uitextcontrol.h"
 #include "engine/resourceproperty.h"
+#include "foundation/utils.h"
+#include "object/control.h"
 #include "object/property.h"
 #include "object/propertylist.h"
 
@@ -14,10 +18,38 @@ void SequencerKey::makePropertyList(PropertyList& list) {
   list.add(new ReferenceProperty<unsigned char>("trigger_only", &mTriggerOnly, 0));
 }
 
+void SequencerKey::makeUIList(List<UIBase>& list) {
+  static const PropertyControl::sEnumInfo kInterpolateTypes[] = {{"CONSTANT", 0},
+                                                                 {"LINEAR", 1},
+                                                                 {"HERMITE", 2},
+                                                                 {"TRIGGER", 3}};
+  list.addLast(new UIParameterControl(new ReferenceProperty<unsigned short>("frame", &mFrame, 0),
+                                      0LL, 4095LL, false, UIControl::eModeDecimal,
+                                      UIControl::kCurrentIndex, 0));
+  // The factory's choice over a value table is the editable enumeration editor.
+  PropertyControl interpolation(new ReferenceProperty<unsigned char>("interpolate_type",
+                                                                     &mInterpolateType, 0),
+                                kInterpolateTypes, 4);
+  if (UIBase* editor = Utils::makeUIFromControl(&interpolation)) {
+    if (isTriggerOnly()) editor->disable();
+    list.addLast(editor);
+  }
+}
+
 template <typename T>
 void SequencerUniqueKey<T>::makePropertyList(PropertyList& list) {
   SequencerKey::makePropertyList(list);
   list.add(new ReferenceProperty<T>("parameter", &mParameter, 0));
+}
+
+template <typename T>
+void SequencerUniqueKey<T>::makeUIList(List<UIBase>& list) {
+  SequencerKey::makeUIList(list);
+  // The name is the lane's text, not copied: the editor lives no longer than the key's panel.
+  PropertyControl* control =
+      new PropertyControl(new ReferenceProperty<T>(mLaneName.c_str(), &mParameter, 0));
+  if (UIBase* editor = Utils::makeUIFromControl(control)) list.addLast(editor);
+  delete control;
 }
 
 // The registry's order of the keys is the order of these definitions.
@@ -52,6 +84,14 @@ void SequencerUniqueKey<ResourceBase>::makePropertyList(PropertyList& list) {
   SequencerKey::makePropertyList(list);
   list.add(new ResourceProperty("resource", ResourceBase::getStaticTypeInfo(), &mpResource, 0));
   list.add(new ReferenceProperty<unsigned int>("resource_typeid", &mResourceTypeID, 0));
+}
+
+void SequencerUniqueKey<ResourceBase>::makeUIList(List<UIBase>& list) {
+  SequencerKey::makeUIList(list);
+  list.addLast(
+      new UIResourceControl(new ResourceProperty("resource", ResourceBase::getStaticTypeInfo(),
+                                                 &mpResource, 0),
+                            false, UIControl::kCurrentIndex));
 }
 
 namespace {

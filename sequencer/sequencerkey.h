@@ -21,6 +21,9 @@ class SequencerKey : public ObjectBase {
 
   // "frame", "interpolate_type", "trigger_only".
   void makePropertyList(PropertyList& list) override;
+  // A numeric editor on "frame" (0 to 4095) and a choice of the interpolation type, read-only
+  // on a trigger-only key.
+  void makeUIList(List<UIBase>& list) override;
 
   // The value, in this order after the operations of ObjectBase.
   virtual void setParameter(const void* value) = 0;
@@ -76,6 +79,8 @@ class SequencerUniqueKey : public SequencerKey {
   const TypeInfo* getTypeInfo() const override { return &mTypeInfo; }
   // The key's three properties, then "parameter".
   void makePropertyList(PropertyList& list) override;
+  // The key's two editors, then the factory's editor of the value, named after the lane.
+  void makeUIList(List<UIBase>& list) override;
 
   void setParameter(const void* value) override { std::memcpy(&mParameter, value, sizeof(T)); }
   void* getParameter() override { return &mParameter; }
@@ -119,6 +124,8 @@ class SequencerUniqueKey<ResourceBase> : public SequencerKey {
   const TypeInfo* getTypeInfo() const override { return &mTypeInfo; }
   // The key's three properties, then "resource" and "resource_typeid".
   void makePropertyList(PropertyList& list) override;
+  // The key's two editors, then a resource editor on "resource".
+  void makeUIList(List<UIBase>& list) override;
 
   void setParameter(const void*) override {}
   void* getParameter() override { return nullptr; }

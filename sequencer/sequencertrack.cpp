@@ -1,5 +1,8 @@
 #include "sequencer/sequencertrack.h"
 
+#include "editors/uitextcontrol.h"
+#include "foundation/utils.h"
+#include "object/control.h"
 #include "object/objectproperty.h"
 #include "object/property.h"
 #include "object/propertylist.h"
@@ -87,4 +90,32 @@ void SequencerMarker::makePropertyList(PropertyList& list) {
   list.add(new ReferenceProperty<bool>("reset", &reset, 0));
   list.add(new ReferenceProperty<unsigned short>("target_frame", &target_frame, 0));
   list.add(new ReferenceProperty<AutoString>("target_marker_name", &target_marker_name, 0));
+}
+
+void SequencerMarker::makeUIList(List<UIBase>& list) {
+  static const PropertyControl::sEnumInfo kMarkerTypes[] = {{"TARGET", eMarkerTarget},
+                                                            {"JUMP TARGET", eMarkerJumpTarget},
+                                                            {"JUMP FRAME", eMarkerJumpFrame}};
+  const UIControl::eMode decimal = UIControl::eModeDecimal;
+  const unsigned int current = UIControl::kCurrentIndex;
+  list.addLast(new UITextControl(new ReferenceProperty<AutoString>("marker_name", &marker_name, 0),
+                                 false, decimal, current));
+  list.addLast(new UIParameterControl(new ReferenceProperty<unsigned short>("frame", &frame, 0),
+                                      0LL, 4095LL, false, decimal, current, 0));
+  // The factory's editors of a value table and of a bool are the editable drop-down and the
+  // check box on all 32 bits.
+  PropertyControl type(new ReferenceProperty<unsigned char>("marker_type", &marker_type, 0),
+                       kMarkerTypes, 3);
+  if (UIBase* editor = Utils::makeUIFromControl(&type)) list.addLast(editor);
+  list.addLast(new UIParameterControl(new ReferenceProperty<unsigned char>("initial_count",
+                                                                           &initial_count, 0),
+                                      false, decimal, current, 0));
+  PropertyControl restart(new ReferenceProperty<bool>("reset", &reset, 0));
+  if (UIBase* editor = Utils::makeUIFromControl(&restart)) list.addLast(editor);
+  list.addLast(new UIParameterControl(new ReferenceProperty<unsigned short>("target_frame",
+                                                                            &target_frame, 0),
+                                      0LL, 4095LL, false, decimal, current, 0));
+  list.addLast(new UITextControl(new ReferenceProperty<AutoString>("target_marker_name",
+                                                                   &target_marker_name, 0),
+                                 false, decimal, current));
 }

@@ -81,6 +81,9 @@ class SequencerMarker : public ObjectBase {
   // "marker_name", "frame", "marker_type", "initial_count", "reset", "target_frame",
   // "target_marker_name".
   void makePropertyList(PropertyList& list) override;
+  // An editor on each of those fields, in the same order, all editable; the frames are kept
+  // within 0 to 4095.
+  void makeUIList(List<UIBase>& list) override;
 
   QUORVEL_SEQUENCER_ALLOCATION_
 

@@ -38,13 +38,36 @@ bool isEmptyBand(sRect const& band) {
   return band.left == 0 && band.top == 0 && band.right == 0 && band.bottom == 0;
 }
 
-// The index of the first key at or after the frame: keys are sorted by frame.
-unsigned int firstKeyFrom(ObjectList const& keys, int frame) {
-  unsigned int low = 0;
-  unsigned int high = keys.size();
+// The first key of the list at or after the frame: keys are sorted by frame.
+SequencerKey* firstKeyFrom(ObjectList const& keys, int frame) {
+  for (LinkIterator<ObjectBase> it = keys.begin(); it != keys.end(); ++it) {
+    SequencerKey* key = static_cast<SequencerKey*>(*it);
+    if (static_cast<int>(key->getFrame()) >= frame) return key;
+  }
+  return nullptr;
+}
+
+// The playable record of a lane, in the same order as the tree; null when there is none.
+const SequencerResource::sLaneRecord* laneRecordOf(SequencerResourceIntermediate* resource,
+                                                   SequencerTrack* track, SequencerLane* lane) {
+  if (resource == nullptr || track == nullptr || lane == nullptr) return nullptr;
+  const u32 t = resource->getTrackIndex(track);
+  if (t >= resource->getTrackNum()) return nullptr;
+  LinkIterator<ObjectBase> it = track->lane_list.find(lane);
+  if (it == track->lane_list.end()) return nullptr;
+  const u32 l = track->lane_list.getIndex(it);
+  const SequencerResource::sTrackRecord& record = resource->getTrackArray()[t];
+  return l < record.laneCount ? &record.lanes[l] : nullptr;
+}
+
+// The index of the first key record at or after the frame.
+u32 firstRecordFrom(const SequencerResource::sLaneRecord& lane, int frame) {
+  u32 low = 0;
+  u32 high = lane.keyCount;
   while (low < high) {
-    const unsigned int middle = low + (high - low) / 2;
-    if (static_cast<int>(static_cast<SequencerKey*>(keys[middle])->getFrame()) < frame) {
+    const u32 middle = low + (high - low) / 2;
+    if (static_cast<int>(SequencerResource::getKeyFrame(lane.keys + middle * lane.keyStride)) <
+        frame) {
       low = middle + 1;
     } else {
       high = middle;
@@ -498,16 +521,21 @@ void SequencerTool::LaneSequence::eventPaint(UIPainter* painter) {
   const int width = static_cast<int>(getSize().width);
   const int height = static_cast<int>(getSize().height);
   const int h = firstVisibleFrame(mpTrackRow->getTrackForm());
-  if (mpLane != nullptr) {
-    ObjectList const& keys = mpLane->key_list;
-    SequencerKey* selected = tool->getSelectKey();
-    // From the first visible key: a lane may hold a key at every frame.
-    for (unsigned int k = firstKeyFrom(keys, h); k < keys.size(); ++k) {
-      SequencerKey* key = static_cast<SequencerKey*>(keys[k]);
-      const int x = static_cast<int>(key->getFrame()) - h;
+  // The strokes come from the playable records, which hold the tree's keys in the same order
+  // in one array: a lane may hold a key at every frame, and the first visible one is found by
+  // bisection. Keys of a lane have one frame each, so the selected key is the one of its frame.
+  const SequencerResource::sLaneRecord* record =
+      laneRecordOf(tool->getResource(), mpTrackRow->getTrack(), mpLane);
+  if (record != nullptr && record->keys != nullptr) {
+    SequencerKey* selected = tool->getSelectLane() == mpLane ? tool->getSelectKey() : nullptr;
+    const int selectedFrame = selected != nullptr ? selected->getFrame() : -1;
+    for (u32 k = firstRecordFrom(*record, h); k < record->keyCount; ++k) {
+      const int frame =
+          static_cast<int>(SequencerResource::getKeyFrame(record->keys + k * record->keyStride));
+      const int x = frame - h;
       if (x >= width) break;
       painter->drawLine(sPoint(x, 0), sPoint(x, height),
-                        key == selected ? sColor::Green : sColor::Black);
+                        frame == selectedFrame ? sColor::Green : sColor::Black);
     }
   }
   drawBand(painter, mBand);
@@ -522,13 +550,8 @@ void SequencerTool::LaneSequence::eventMouseMove(sPoint const& position) {
   // The right end of the band is not in the range.
   const int from = h + mBand.left;
   const int to = h + mBand.right;
-  ObjectList const& keys = mpLane->key_list;
-  const unsigned int k = firstKeyFrom(keys, from);
-  SequencerKey* found = nullptr;
-  if (k < keys.size()) {
-    SequencerKey* key = static_cast<SequencerKey*>(keys[k]);
-    if (static_cast<int>(key->getFrame()) < to) found = key;
-  }
+  SequencerKey* found = firstKeyFrom(mpLane->key_list, from);
+  if (found != nullptr && static_cast<int>(found->getFrame()) >= to) found = nullptr;
   getTool()->setSelectKey(found);
 }
 

@@ -7,6 +7,7 @@
 #include "object/typeinfo.h"
 #include "ui/uidialog.h"
 #include "ui/uimenu.h"
+#include "object/upcalls.h"
 #include "ui/uipainter.h"
 #include "ui/uisystem.h"
 
@@ -104,6 +105,14 @@ UIDesktop::~UIDesktop() {
 void UIDesktop::makePropertyList(PropertyList& list) {
   list.add(
       new ResourceProperty("Wallpaper", TextureResource::getStaticTypeInfo(), &mpWallpaper, 0));
+}
+
+void UIDesktop::makeUIList(List<UIBase>& list) {
+  const InspectorWidgets::sOptions editable = {false, 0, ~0u, 0, 0, 0};
+  InspectorWidgets::add(list, InspectorWidgets::eEditorTextureResource,
+                        new ResourceProperty("Wallpaper", TextureResource::getStaticTypeInfo(),
+                                             &mpWallpaper, 0),
+                        editable);
 }
 
 TextureResource* UIDesktop::getWallpaper() const {

@@ -60,6 +60,8 @@ class UIDesktop : public UIBase {
 
   // The resource property "Wallpaper" of class TextureResource over the wallpaper.
   void makePropertyList(PropertyList& list) override;
+  // A texture resource editor on a "Wallpaper" property of the same kind.
+  void makeUIList(List<UIBase>& list) override;
   // The wallpaper's texels stretched over (0, 0, width, height), blending off, linear.
   void eventPaint(UIPainter* painter) override;
 

@@ -11,6 +11,7 @@
 #include "foundation/debug.h"
 #include "object/property.h"
 #include "object/propertylist.h"
+#include "object/upcalls.h"
 #include "platform/cursor.h"
 #include "ui/uidesktop.h"
 #include "ui/uimenu.h"
@@ -195,33 +196,48 @@ void UISystem::postprocess() {
   if (!mRemoveQueue.empty()) executeRemove();
 }
 
+namespace {
+
+struct sPublishedColor {
+  const char* name;
+  sColor UISystem::*color;
+};
+// The settings file stores them in this order, and the inspector shows them in it.
+const sPublishedColor kPublishedColors[] = {
+    {"FontColor", &UISystem::FontColor},
+    {"ClientFontColor", &UISystem::ClientFontColor},
+    {"DisableFontColor", &UISystem::DisableFontColor},
+    {"WindowColor", &UISystem::WindowColor},
+    {"HighLightColor", &UISystem::HighLightColor},
+    {"DarkLightColor", &UISystem::DarkLightColor},
+    {"ClientRegionColor", &UISystem::ClientRegionColor},
+    {"ActiveTitleBarColor", &UISystem::ActiveTitleBarColor},
+    {"DeactiveTitleBarColor", &UISystem::DeactiveTitleBarColor},
+    {"ActiveTitleFontColor", &UISystem::ActiveTitleFontColor},
+    {"DeactiveTitleFontColor", &UISystem::DeactiveTitleFontColor},
+    {"ScrollBarBaseColor", &UISystem::ScrollBarBaseColor},
+    {"MenuSelectColor", &UISystem::MenuSelectColor},
+    {"MenuFontColor", &UISystem::MenuFontColor},
+    {"MenuDisableFontColor", &UISystem::MenuDisableFontColor},
+    {"MenuSelectFontColor", &UISystem::MenuSelectFontColor},
+};
+
+}  // namespace
+
 void UISystem::makePropertyList(PropertyList& list) {
-  struct sPublished {
-    const char* name;
-    sColor UISystem::*color;
-  };
-  // The settings file stores them in this order.
-  static const sPublished kPublished[] = {
-      {"FontColor", &UISystem::FontColor},
-      {"ClientFontColor", &UISystem::ClientFontColor},
-      {"DisableFontColor", &UISystem::DisableFontColor},
-      {"WindowColor", &UISystem::WindowColor},
-      {"HighLightColor", &UISystem::HighLightColor},
-      {"DarkLightColor", &UISystem::DarkLightColor},
-      {"ClientRegionColor", &UISystem::ClientRegionColor},
-      {"ActiveTitleBarColor", &UISystem::ActiveTitleBarColor},
-      {"DeactiveTitleBarColor", &UISystem::DeactiveTitleBarColor},
-      {"ActiveTitleFontColor", &UISystem::ActiveTitleFontColor},
-      {"DeactiveTitleFontColor", &UISystem::DeactiveTitleFontColor},
-      {"ScrollBarBaseColor", &UISystem::ScrollBarBaseColor},
-      {"MenuSelectColor", &UISystem::MenuSelectColor},
-      {"MenuFontColor", &UISystem::MenuFontColor},
-      {"MenuDisableFontColor", &UISystem::MenuDisableFontColor},
-      {"MenuSelectFontColor", &UISystem::MenuSelectFontColor},
-  };
-  for (const sPublished& published : kPublished)
+  for (const sPublishedColor& published : kPublishedColors)
     list.add(new ReferenceProperty<sColor>(published.name, &(this->*published.color), 0));
   mpDesktop->makePropertyList(list);
+}
+
+void UISystem::makeUIList(List<UIBase>& list) {
+  const InspectorWidgets::sOptions editable = {false, 0, ~0u, 0, 0, 0};
+  for (const sPublishedColor& published : kPublishedColors)
+    InspectorWidgets::add(list, InspectorWidgets::eEditorColor,
+                          new ReferenceProperty<sColor>(published.name, &(this->*published.color),
+                                                        0),
+                          editable);
+  mpDesktop->makeUIList(list);
 }
 
 sRect UISystem::getUIViewRect() const { return sRect(Application::getInstance()->getWindowSize()); }

@@ -60,6 +60,8 @@ class UISystem : public System {
   void postprocess() override;
   // The 16 published colours in their order, then the desktop's properties.
   void makePropertyList(PropertyList& list) override;
+  // A colour editor on each published colour in the same order, then the desktop's editors.
+  void makeUIList(List<UIBase>& list) override;
 
   // After the operations of System, in this order.
   // One draw job per root, each into the context that is its thread's unique data.

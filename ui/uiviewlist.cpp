@@ -1,5 +1,5 @@
 // The view system's inspector list of the game views, made here because UIList lives above the
-// engine. The view dialog needs the flag and rectangle editors and is not registered yet.
+// engine. The view dialog, made of editors, is registered by the editors.
 #include "engine/upcalls.h"
 #include "engine/viewsystem.h"
 #include "ui/uilist.h"
@@ -21,7 +21,7 @@ void makeViewList(ViewSystem* views, List<UIBase>& list) {
 }
 
 struct sViewListRegistration {
-  sViewListRegistration() { ViewEditors::set(makeViewList, nullptr); }
+  sViewListRegistration() { ViewEditors::setListMaker(makeViewList); }
 } gViewListRegistration;
 
 }  // namespace

@@ -210,6 +210,32 @@ TEST_F(SequencerToolTest, AddKeyOnAResourceLaneHoldsTheObjectsResourceByPath) {
   EXPECT_EQ(SR::readWord(record + SR::kResourceHashOffset), 0xFFFFFFFFu);
 }
 
+TEST_F(SequencerToolTest, AddKeyWritesNoValueOfAControlWhoseTypeIsNotTheLanes) {
+  // A file's lane "Speed" of s16 keys, on a class whose "Speed" is now a float.
+  class OldRig : public ObjectBase {
+   public:
+    void makeControlList(List<ControlBase>& list) override {
+      list.addLast(new PropertyControl(new ReferenceProperty<short>("Speed", &mSpeed, 0)));
+    }
+    short mSpeed = 0;
+  };
+  mpSequence->addTrack(Rig::getStaticTypeInfo(), "R");
+  OldRig old;
+  List<ControlBase> controls;
+  old.makeControlList(controls);
+  mpSequence->addLane("R", *controls.begin());
+  delete *controls.begin();
+  mpTool->setResource(mpSequence);
+  ASSERT_NE(object<Rig>(), nullptr);
+  object<Rig>()->mSpeed = 2.5f;
+  mpTool->setSelectLane(lane("R", "Speed"));
+  mpTool->eventAddKey();
+  SequencerKey* key = lane("R", "Speed")->findKey(0);
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(*static_cast<short*>(key->getParameter()), 0);
+  EXPECT_EQ(SR::readWord(nativeKey("R", "Speed", 0)) >> 16, 0u);
+}
+
 TEST_F(SequencerToolTest, AddAllLaneAddsTheMissingControlsInTheObjectsOrder) {
   addTrack("T", Trio::getStaticTypeInfo(), {"Color"});
   mpTool->setSelectTrack(track("T"));
@@ -412,7 +438,10 @@ TEST_F(SequencerToolTest, BindingNoResourceAfterRowsEmptiesEverything) {
   EXPECT_EQ(mpTool->getSequencer()->getResource(), nullptr);
   // Only the marker rows are left.
   EXPECT_EQ(mpTool->getTrackForm()->getHeaderForm()->getClientHolder()->getChildCount(), 1u);
-  for (Command command : kCommands) (mpTool->*command)();
+  // Through a local: GCC's vptr check of a member-pointer call on a fixture member misreads
+  // the object it checks.
+  SequencerTool* tool = mpTool;
+  for (Command command : kCommands) (tool->*command)();
   mpTool->getTrackForm()->eventKeyDown(162, 0);
   mpTool->update(1.0f);
   EXPECT_EQ(mpTool->getCurrentFrame(), 0u);
@@ -436,6 +465,42 @@ TEST_F(SequencerToolTest, FrameFieldsWriteThroughTheResource) {
        it != bar->getClientHolder()->getChildrenEnd(); ++it)
     names.push_back(static_cast<UIControl*>(*it)->getName().c_str());
   EXPECT_EQ(names, (std::vector<std::string>{"Start", "End", "Current", "FPS"}));
+}
+
+TEST_F(SequencerToolTest, TheFrameFieldsStepWithinTheirRanges) {
+  UIForm* bar = mpTool->getFrameBar();
+  std::vector<UIParameterControl*> fields;
+  for (LinkIterator<UIBase> it = bar->getClientHolder()->getChildrenBegin();
+       it != bar->getClientHolder()->getChildrenEnd(); ++it)
+    fields.push_back(static_cast<UIParameterControl*>(*it));
+  ASSERT_EQ(fields.size(), 4u);
+  mpSequence->setEndFrame(4095);
+  // Typed text is written as typed; the arrow steps stop at the field's range.
+  struct sCase {
+    unsigned int field;
+    const char* text;
+    unsigned int key;  // 161 up, 163 down
+    unsigned int (SequencerTool::*getter)() const;
+    unsigned int value;
+  };
+  const sCase cases[] = {
+      {3, "120", 161, &SequencerTool::getFPS, 120},
+      {3, "15", 163, &SequencerTool::getFPS, 15},
+      {3, "24", 161, &SequencerTool::getFPS, 25},
+      {1, "4095", 161, &SequencerTool::getEndFrame, 4095},
+      {0, "0", 163, &SequencerTool::getStartFrame, 0},
+      {2, "30", 161, &SequencerTool::getCurrentFrame, 31},
+  };
+  for (const sCase& c : cases) {
+    UITextControl* field = fields[c.field]->getField();
+    field->eventFocus();
+    for (const char* t = c.text; *t; ++t) field->eventKeyDown(static_cast<unsigned int>(*t), 0);
+    field->eventDefocus();
+    field->eventFocus();
+    field->eventKeyDown(c.key, 0);
+    field->eventDefocus();
+    EXPECT_EQ((mpTool->*c.getter)(), c.value) << c.text;
+  }
 }
 
 TEST_F(SequencerToolTest, LayoutPlacesTheFrameBarAboveTheSplitter) {

@@ -21,6 +21,8 @@ class InspectorRecorder {
     InspectorWidgets::setMaker(InspectorWidgets::eEditorPoint, record<2>);
     InspectorWidgets::setMaker(InspectorWidgets::eEditorArray, record<3>);
     InspectorWidgets::setMaker(InspectorWidgets::eEditorTexture, record<4>);
+    InspectorWidgets::setMaker(InspectorWidgets::eEditorColor, record<5>);
+    InspectorWidgets::setMaker(InspectorWidgets::eEditorTextureResource, record<6>);
   }
   ~InspectorRecorder() {
     for (unsigned int editor = 0; editor < InspectorWidgets::eEditorNum; ++editor)
@@ -37,7 +39,8 @@ class InspectorRecorder {
  private:
   template <unsigned int Editor>
   static UIBase* record(PropertyBase* property, const InspectorWidgets::sOptions& options) {
-    static const char* const kEditors[] = {"parameter", "ranged", "point", "array", "texture"};
+    static const char* const kEditors[] = {"parameter", "ranged", "point",           "array",
+                                           "texture",   "color",  "texture resource"};
     char buffer[PropertyBase::StringBufferSize];
     std::string line =
         std::string(kEditors[Editor]) + " " + property->getTraceName() + " code " +
