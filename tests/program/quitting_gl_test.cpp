@@ -3,8 +3,6 @@
 // names every unsaved resource in the trace.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -13,6 +11,7 @@
 #include "engine/resourcesystem.h"
 #include "sequencer/sequencerresourceintermediate.h"
 #include "sequencer/sequencertool.h"
+#include "tests/platform/xvfbtesting.h"
 #include "tests/program/programdriver.h"
 #include "ui/uidialog.h"
 
@@ -139,7 +138,7 @@ void runUntilTerminated() {
     program.mScript[3] = [&] {
       static_cast<SequencerResourceIntermediate*>(sequence)->setModify();
     };
-    program.mScript[5] = [] { raise(SIGTERM); };
+    program.mScript[5] = [] { terminateProgram(getpid()); };
     // Never reached: the signal ends the loop.
     program.mScript[600] = [] { platform::quitEventLoop(); };
     result = program.execute();
