@@ -1,12 +1,16 @@
 #include "editors/resourceinfowindow.h"
 
+#include "editors/toolbase.h"
+#include "editors/uiobjectdialog.h"
 #include "editors/uitextcontrol.h"
 #include "engine/resourcebase.h"
 #include "engine/resourcesystem.h"
+#include "engine/toolsystem.h"
 #include "foundation/multithread.h"
 #include "object/objectproperty.h"
 #include "object/property.h"
 #include "object/propertylist.h"
+#include "ui/uifiledialog.h"
 #include "ui/uimenu.h"
 #include "ui/uipainter.h"
 #include "ui/uisystem.h"
@@ -129,11 +133,39 @@ void ResourceInfoWindow::update(float delta) {
   updateResourceList();
 }
 
+bool ResourceInfoWindow::isRowListCurrent(ResourceSystem* resources, unsigned int* selected) {
+  if (resources->getResourceNum() != mRowStorageNum) return false;
+  const unsigned int rowNum = mRows.size();
+  unsigned int index = 0;
+  bool current = true;
+  resources->walkResources([&](ResourceBase* resource) {
+    if (!current) return;
+    // A resource that only its row holds would die with the row's release.
+    if (index >= rowNum || mpRowStorage[index].getResource() != resource ||
+        resource->getRef() == 1) {
+      current = false;
+      return;
+    }
+    if (resource == mpSelectedResource) *selected = index;
+    ++index;
+  });
+  return current && index == rowNum;
+}
+
 void ResourceInfoWindow::updateResourceList() {
   unsigned int selected = UIList::kNoRow;
   unsigned int filled = 0;
   if (ResourceSystem* resources = ResourceSystem::getInstance()) {
     LockGuard<ResourceSystem> hold(*resources);
+    // When the walk would give the same resources in the same order and none of them dies
+    // with its row's release, releasing and taking the references again would leave every
+    // count and row as it is: the rows stay, and only the selection is placed again.
+    if (isRowListCurrent(resources, &selected)) {
+      mpList->setSelectRow(UIList::kNoRow);
+      if (selected != UIList::kNoRow) mpList->setSelectRow(selected);
+      return;
+    }
+    selected = UIList::kNoRow;
     // A resource held only by its row dies here, on this thread, and leaves the registry
     // before the walk.
     for (unsigned int i = 0; i < mRowStorageNum; ++i) mpRowStorage[i].setResource(nullptr);
@@ -164,21 +196,78 @@ void ResourceInfoWindow::selectResource(unsigned int row) {
   if (mpSelectedResource) mpSelectedResource->release();
   mpSelectedResource = nullptr;
   if (row >= mRows.size()) return;
-  mpSelectedResource = static_cast<ResourceInfo*>(mRows[row])->getResource();
+  mpSelectedResource = mpRowStorage[row].getResource();
   if (mpSelectedResource) mpSelectedResource->addRef();
 }
 
 void ResourceInfoWindow::notifySelectList(unsigned int row) { selectResource(row); }
 
-void ResourceInfoWindow::notifyDecideList(unsigned int row) { selectResource(row); }
+void ResourceInfoWindow::notifyDecideList(unsigned int row) {
+  selectResource(row);
+  if (mpSelectedResource) openTool(mpSelectedResource);
+}
 
-void ResourceInfoWindow::eventNew() {}
+void ResourceInfoWindow::openTool(ResourceBase* resource) {
+  ToolSystem* tools = ToolSystem::getInstance();
+  UISystem* ui = UISystem::getInstance();
+  if (!tools || !ui) return;
+  ObjectBase* made = tools->createTool(resource->getTypeInfo());
+  if (!made) return;
+  if (!made->getTypeInfo()->isDerivedFrom(ToolBase::getStaticTypeInfo())) {
+    delete made;
+    return;
+  }
+  ToolBase* tool = static_cast<ToolBase*>(made);
+  tool->setManagedResource(resource);
+  // A second tool on a resource an open tool manages is deleted here instead of shown.
+  ui->addWindow(tool);
+}
 
-void ResourceInfoWindow::eventOpen() {}
+void ResourceInfoWindow::eventNew() {
+  UISystem* ui = UISystem::getInstance();
+  if (!ui) return;
+  ui->addWindow(new UIPlaneObjectDialog("Creatable resource", this,
+                                        &ResourceInfoWindow::notifySelect,
+                                        &ResourceInfoWindow::enumCallback,
+                                        ResourceBase::getStaticTypeInfo(), this));
+}
 
-void ResourceInfoWindow::notifySelect(UIDialog*) {}
+void ResourceInfoWindow::eventOpen() {
+  UISystem* ui = UISystem::getInstance();
+  if (!ui) return;
+  ui->addWindow(new UIFileDialog("Open", this, &ResourceInfoWindow::notifyOpen, "All files",
+                                 nullptr, false, this));
+}
 
-void ResourceInfoWindow::notifyOpen(UIDialog*) {}
+void ResourceInfoWindow::notifySelect(UIDialog* dialog) {
+  if (!dialog || dialog->getReturnValue() != UIDialog::eReturnOk) return;
+  const TypeInfo* type = static_cast<UIPlaneObjectDialog*>(dialog)->getSelecteTypeInfo();
+  ResourceSystem* resources = ResourceSystem::getInstance();
+  if (!type || !resources) return;
+  // A new, unsaved resource; the tool's reference keeps it.
+  ResourceBase* resource = resources->createResource(nullptr, type);
+  if (!resource) return;
+  openTool(resource);
+  resource->release();
+}
+
+void ResourceInfoWindow::notifyOpen(UIDialog* dialog) {
+  if (!dialog || dialog->getReturnValue() != UIDialog::eReturnOk) return;
+  ResourceSystem* resources = ResourceSystem::getInstance();
+  if (!resources) return;
+  UIFileDialog* files = static_cast<UIFileDialog*>(dialog);
+  const AutoString extension = files->getExtension();
+  // A file whose extension no resource class has is ignored.
+  const TypeInfo* type =
+      extension.empty() ? nullptr : resources->getTypeInfoByExtension(extension.c_str());
+  if (!type) return;
+  const AutoString path = files->getResourcePath();
+  if (path.empty()) return;
+  ResourceBase* resource = resources->createResource(path.c_str(), type);
+  if (!resource) return;
+  openTool(resource);
+  resource->release();
+}
 
 bool ResourceInfoWindow::enumCallback(const TypeInfo* type) {
   ObjectBase* instance = type ? type->newInstance() : nullptr;

@@ -11,6 +11,7 @@
 
 class PropertyList;
 class ResourceBase;
+class ResourceSystem;
 class UIDialog;
 class UIParameterControl;
 
@@ -81,7 +82,12 @@ class ResourceInfoWindow : public UIWindow {
 
  private:
   void updateResourceList();
+  // Under the resource system's lock: true when a walk would make the same rows again; then
+  // selected is the row of the selected resource, if shown.
+  bool isRowListCurrent(ResourceSystem* resources, unsigned int* selected);
   void selectResource(unsigned int row);
+  // The tool that edits the resource's class, bound to it and shown.
+  void openTool(ResourceBase* resource);
 
   ResourceList* mpList;               // a client
   UIParameterControl* mpNumberField;  // a client

@@ -2,22 +2,19 @@
 
 #include "engine/renderobject.h"
 #include "engine/resourceproperty.h"
+#include "engine/resourcesystem.h"
 #include "engine/textureresource.h"
 #include "object/propertylist.h"
 #include "object/typeinfo.h"
-#include "ui/uidialog.h"
-#include "ui/uimenu.h"
 #include "object/upcalls.h"
+#include "ui/uidialog.h"
+#include "ui/uifiledialog.h"
+#include "ui/uimenu.h"
 #include "ui/uipainter.h"
 #include "ui/uisystem.h"
+#include "ui/upcalls.h"
 
 namespace {
-
-// Constant-initialised: registrations from static initialisers find them ready.
-DesktopWindows::WindowMaker gSystemManagerMaker;
-DesktopWindows::WindowMaker gResourceManagerMaker;
-DesktopWindows::ToolPickerMaker gToolPickerMaker;
-DesktopWindows::PickedTool gPickedTool;
 
 const unsigned int kShortcutCombination =
     UISystem::eCombinationOption | UISystem::eCombinationControl;
@@ -35,42 +32,23 @@ typedef Functor<UIDesktop, void, void> Action;
 
 }  // namespace
 
-void DesktopWindows::setSystemManager(WindowMaker maker) { gSystemManagerMaker = maker; }
-void DesktopWindows::setResourceManager(WindowMaker maker) { gResourceManagerMaker = maker; }
-void DesktopWindows::setToolPicker(ToolPickerMaker maker, PickedTool picked) {
-  gToolPickerMaker = maker;
-  gPickedTool = picked;
-}
-
-UIWindow* DesktopWindows::makeSystemManager() {
-  return gSystemManagerMaker ? gSystemManagerMaker() : nullptr;
-}
-UIWindow* DesktopWindows::makeResourceManager() {
-  return gResourceManagerMaker ? gResourceManagerMaker() : nullptr;
-}
-UIWindow* DesktopWindows::makeToolPicker(UIDesktop* desktop) {
-  return gToolPickerMaker ? gToolPickerMaker(desktop) : nullptr;
-}
-const TypeInfo* DesktopWindows::getPickedTool(UIDialog* picker) {
-  return gPickedTool ? gPickedTool(picker) : nullptr;
-}
-
-UIShortcut<UIDesktop> UIDesktop::mShortcutTable[2] = {
+UIShortcut<UIDesktop> UIDesktop::mShortcutTable[3] = {
     UIShortcut<UIDesktop>(83, kShortcutCombination, &UIDesktop::launchSystemManager),
     UIShortcut<UIDesktop>(82, kShortcutCombination, &UIDesktop::launchResourceManager),
+    UIShortcut<UIDesktop>(85, kShortcutCombination, &UIDesktop::launchUnitManager),
 };
 
 UIDesktop::UIDesktop() : UIBase(0), mpWallpaper(nullptr) {
   UIMenu* menu = new UIMenu();
   menu->addItem("SystemManager", new Action(this, &UIDesktop::launchSystemManager));
   menu->addItem("ResourceManager", new Action(this, &UIDesktop::launchResourceManager));
-  menu->addItem("UnitManager");
+  menu->addItem("UnitManager", new Action(this, &UIDesktop::launchUnitManager));
   // Choosing it only closes the menu.
   menu->addItem("TextureManager");
   menu->addItem(nullptr, nullptr, nullptr, UIMenu::eItemAttributeSeparator);
   menu->addItem("Tool", new Action(this, &UIDesktop::lanchTool));
   menu->addItem(nullptr, nullptr, nullptr, UIMenu::eItemAttributeSeparator);
-  menu->addItem("Change Wallpaper");
+  menu->addItem("Change Wallpaper", new Action(this, &UIDesktop::changeWallpaper));
   setMenu(menu);
 }
 
@@ -81,6 +59,8 @@ UIShortcutBase* UIDesktop::findShortcut(unsigned int keyCode, unsigned int combi
 void UIDesktop::launchSystemManager() { open(DesktopWindows::makeSystemManager()); }
 
 void UIDesktop::launchResourceManager() { open(DesktopWindows::makeResourceManager()); }
+
+void UIDesktop::launchUnitManager() { open(DesktopWindows::makeUnitManager()); }
 
 void UIDesktop::lanchTool() { open(DesktopWindows::makeToolPicker(this)); }
 
@@ -113,6 +93,31 @@ void UIDesktop::makeUIList(List<UIBase>& list) {
                         new ResourceProperty("Wallpaper", TextureResource::getStaticTypeInfo(),
                                              &mpWallpaper, 0),
                         editable);
+}
+
+void UIDesktop::changeWallpaper() {
+  static const char* kFilters[] = {"tex|Texture", "bmp|Bitmap", "tga|Targa", nullptr};
+  open(new UIFileDialog("Texture open", this, &UIDesktop::notifySelectWallpaper, "All Texture",
+                        kFilters, false, nullptr));
+}
+
+void UIDesktop::notifySelectWallpaper(UIDialog* dialog) {
+  if (!dialog || dialog->getReturnValue() != UIDialog::eReturnOk) return;
+  UIFileDialog* files = static_cast<UIFileDialog*>(dialog);
+  const AutoString extension = files->getExtension();
+  if (extension.empty()) return;
+  ResourceSystem* resources = ResourceSystem::getInstance();
+  if (!resources) return;
+  const TypeInfo* type = resources->getTypeInfoByExtension(extension.c_str());
+  // The slot only ever holds a texture.
+  if (!type || !type->isDerivedFrom(TextureResource::getStaticTypeInfo())) return;
+  const AutoString path = files->getResourcePath();
+  if (path.empty()) return;
+  ResourceBase* wallpaper = resources->createResource(path.c_str(), type);
+  if (!wallpaper) return;
+  // The new one is held before the old one goes, so choosing the shown wallpaper keeps it.
+  if (mpWallpaper) mpWallpaper->release();
+  mpWallpaper = wallpaper;
 }
 
 TextureResource* UIDesktop::getWallpaper() const {

@@ -11,32 +11,8 @@
 class PropertyList;
 class ResourceBase;
 class TextureResource;
-class TypeInfo;
-class UIDesktop;
 class UIDialog;
 class UIMainMenu;
-
-// The windows the desktop opens are classes of the layers above the UI, which register their
-// makers here from static initialisers (editors/ all of them). An entry nobody filled opens
-// nothing, so the UI runs and is tested alone. Main thread only.
-class DesktopWindows {
- public:
-  // A new window, handed to UISystem::addWindow.
-  typedef UIWindow* (*WindowMaker)();
-  // A new picker of the tool classes whose close callback is the desktop's notifySelectTool.
-  typedef UIWindow* (*ToolPickerMaker)(UIDesktop* desktop);
-  // The class chosen in that picker when it closed, or null.
-  typedef const TypeInfo* (*PickedTool)(UIDialog* picker);
-
-  static void setSystemManager(WindowMaker maker);
-  static void setResourceManager(WindowMaker maker);
-  static void setToolPicker(ToolPickerMaker maker, PickedTool picked);
-
-  static UIWindow* makeSystemManager();
-  static UIWindow* makeResourceManager();
-  static UIWindow* makeToolPicker(UIDesktop* desktop);
-  static const TypeInfo* getPickedTool(UIDialog* picker);
-};
 
 class UIDesktop : public UIBase {
  public:
@@ -45,18 +21,23 @@ class UIDesktop : public UIBase {
   // Releases the wallpaper.
   ~UIDesktop() override;
 
-  // Option with Control or Command and S or R.
+  // Option with Control or Command and S, R or U.
   UIShortcutBase* findShortcut(unsigned int keyCode, unsigned int combinationKey) const override;
 
   // The actions of the context menu and the shortcuts; each window is handed to addWindow.
   void launchSystemManager();
   void launchResourceManager();
+  void launchUnitManager();
   // The "Tool select" picker of the tool classes.
   void lanchTool();
   // Ok with a chosen class opens a new window of it, with no resource.
   void notifySelectTool(UIDialog* dialog);
+  // The "Texture open" file dialog over the texture files.
+  void changeWallpaper();
+  // Ok with a texture file makes it the wallpaper; anything else keeps the current one.
+  void notifySelectWallpaper(UIDialog* dialog);
 
-  static UIShortcut<UIDesktop> mShortcutTable[2];
+  static UIShortcut<UIDesktop> mShortcutTable[3];
 
   // The resource property "Wallpaper" of class TextureResource over the wallpaper.
   void makePropertyList(PropertyList& list) override;

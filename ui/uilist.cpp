@@ -121,6 +121,11 @@ void UIList::setSelectRow(unsigned int row) {
   }
 }
 
+void UIList::setSelect(unsigned int row, bool selected) {
+  if (!mMultiSelect || !mpSelectFlags || row >= mRowCount) return;
+  mpSelectFlags[row] = selected ? 1 : 0;
+}
+
 void UIList::selectRow(unsigned int row) {
   if (mRowCount == 0) return;
   if (mMultiSelect && mpSelectFlags)

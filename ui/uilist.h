@@ -102,6 +102,9 @@ class UIList : public UIBase {
   bool isMultiSelect() const { return mMultiSelect; }
   // Moves the selection without a callback.
   void setSelectRow(unsigned int row);
+  // One row's mark of a multi-select list, without a callback; the other rows keep theirs.
+  // Rows past the count and single-select lists are left as they are.
+  void setSelect(unsigned int row, bool selected);
   // A click: the select callback runs for a row.
   void selectRow(unsigned int row);
   // A double click or Return: the decide callback runs for a row.
