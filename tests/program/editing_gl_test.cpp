@@ -5,6 +5,8 @@
 #include <string>
 
 #include "animation/animation.h"
+
+#include "editors/resourceinfowindow.h"
 #include "editors/uicompoundcontrol.h"
 #include "editors/uiobjectdialog.h"
 #include "editors/uitextcontrol.h"
@@ -27,22 +29,6 @@ using namespace testing_program;
 
 class EditingRun : public ProgramDriver {
  protected:
-  // The tool of that class from the desktop's "Tool select" picker, opened without a resource.
-  void openToolFromPicker(const char* toolClass) {
-    const TypeInfo* type = TypeInfo::find(toolClass);
-    ASSERT_NE(type, nullptr);
-    ui()->addWindow(static_cast<UIWindow*>(type->newInstance()));
-    frames(2);
-  }
-  // A new, unsaved sequence bound to the tool.
-  void makeNewSequence(SequencerTool* tool) {
-    ResourceBase* sequence = ResourceSystem::getInstance()->createResource(
-        nullptr, SequencerResourceIntermediate::getStaticTypeInfo());
-    ASSERT_NE(sequence, nullptr);
-    tool->setManagedResource(sequence);
-    sequence->release();
-    frames(2);
-  }
   // The frame bar's field of that label ("Start", "End", "Current", "FPS").
   UITextControl* frameField(SequencerTool* tool, const char* label) {
     UIParameterControl* control =
@@ -50,16 +36,6 @@ class EditingRun : public ProgramDriver {
           return c->getName() == label;
         });
     return control ? control->getField() : nullptr;
-  }
-  // Types the name into the newest picker or file dialog and confirms it with its Ok button.
-  template <class Dialog>
-  void answerDialog(const std::string& name) {
-    Dialog* dialog = findWindow<Dialog>();
-    ASSERT_NE(dialog, nullptr);
-    click(dialog->getNameField());
-    typeText(name);
-    click(dialog->getOkButton());
-    frame();
   }
   // A sequence key's point value.
   static std::string pointOf(SequencerKey* key) {
@@ -92,19 +68,28 @@ class EditingRun : public ProgramDriver {
 
 TEST_F(EditingRun, ASequenceIsBuiltSavedOpenedAgainAndPlayed) {
   // The desktop's context menu opens at the cursor and paints over the desktop.
-  const sPoint menuAt(700, 500);
-  const std::string desktop = pixel(sPoint(menuAt.x + 20, menuAt.y + 10));
-  rightClick(menuAt);
-  ASSERT_EQ(ui()->getPopupMenu(), ui()->getDesktop()->getMenu());
-  frame();
-  EXPECT_NE(pixel(sPoint(menuAt.x + 20, menuAt.y + 10)), desktop);
-  chooseFromPopup("Tool");
+  const std::vector<unsigned char> empty = snapshot();
+  rightClick(kDesktopSpot);
+  UIMenu* menu = ui()->getPopupMenu();
+  ASSERT_EQ(menu, ui()->getDesktop()->getMenu());
+  EXPECT_NE(pixel(centre(menu)), pixel(empty, centre(menu)));
+  tap({kUsageEscape});
+  EXPECT_EQ(ui()->getPopupMenu(), nullptr);
+
+  // The picked editor opens with nothing to edit; it closes at once.
   openToolFromPicker("SequencerTool");
   SequencerTool* tool = findWindow<SequencerTool>();
   ASSERT_NE(tool, nullptr);
   EXPECT_EQ(tool->getResource(), nullptr);
-  makeNewSequence(tool);
+  chooseFromBar("File", "Exit");
+  EXPECT_EQ(findWindow<SequencerTool>(), nullptr);
+
+  // A new sequence opens in its editor.
+  makeNewResource("SequencerResourceIntermediate");
+  tool = findWindow<SequencerTool>();
+  ASSERT_NE(tool, nullptr);
   ASSERT_NE(tool->getResource(), nullptr);
+  EXPECT_EQ(std::string(tool->getResource()->getPath().c_str()), "intermediate/newfile.seq.xml");
 
   // The frames 0 to 120, a track of cells, a lane on their position.
   typeInto(frameField(tool, "End"), "120");
@@ -148,8 +133,6 @@ TEST_F(EditingRun, ASequenceIsBuiltSavedOpenedAgainAndPlayed) {
   EXPECT_EQ(findWindow<SequencerTool>(), nullptr);
 
   // Opened again in a new editor through its file dialog.
-  rightClick(menuAt);
-  chooseFromPopup("Tool");
   openToolFromPicker("SequencerTool");
   tool = findWindow<SequencerTool>();
   ASSERT_NE(tool, nullptr);

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "editors/resourceinfowindow.h"
+#include "editors/uiobjectdialog.h"
+#include "editors/uitextcontrol.h"
 #include "engine/quorvel.h"
 #include "platform/clock.h"
 #include "platform/eventloop.h"
@@ -35,6 +38,7 @@ const Application::sInitializer kMainInitializer = {"Quorvel", 1024, 768, 60, 20
 
 // Usages of the HID keyboard page.
 const long kUsageReturn = 0x28;
+const long kUsageEscape = 0x29;
 const long kUsageF5 = 0x3E;
 const long kUsageLeftControl = 0xE0;
 const long kUsageLeftShift = 0xE1;
@@ -118,6 +122,19 @@ class ProgramDriver : public testing::Test {
     send(platform::eMouseUp, p.x, p.y, button);
     frame();
     // Windows that the click opened are added in the next frame.
+    frame();
+  }
+  // A press at from, the pointer dragged to to in two steps, and the release there.
+  void drag(sPoint const& from, sPoint const& to) {
+    send(platform::eMouseMoved, from.x, from.y);
+    frame();
+    send(platform::eMouseDown, from.x, from.y, platform::eMouseButtonPrimary);
+    frame();
+    send(platform::eMouseDragged, (from.x + to.x) / 2, (from.y + to.y) / 2);
+    frame();
+    send(platform::eMouseDragged, to.x, to.y);
+    frame();
+    send(platform::eMouseUp, to.x, to.y, platform::eMouseButtonPrimary);
     frame();
   }
   void rightClick(sPoint const& p) { click(p, platform::eMouseButtonSecondary); }
@@ -214,6 +231,44 @@ class ProgramDriver : public testing::Test {
     for (LinkIterator<UIBase> it = root->getChildrenBegin(); it != root->getChildrenEnd(); ++it)
       if (T* t = findElement<T>(*it, test)) return t;
     return nullptr;
+  }
+
+  // Types the name into the newest picker or file dialog and confirms it with its Ok button.
+  template <class Dialog>
+  void answerDialog(const std::string& name) {
+    Dialog* dialog = findWindow<Dialog>();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->getNameField());
+    typeText(name);
+    click(dialog->getOkButton());
+    frame();
+  }
+  // A free spot of the desktop, beside the windows that the runs open.
+  const sPoint kDesktopSpot = sPoint(900, 700);
+
+  // The tool of that class through the desktop's context menu and its "Tool select" picker.
+  void openToolFromPicker(const char* toolClass) {
+    rightClick(kDesktopSpot);
+    chooseFromPopup("Tool");
+    answerDialog<UIPlaneObjectDialog>(toolClass);
+  }
+  // The resource manager's "New" on that resource class: the class's tool opens on the new,
+  // unsaved resource; the manager is closed through its window menu.
+  void makeNewResource(const char* resourceClass) {
+    rightClick(kDesktopSpot);
+    chooseFromPopup("ResourceManager");
+    ResourceInfoWindow* manager = findWindow<ResourceInfoWindow>();
+    ASSERT_NE(manager, nullptr);
+    chooseFromBar("File", "New");
+    answerDialog<UIPlaneObjectDialog>(resourceClass);
+    // The tool opens over the manager: moved aside by its title bar, it uncovers it.
+    UIWindow* tool = ui()->getActiveWindow();
+    ASSERT_NE(tool, manager);
+    const sPoint title(tool->getAbsRegion().left + 100, tool->getAbsRegion().top + 8);
+    drag(title, sPoint(title.x + 480, title.y));
+    rightClick(sPoint(manager->getAbsRegion().left + 40, manager->getAbsRegion().top + 8));
+    chooseFromPopup("Close");
+    EXPECT_EQ(findWindow<ResourceInfoWindow>(), nullptr);
   }
 
   // The replayed frame's pixel, from the window's top left.

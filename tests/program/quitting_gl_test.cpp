@@ -40,13 +40,9 @@ class Quitting : public ProgramDriver {
   bool ownClock() const override { return false; }
   // A sequence editor on a new sequence that a marker added from its menu has modified.
   SequencerTool* openModifiedSequence() {
-    SequencerTool* tool = new SequencerTool(nullptr);
-    ResourceBase* sequence = ResourceSystem::getInstance()->createResource(
-        nullptr, SequencerResourceIntermediate::getStaticTypeInfo());
-    tool->setManagedResource(sequence);
-    sequence->release();
-    ui()->addWindow(tool);
-    frames(2);
+    makeNewResource("SequencerResourceIntermediate");
+    SequencerTool* tool = findWindow<SequencerTool>();
+    if (!tool) return nullptr;
     chooseFromBar("Marker", "Add Marker");
     frame();
     return tool;
@@ -60,6 +56,7 @@ class Quitting : public ProgramDriver {
 TEST_F(Quitting, ClosingTheWindowAsksAndCancelKeepsTheProgramRunning) {
   ScriptedQuorvel* program = static_cast<ScriptedQuorvel*>(mpApplication);
   SequencerTool* tool = openModifiedSequence();
+  ASSERT_NE(tool, nullptr);
   ASSERT_TRUE(tool->getResource()->isModified());
   program->mFrames = 0;
 
