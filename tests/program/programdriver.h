@@ -137,6 +137,17 @@ class ProgramDriver : public testing::Test {
     send(platform::eMouseUp, to.x, to.y, platform::eMouseButtonPrimary);
     frame();
   }
+  // Wheel steps over the point, positive up.
+  void wheel(sPoint const& p, int steps) {
+    send(platform::eMouseMoved, p.x, p.y);
+    platform::sWindowEvent event =
+        testing_systems::mouseEvent(platform::eMouseWheelMoved, p.x, p.y);
+    event.wheelAxis = platform::eWheelAxisVertical;
+    event.wheelDelta = steps;
+    Application::eventHandler(event, mpApplication);
+    frame();
+    frame();
+  }
   void rightClick(sPoint const& p) { click(p, platform::eMouseButtonSecondary); }
   static sPoint centre(UIBase const* element) {
     sRect const& r = element->getAbsRegion();
