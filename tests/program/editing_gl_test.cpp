@@ -11,6 +11,7 @@
 #include "editors/uicompoundcontrol.h"
 #include "editors/uiobjectdialog.h"
 #include "editors/uitextcontrol.h"
+#include "object/stream.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencerkey.h"
 #include "sequencer/sequencerresourceintermediate.h"
@@ -127,7 +128,15 @@ TEST_F(EditingRun, ASequenceIsBuiltSavedOpenedAgainAndPlayed) {
 
   chooseFromBar("File", "Save as");
   answerDialog<UIFileDialog>("mine");
-  EXPECT_TRUE(std::filesystem::exists(intermediate("mine.seq.xml")));
+  // The file reads back on its own into the same tracks, lanes and keys.
+  SequencerResourceIntermediate* back = new SequencerResourceIntermediate;
+  {
+    TextFileStream stream(intermediate("mine.seq.xml").c_str(), FileStream::eModeRead);
+    EXPECT_TRUE(back->load(stream));
+  }
+  EXPECT_EQ(outline(back), built);
+  EXPECT_EQ(back->getEndFrame(), 120u);
+  back->release();
   chooseFromBar("File", "Exit");
   frames(2);
   EXPECT_EQ(findWindow<SequencerTool>(), nullptr);
