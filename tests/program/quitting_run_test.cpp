@@ -85,9 +85,13 @@ TEST(QuittingRun, TerminateWithAModifiedSequenceTracesItsPathAndExitsZero) {
   EXPECT_EQ(log.find("leak"), std::string::npos) << log;
   // Nothing was saved without being asked.
   EXPECT_FALSE(fs::exists(folder / "resources" / "intermediate" / "newfile.seq.xml"));
+  // The program's last line; a sanitizer build's leak checker may add its note of the
+  // suppressed D-Bus connection after it.
   const std::string kLast = "Application : end.\n";
-  ASSERT_GE(log.size(), kLast.size());
-  EXPECT_EQ(log.substr(log.size() - kLast.size()), kLast) << log;
+  const std::size_t last = log.rfind(kLast);
+  ASSERT_NE(last, std::string::npos) << log;
+  const std::string after = log.substr(last + kLast.size());
+  EXPECT_TRUE(after.empty() || after.find("Suppressions used:") != std::string::npos) << after;
 }
 
 }  // namespace
