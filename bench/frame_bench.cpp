@@ -2,6 +2,7 @@
 // overlay, the UI's drawing, the command sort and the replay on the offscreen context), timed
 // unpaced, frame after frame, on a copy of the repository's resources:
 //   EmptyDesktop   the program as it starts;
+//   Windows        the three manager windows and both editors open on the desktop;
 //   Units/1000     1,000 animation units of the sample animation in game view 1;
 //   Units/10000    10,000 of them, updated on all job threads.
 // Each frame's processor time of all threads is its cost; the shares of the closing and sort
@@ -26,9 +27,12 @@
 #include "engine/rendersystem.h"
 #include "engine/resourcesystem.h"
 #include "engine/systemmanager.h"
+#include "object/objectbase.h"
 #include "object/property.h"
+#include "object/typeinfo.h"
 #include "platform/resources.h"
 #include "ui/uisystem.h"
+#include "ui/uiwindow.h"
 
 namespace fs = std::filesystem;
 
@@ -177,11 +181,41 @@ void runFrames(benchmark::State& state, unsigned int units) {
 }
 
 void BM_Frame_EmptyDesktop(benchmark::State& state) { runFrames(state, 0); }
+
+// The windows a user opens from the desktop's menu and its tool picker, made by class name as
+// the picker makes them, cascaded so that each shows its title and most of its client.
+const char* const kOpenWindows[] = {"SystemInfoWindow", "ResourceInfoWindow", "UnitInfoWindow",
+                                    "SequencerTool", "AnimTool"};
+
+void BM_Frame_Windows(benchmark::State& state) {
+  UISystem* ui = UISystem::getInstance();
+  std::vector<UIWindow*> opened;
+  int offset = 0;
+  for (const char* name : kOpenWindows) {
+    const TypeInfo* type = TypeInfo::find(name);
+    ObjectBase* object = type ? type->newInstance() : nullptr;
+    if (object == nullptr) {
+      state.SkipWithError((std::string(name) + " is not built").c_str());
+      for (UIWindow* window : opened) ui->removeWindow(window);
+      gApplication->update(1.0f);
+      return;
+    }
+    UIWindow* window = static_cast<UIWindow*>(object);
+    window->setPosition(sPoint(16 + offset, 32 + offset));
+    offset += 48;
+    ui->addWindow(window);
+    opened.push_back(window);
+  }
+  runFrames(state, 0);
+  for (UIWindow* window : opened) ui->removeWindow(window);
+  gApplication->update(1.0f);
+}
 void BM_Frame_Units(benchmark::State& state) {
   runFrames(state, static_cast<unsigned int>(state.range(0)));
 }
 
 BENCHMARK(BM_Frame_EmptyDesktop)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Frame_Windows)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Frame_Units)
     ->Arg(1000)
     ->Arg(10000)
@@ -191,6 +225,7 @@ BENCHMARK(BM_Frame_Units)
 
 void printRatios(const bench::Runs& runs) {
   const char* kCases[][2] = {{"BM_Frame_EmptyDesktop/min_time:1.000/manual_time", "empty desktop"},
+                             {"BM_Frame_Windows/min_time:1.000/manual_time", "five windows"},
                              {"BM_Frame_Units/1000/min_time:1.000/manual_time", "1,000 units"},
                              {"BM_Frame_Units/10000/min_time:1.000/manual_time", "10,000 units"}};
   std::printf("\nProcessor time of all threads per frame, against the 240 Hz budget (%.2f ms)\n",

@@ -1,7 +1,9 @@
 // A typed property write (setByType) through a ReferenceProperty and through an IndirectProperty,
 // against storing into the member directly. Prints the time per write and its ratio to the
-// direct store.
+// direct store. A plain call of the owner's setter, which an IndirectProperty's write cannot do
+// without, is measured beside them as the least such a write can cost.
 #include <cstdio>
+#include <string>
 
 #include "bench/benchsupport.h"
 #include "object/property.h"
@@ -11,7 +13,8 @@ namespace {
 class Owner {
  public:
   unsigned int getValue() const { return mValue; }
-  void setValue(unsigned int value) { mValue = value; }
+  // Out of line, as an owner's setter reached through a property is.
+  [[gnu::noinline]] void setValue(unsigned int value) { mValue = value; }
   unsigned int mValue = 0;
 };
 
@@ -22,6 +25,18 @@ void BM_Write_Direct(benchmark::State& state) {
   unsigned int value = 0;
   for (auto _ : state) {
     target->mValue = ++value;
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Write_SetterCall(benchmark::State& state) {
+  Owner owner;
+  Owner* target = &owner;
+  benchmark::DoNotOptimize(target);
+  unsigned int value = 0;
+  for (auto _ : state) {
+    target->setValue(++value);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations());
@@ -57,6 +72,7 @@ void BM_Write_IndirectProperty(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Write_Direct);
+BENCHMARK(BM_Write_SetterCall);
 BENCHMARK(BM_Write_ReferenceProperty);
 BENCHMARK(BM_Write_IndirectProperty);
 
@@ -66,15 +82,16 @@ void printRatios(const bench::Runs& runs) {
   if (direct == nullptr || direct->counter("items_per_second") <= 0) return;
   const double directNanoseconds = 1e9 / direct->counter("items_per_second");
   std::printf("\nns per write, and as a ratio to the direct member store:\n");
-  for (const char* name :
-       {"BM_Write_Direct", "BM_Write_ReferenceProperty", "BM_Write_IndirectProperty"}) {
+  for (const char* name : {"BM_Write_Direct", "BM_Write_SetterCall", "BM_Write_ReferenceProperty",
+                           "BM_Write_IndirectProperty"}) {
     const bench::sRun* run = runs.find(name);
     if (run == nullptr || run->counter("items_per_second") <= 0) continue;
     const double nanoseconds = 1e9 / run->counter("items_per_second");
     const double ratio = nanoseconds / directNanoseconds;
     std::printf("  %-28s %8.3f ns  %6.2f", name, nanoseconds, ratio);
     // A typed write through a property may cost at most three direct stores.
-    if (run != direct) std::printf("  goal <= 3: %s", ratio <= 3 ? "met" : "NOT MET");
+    if (run != direct && std::string(name) != "BM_Write_SetterCall")
+      std::printf("  goal <= 3: %s", ratio <= 3 ? "met" : "NOT MET");
     std::printf("\n");
   }
 }

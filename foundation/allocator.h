@@ -230,6 +230,10 @@ class BlockAllocator : public AllocatorBase {
   void refillCache(sThreadCache* cache);
   void spillCache(sThreadCache* cache, unsigned int number);
   void* takeFromAnyStack();
+  // Out of line, so that a request on the shared stack stays a leaf.
+  [[gnu::noinline]] void lockContended();
+  [[gnu::noinline]] void* allocateFromCache();
+  [[gnu::noinline]] void deallocateToCache(void* block);
 
   unsigned int mBlockSize;  // as asked, rounded up to kBlockAlignment
   unsigned int mCount;

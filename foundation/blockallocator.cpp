@@ -159,6 +159,10 @@ void BlockAllocator::fillStack() {
 // A thread that finds the shared stack's lock held turns the threads' stacks on.
 void BlockAllocator::lockShared() {
   if (!mThreadSafe || mLock.tryLock()) return;
+  lockContended();
+}
+
+void BlockAllocator::lockContended() {
   mUseCaches.store(true, std::memory_order_relaxed);
   mLock.lock();
 }
@@ -263,9 +267,18 @@ void* BlockAllocator::allocate(int size, unsigned int) {
   if (magnitude > mBlockSize) {
     dev_assert("Requested size is larger than block size.", __FILE__, __LINE__);
   }
+  if (useThreadCaches()) return allocateFromCache();
+  // The shared stack: everything but the pop itself is out of line, so this stays a leaf.
+  if (mThreadSafe && !mLock.tryLock()) lockContended();
+  void* block = mppStackTop != mppStackBase ? *--mppStackTop : nullptr;
+  unlockShared();
+  if (!block) DEV_TRACE("BlockAllocator : Stack underflow.\n");
+  return block;
+}
+
+void* BlockAllocator::allocateFromCache() {
   void* block = nullptr;
-  sThreadCache* cache = useThreadCaches() ? getThreadCache() : nullptr;
-  if (cache) {
+  if (sThreadCache* cache = getThreadCache()) {
     cache->lock.lock();
     if (cache->count == 0) refillCache(cache);
     if (cache->count != 0) block = cache->blocks[--cache->count];
@@ -287,8 +300,22 @@ void BlockAllocator::deallocate(void* block) {
   if (at < heap || at >= heap + mHeapSize || !isBlockStart(at - heap)) {
     dev_assert("Deallocation block does not exist.", __FILE__, __LINE__);
   }
-  sThreadCache* cache = useThreadCaches() ? getThreadCache() : nullptr;
-  if (cache) {
+  if (useThreadCaches()) {
+    deallocateToCache(block);
+    return;
+  }
+  if (mThreadSafe && !mLock.tryLock()) lockContended();
+  // With every block already free, this one was given back twice: a push would write past
+  // the stack.
+  if (getSharedFreeCount() == mCount) {
+    dev_assert("Deallocation block does not exist.", __FILE__, __LINE__);
+  }
+  *mppStackTop++ = block;
+  unlockShared();
+}
+
+void BlockAllocator::deallocateToCache(void* block) {
+  if (sThreadCache* cache = getThreadCache()) {
     cache->lock.lock();
     if (cache->count == kCacheBlocks) spillCache(cache, kCacheMove);
     cache->blocks[cache->count++] = block;
@@ -296,8 +323,6 @@ void BlockAllocator::deallocate(void* block) {
     return;
   }
   lockShared();
-  // With every block already free, this one was given back twice: a push would write past
-  // the stack.
   if (getSharedFreeCount() == mCount) {
     dev_assert("Deallocation block does not exist.", __FILE__, __LINE__);
   }

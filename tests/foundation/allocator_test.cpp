@@ -548,6 +548,31 @@ TEST(BlockAllocatorDeathTest, MisuseIsFatal) {
   EXPECT_DEATH(allocator.deallocate(block), kNoBlock);
 }
 
+// Used from one thread, the thread-safe kind hands out, runs out, reuses and catches a block
+// given back twice just as the plain kind does.
+TEST(BlockAllocatorDeathTest, OneThreadSeesTheSameStackWhetherThreadSafeOrNot) {
+  const char* kNoBlock = "blockallocator\\.cpp\\([0-9]+\\) : Deallocation block does not exist\\.";
+  for (bool threadSafe : {false, true}) {
+    SCOPED_TRACE(threadSafe);
+    BlockAllocator allocator(40, 2, "Block", nullptr, threadSafe);
+    void* top = allocator.allocate(40, 4);
+    void* bottom = allocator.allocate(-40, 4);
+    EXPECT_EQ(offsetOf(allocator, top), 48);
+    EXPECT_EQ(offsetOf(allocator, bottom), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(allocator.allocate(40, 4), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "BlockAllocator : Stack underflow.\n");
+    EXPECT_EQ(allocator.getUsedSize(), 96u);
+    allocator.deallocate(top);
+    EXPECT_EQ(allocator.allocate(40, 4), top);
+    allocator.deallocate(bottom);
+    allocator.deallocate(top);
+    EXPECT_EQ(allocator.getUsedSize(), 0u);
+    EXPECT_DEATH(allocator.deallocate(top), kNoBlock);
+    EXPECT_DEATH(allocator.allocate(49, 4), "Requested size is larger than block size\\.");
+  }
+}
+
 TEST(BlockAllocatorDeathTest, ClearWithBlocksOutIsFatalWithoutTrace) {
   EXPECT_DEATH(
       {

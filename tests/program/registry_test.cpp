@@ -131,6 +131,25 @@ TEST(ProgramRegistry, ClassesAreRegisteredWithTheirBases) {
   }
 }
 
+// The registry holds the built classes and nothing else: the whole list once every class is
+// built, and the eleven systems under "System".
+TEST(ProgramRegistry, HoldsExactlyTheBuiltClasses) {
+  unsigned int built = 0;
+  unsigned int systems = 0;
+  for (const RegisteredClass& c : kProgramClasses) {
+    if (!c.built) continue;
+    ++built;
+    if (c.base && std::string(c.base) == "System") ++systems;
+  }
+  EXPECT_EQ(TypeInfo::getDataBaseSize(), built);
+  const TypeInfo* system = TypeInfo::find("System");
+  ASSERT_NE(system, nullptr);
+  unsigned int derived = 0;
+  for (const TypeInfo* child = system->getOffshoot(); child; child = child->getLoop()) ++derived;
+  EXPECT_EQ(derived, systems);
+  EXPECT_EQ(systems, 11u);
+}
+
 TEST(ProgramRegistry, NoRecordIsUnknownOrWaiting) {
   for (unsigned int i = 0; i < TypeInfo::getDataBaseSize(); ++i) {
     const TypeInfo* record = TypeInfo::getTypeInfo(i);

@@ -1,0 +1,277 @@
+// The built program on a virtual X display, driven from outside as a user drives it: xdotool
+// presses the buttons and keys over its window, the window's pixels are read back, the window
+// is closed as a window manager closes it, and what the program saved is read back through the
+// object model afterwards. Each run uses a copy of the program beside a copy of the
+// repository's resources in a temporary folder. Skipped where Xvfb or xdotool is missing.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "engine/quorvel.h"
+#include "engine/resourcesystem.h"
+#include "platform/resources.h"
+#include "sequencer/sequencerkey.h"
+#include "sequencer/sequencerresourceintermediate.h"
+#include "sequencer/sequencertrack.h"
+#include "tests/support/testfolder.h"
+// Last: Xlib's macros must not meet the project's headers.
+#include "tests/platform/xdotesting.h"
+#include "tests/platform/xvfbtesting.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The theme of the committed settings and the frame's clearing colour.
+const sWindowPixel kDesktop = {76, 76, 76};
+const sWindowPixel kMenu = {224, 224, 224};
+const sWindowPixel kWindow = {0, 0, 255};
+const sWindowPixel kActiveTitle = {0, 0, 128};
+const sWindowPixel kWhite = {255, 255, 255};
+
+const Application::sInitializer kMainInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
+
+// Where the question's button is, and whether the program goes on after it.
+struct sQuestionAnswer {
+  int x;
+  bool keepsRunning;
+};
+
+// Rows of the desktop's context menu, 14 pixels high below a 3-pixel margin.
+enum eDesktopEntry {
+  eEntrySystemManager = 0,
+  eEntryResourceManager = 1,
+  eEntryUnitManager = 2,
+  eEntryTool = 5,
+};
+int menuRow(int top, int entry) { return top + 10 + 14 * entry; }
+
+class ProgramUnderXvfb : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (VirtualDisplay::findServer().empty()) GTEST_SKIP() << "Xvfb is not installed";
+    if (XWindowDriver::findXdotool().empty()) GTEST_SKIP() << "xdotool is not installed";
+    mFolder = mTemporary.root();
+    const fs::path program = fs::path(QUORVEL_BINARY_DIR) / "quorvel";
+    ASSERT_TRUE(fs::exists(program)) << "no program at " << program;
+    fs::copy_file(program, mFolder / "quorvel");
+    fs::permissions(mFolder / "quorvel", fs::perms::owner_all, fs::perm_options::add);
+    fs::copy(fs::path(QUORVEL_SOURCE_DIR) / "resources", mFolder / "resources",
+             fs::copy_options::recursive);
+    mpDisplay.reset(new VirtualDisplay);
+    ASSERT_FALSE(mpDisplay->getName().empty()) << "Xvfb did not start";
+    // Under X, SDL's D-Bus connection stays open until the process ends; a sanitizer build's
+    // leak checker must not count it.
+    TestFolder::writeFile((mFolder / "lsan.supp").string(), "leak:libdbus-1.so\n");
+    mProgram = startProgram(mFolder.string(), "./quorvel", mpDisplay->getName(),
+                            (mFolder / "bin").string(), (mFolder / "lsan.supp").string());
+    ASSERT_GT(mProgram, 0);
+    mpDriver.reset(new XWindowDriver(mpDisplay->getName()));
+    ASSERT_TRUE(mpDriver->isConnected());
+    ASSERT_TRUE(
+        waitFor([&] { return runLog().find("Application : execute.\n") != std::string::npos; },
+                30000))
+        << runLog();
+    ASSERT_TRUE(mpDriver->findWindow("Quorvel", 10000)) << runLog();
+    // The first frames are drawn.
+    ASSERT_FALSE(
+        mpDriver
+            ->waitForImage([](const WindowImage& image) { return image.at(500, 500) == kDesktop; },
+                           10000)
+            .empty());
+  }
+
+  void TearDown() override {
+    if (mProgram > 0) {
+      terminateProgram(mProgram);
+      waitForProgramEnd(mProgram);
+    }
+    mpDriver.reset();
+    mpDisplay.reset();
+  }
+
+  // The window closed as a window manager closes it; the exit status (-1 when it did not end).
+  int closeWindowAndWait() {
+    mpDriver->requestClose();
+    const int status = waitForProgramEnd(mProgram);
+    mProgram = -1;
+    return status;
+  }
+
+  // Waits for a line of the trace; whether it came.
+  bool waitForTrace(const std::string& line) const {
+    return waitFor([&] { return runLog().find(line) != std::string::npos; }, 10000);
+  }
+
+  std::string runLog() const { return TestFolder::readFile((mFolder / "run.log").string()); }
+
+  // The desktop's context menu at (x, y), its entry chosen.
+  void chooseFromDesktopMenu(int x, int y, int entry) {
+    mpDriver->click(x, y, 3);
+    const WindowImage menu = mpDriver->waitForImage(
+        [&](const WindowImage& image) { return image.at(x + 5, y + 5) == kMenu; }, 5000);
+    ASSERT_EQ(menu.at(x + 5, y + 5), kMenu) << "no context menu\n" << runLog();
+    mpDriver->click(x + 30, menuRow(y, entry));
+  }
+
+  // A dialog centred in the window (the pickers, the file dialogs) is shown and active.
+  void expectCentredDialog(const char* what) {
+    const WindowImage image = mpDriver->waitForImage(
+        [](const WindowImage& image) {
+          return image.at(400, 268) == kActiveTitle && image.at(360, 290) == kWindow;
+        },
+        5000);
+    ASSERT_EQ(image.at(400, 268), kActiveTitle) << "no " << what << "\n" << runLog();
+  }
+  // The dialog's name field filled and Ok pressed.
+  void enterNameAndConfirm(const std::string& name) {
+    mpDriver->click(480, 466);
+    mpDriver->type(name);
+    mpDriver->click(631, 466);
+  }
+  // A number typed over the frame bar's field at x, then Enter.
+  void setFrameField(int x, const std::string& value) {
+    mpDriver->click(x, 60);
+    mpDriver->press("End");
+    for (int i = 0; i < 4; ++i) mpDriver->press("BackSpace");
+    mpDriver->type(value);
+    mpDriver->press("Return");
+  }
+  // An entry of the active window's menu, the menu's title at x in the main menu bar.
+  void chooseFromMenuBar(int x, int row) {
+    mpDriver->click(x, 8);
+    mpDriver->click(x + 10, 26 + 14 * row);
+  }
+
+  TestFolder mTemporary;
+  fs::path mFolder;
+  std::unique_ptr<VirtualDisplay> mpDisplay;
+  std::unique_ptr<XWindowDriver> mpDriver;
+  int mProgram = -1;
+};
+
+// The right button on the desktop opens its context menu, whose entries open the manager
+// windows; Alt+Ctrl+R opens the resource manager over them. Closing the window ends the program
+// normally.
+TEST_F(ProgramUnderXvfb, TheDesktopMenuAndShortcutsOpenTheManagerWindows) {
+  chooseFromDesktopMenu(600, 400, eEntrySystemManager);
+  // A new window opens at the top left, below the main menu bar, its title bar active.
+  WindowImage image = mpDriver->waitForImage(
+      [](const WindowImage& image) { return image.at(100, 20) == kActiveTitle; }, 5000);
+  EXPECT_EQ(image.at(100, 20), kActiveTitle) << runLog();
+  EXPECT_GT(image.count(16, 34, 272, 272, kWindow), 1000);
+  EXPECT_EQ(image.at(600, 400), kDesktop) << "the menu stayed open";
+
+  // The resource manager opens in the same place, its empty list over the system information's
+  // blue client region.
+  EXPECT_EQ(image.at(150, 200), kWindow);
+  mpDriver->press("ctrl+alt+r");
+  image =
+      mpDriver->waitForImage([](const WindowImage& image) { return image.at(150, 200) == kWhite; },
+                             5000);
+  EXPECT_EQ(image.at(150, 200), kWhite) << runLog();
+  EXPECT_EQ(closeWindowAndWait(), 0) << runLog();
+  const std::string trace = runLog();
+  EXPECT_NE(trace.find("Application : end.\n"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("leak"), std::string::npos) << trace;
+}
+
+// The sample sequence opened in a sequence editor picked from the desktop's "Tool" entry, its
+// end frame typed, a key added on a lane at a typed frame and the sequence saved under a typed
+// name through the file dialog, after which the editor edits the saved file. The saved file
+// reads back with the edits and the value of the sequence at the new key's frame; the sample
+// itself is untouched.
+TEST_F(ProgramUnderXvfb, ASequenceEditedInTheSequenceEditorIsSavedThroughTheFileDialog) {
+  chooseFromDesktopMenu(600, 400, eEntryTool);
+  expectCentredDialog("tool picker");
+  enterNameAndConfirm("SequencerTool");
+  WindowImage image = mpDriver->waitForImage(
+      [](const WindowImage& image) { return image.at(300, 24) == kActiveTitle; }, 5000);
+  ASSERT_EQ(image.at(300, 24), kActiveTitle) << "no sequence editor\n" << runLog();
+
+  // File, Open: the file dialog lists the intermediate folder's sequences, the sample alone.
+  chooseFromMenuBar(20, 0);
+  expectCentredDialog("Load dialog");
+  mpDriver->click(410, 353);
+  mpDriver->click(631, 466);
+  ASSERT_TRUE(waitForTrace("intermediate/sample.seq.xml loading success.\n")) << runLog();
+
+  setFrameField(85, "150");
+  setFrameField(140, "10");
+  // The track "Cell" unfolded by its box, its lane "Position" selected, Key, Add Key.
+  mpDriver->click(22, 143);
+  mpDriver->click(60, 162);
+  chooseFromMenuBar(195, 0);
+
+  // File, Save as, the name typed without its extension.
+  chooseFromMenuBar(20, 2);
+  expectCentredDialog("Save dialog");
+  enterNameAndConfirm("edited");
+  ASSERT_TRUE(waitForTrace("intermediate/edited.seq.xml loading success.\n")) << runLog();
+
+  // An edit after the save: closing the window asks, Cancel keeps the program running, and on
+  // the second close No ends it without saving.
+  setFrameField(190, "30");
+  for (const sQuestionAnswer& answer : {sQuestionAnswer{568, true}, sQuestionAnswer{512, false}}) {
+    mpDriver->requestClose();
+    image = mpDriver->waitForImage(
+        [](const WindowImage& image) { return image.at(600, 346) == kActiveTitle; }, 5000);
+    ASSERT_EQ(image.at(600, 346), kActiveTitle) << "no question\n" << runLog();
+    mpDriver->click(answer.x, 408);
+    if (!answer.keepsRunning) break;
+    image = mpDriver->waitForImage(
+        [](const WindowImage& image) { return image.at(600, 346) == kDesktop; }, 5000);
+    EXPECT_EQ(image.at(600, 346), kDesktop) << "the question stayed\n" << runLog();
+    EXPECT_EQ(kill(mProgram, 0), 0);
+  }
+  EXPECT_EQ(waitForProgramEnd(mProgram), 0) << runLog();
+  mProgram = -1;
+  const std::string trace = runLog();
+  EXPECT_EQ(trace.find("leak"), std::string::npos) << trace;
+  EXPECT_EQ(TestFolder::readFile((mFolder / "resources/intermediate/sample.seq.xml").string()),
+            TestFolder::readFile(std::string(QUORVEL_SOURCE_DIR) +
+                                 "/resources/intermediate/sample.seq.xml"));
+
+  // Read back through the program's own resource system.
+  const std::string root = (mFolder / "resources").string();
+  platform::setResourcesFolderForTesting(root.c_str());
+  testing::internal::CaptureStderr();
+  {
+    Quorvel application(&kMainInitializer);
+    application.setup();
+    SequencerResourceIntermediate* sequence =
+        ResourceSystem::getInstance()->createResource<SequencerResourceIntermediate>("edited");
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_EQ(sequence->getStartFrame(), 0u);
+    EXPECT_EQ(sequence->getEndFrame(), 150u);
+    EXPECT_EQ(sequence->getFPS(), 60u);
+    SequencerTrack* track = sequence->findTrack("Cell");
+    ASSERT_NE(track, nullptr);
+    ASSERT_EQ(track->lane_list.size(), 2u);
+    SequencerLane* lane = track->findLane("Position");
+    ASSERT_NE(lane, nullptr);
+    // The sample's keys at 0, 40, 80 and 119 and the new one, LINEAR like every new key of a
+    // numeric lane, with the value the sequence had there: a quarter of the way from (0, 0) to
+    // (400, 200).
+    std::vector<unsigned int> frames;
+    for (LinkIterator<ObjectBase> it = lane->key_list.begin(); it != lane->key_list.end(); ++it)
+      frames.push_back(static_cast<SequencerKey*>(*it)->getFrame());
+    EXPECT_EQ(frames, (std::vector<unsigned int>{0, 10, 40, 80, 119}));
+    SequencerKey* key = lane->findKey(10);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->getInterpolateType(), SequencerResource::eInterpolateLinear);
+    sPoint value;
+    ASSERT_EQ(key->getParameterSize(), sizeof(value));
+    key->copyParameter(&value);
+    EXPECT_EQ(value.x, 100);
+    EXPECT_EQ(value.y, 50);
+    sequence->release();
+  }
+  testing::internal::GetCapturedStderr();
+  platform::setResourcesFolderForTesting(nullptr);
+}
+
+}  // namespace
