@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "animation/animationunit.h"
 #include "animation/unitsystem.h"
 #include "bench/benchsupport.h"
+#include "bench/programbenchsupport.h"
 #include "engine/jobsystem.h"
 #include "engine/quorvel.h"
 #include "engine/rendersystem.h"
@@ -30,11 +30,8 @@
 #include "object/objectbase.h"
 #include "object/property.h"
 #include "object/typeinfo.h"
-#include "platform/resources.h"
 #include "ui/uisystem.h"
 #include "ui/uiwindow.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -80,25 +77,6 @@ class FrameQuorvel : public Quorvel {
 
   double mSortMs = 0;
   double mReplayMs = 0;
-};
-
-// A copy of the repository's resources for the whole run: the settings the program writes at
-// its end never touch the repository's.
-struct sResourcesCopy {
-  fs::path folder;
-  sResourcesCopy() {
-    std::random_device random;
-    do {
-      folder = fs::temp_directory_path() / ("quorvel-frame-" + std::to_string(random()));
-    } while (!fs::create_directory(folder));
-    fs::copy(fs::path(QUORVEL_SOURCE_DIR) / "resources", folder / "resources",
-             fs::copy_options::recursive);
-    platform::setResourcesFolderForTesting((folder / "resources").c_str());
-  }
-  ~sResourcesCopy() {
-    platform::setResourcesFolderForTesting(nullptr);
-    fs::remove_all(folder);
-  }
 };
 
 // One program for every case: the class allocators are set once a process.
@@ -247,16 +225,9 @@ void printRatios(const bench::Runs& runs) {
 int main(int argc, char** argv) {
   if (!bench::initialize(&argc, argv)) return 1;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  sResourcesCopy resources;
+  bench::ResourcesCopy resources("quorvel-frame-");
   {
-    Application::sInitializer initializer;
-    initializer.title = "Quorvel";
-    initializer.width = 1024;
-    initializer.height = 768;
-    initializer.frameRate = 60;
-    initializer.minimumFrameRate = 20;
-    initializer.maximumFrameRate = 240;
-    FrameQuorvel application(&initializer);
+    FrameQuorvel application(&bench::kProgramInitializer);
     application.setup();
     gApplication = &application;
     bench::runBenchmarks(printRatios);

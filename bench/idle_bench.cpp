@@ -10,10 +10,10 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "bench/benchsupport.h"
+#include "bench/programbenchsupport.h"
 #include "engine/quorvel.h"
 #include "platform/eventloop.h"
 #include "platform/resources.h"
@@ -85,26 +85,11 @@ class IdleQuorvel : public Quorvel {
 };
 
 void BM_IdleProgram(benchmark::State& state) {
-  std::random_device random;
-  fs::path folder;
-  do {
-    folder = fs::temp_directory_path() / ("quorvel-idle-" + std::to_string(random()));
-  } while (!fs::create_directory(folder));
-  // A copy, so the settings the program writes at its end never touch the repository's.
-  fs::copy(fs::path(QUORVEL_SOURCE_DIR) / "resources", folder / "resources",
-           fs::copy_options::recursive);
-  platform::setResourcesFolderForTesting((folder / "resources").c_str());
+  bench::ResourcesCopy resources("quorvel-idle-");
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
 
   for (auto _ : state) {
-    Application::sInitializer initializer;
-    initializer.title = "Quorvel";
-    initializer.width = 1024;
-    initializer.height = 768;
-    initializer.frameRate = 60;
-    initializer.minimumFrameRate = 20;
-    initializer.maximumFrameRate = 240;
-    IdleQuorvel application(&initializer);
+    IdleQuorvel application(&bench::kProgramInitializer);
     application.setup();
     application.execute();
     if (!application.mDone) {
@@ -123,9 +108,6 @@ void BM_IdleProgram(benchmark::State& state) {
         static_cast<double>(b.mainSwitches - a.mainSwitches) / frames;
     state.counters["all_threads_per_frame"] = static_cast<double>(b.switches - a.switches) / frames;
   }
-
-  platform::setResourcesFolderForTesting(nullptr);
-  fs::remove_all(folder);
 }
 
 BENCHMARK(BM_IdleProgram)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
