@@ -16,7 +16,6 @@
 #include "bench/programbenchsupport.h"
 #include "engine/quorvel.h"
 #include "platform/eventloop.h"
-#include "platform/resources.h"
 
 namespace fs = std::filesystem;
 
