@@ -50,13 +50,7 @@ Texture::Texture()
       mpWaitingPixels(nullptr) {}
 
 Texture::Texture(unsigned int width, unsigned int height, bool renderTarget, void* pixels)
-    : mWidth(0),
-      mHeight(0),
-      mRenderTarget(false),
-      mHandle(0),
-      mRegistered(false),
-      mWaiting(false),
-      mpWaitingPixels(nullptr) {
+    : Texture() {
   if (width > kMaxSize || height > kMaxSize)
     dev_assert("Requesed texture size is greater than 1024.", __FILE__, __LINE__);
   RenderSystem* renderSystem = RenderSystem::getInstance();
