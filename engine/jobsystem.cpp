@@ -5,6 +5,7 @@
 
 #include "foundation/debug.h"
 #include "foundation/minmax.h"
+#include "foundation/singleton.h"
 #include "object/property.h"
 #include "object/upcalls.h"
 #include "platform/clock.h"
@@ -145,10 +146,7 @@ JobSystem* JobSystem::create(unsigned int memorySize, unsigned int threadNum) {
   return mpInstance;
 }
 
-void JobSystem::destroy() {
-  delete mpInstance;
-  mpInstance = nullptr;
-}
+QUORVEL_SINGLETON_DESTROY_FINDABLE(JobSystem)
 
 JobSystem::JobSystem(unsigned int memorySize, unsigned int threadNum)
     : mQueueNum(0),
@@ -170,8 +168,7 @@ JobSystem::JobSystem(unsigned int memorySize, unsigned int threadNum)
       mBatchRunning(false),
       mUnqueuedJobNum(0),
       mStaleJobMemory(false) {
-  DEV_CHECK(mpInstance == nullptr, "JobSystem already instanced.");
-  mpInstance = this;
+  QUORVEL_SINGLETON_CLAIM(JobSystem);
   mThreadNum = clampThreadNum(threadNum);
   // Never smaller than a full queue of jobs needs, so queued jobs always have their memory.
   unsigned int size = maximum(memorySize, kJobMemoryMinimum);
