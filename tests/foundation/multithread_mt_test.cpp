@@ -44,6 +44,20 @@ void runToEnd(Threads& threads) {
   for (auto& t : threads) t->waitForTermination();
 }
 
+// Whether another thread can enter the section now (it leaves at once if it can).
+bool othersCanEnter(CriticalSection& section) {
+  std::atomic<int> entered{-1};
+  BodyThread other([&](BodyThread&) {
+    bool ok = section.tryEnter();
+    if (ok) section.leave();
+    entered.store(ok ? 1 : 0);
+    return 0;
+  });
+  other.run();
+  other.waitForTermination();
+  return entered.load() == 1;
+}
+
 u64 elapsedMilliseconds(u64 startTicks) {
   return (platform::monotonicTicks() - startTicks) / 1000000u;
 }
@@ -112,26 +126,13 @@ TEST(CriticalSection, HolderReentersAndOnlyTheLastLeaveLetsOthersIn) {
   EXPECT_TRUE(section.tryEnter());
   section.enter();
 
-  auto othersCanEnter = [&] {
-    std::atomic<int> entered{-1};
-    BodyThread other([&](BodyThread&) {
-      bool ok = section.tryEnter();
-      if (ok) section.leave();
-      entered.store(ok ? 1 : 0);
-      return 0;
-    });
-    other.run();
-    other.waitForTermination();
-    return entered.load() == 1;
-  };
-
-  EXPECT_FALSE(othersCanEnter());
+  EXPECT_FALSE(othersCanEnter(section));
   section.leave();
-  EXPECT_FALSE(othersCanEnter());
+  EXPECT_FALSE(othersCanEnter(section));
   section.leave();
-  EXPECT_FALSE(othersCanEnter());
+  EXPECT_FALSE(othersCanEnter(section));
   section.leave();
-  EXPECT_TRUE(othersCanEnter());
+  EXPECT_TRUE(othersCanEnter(section));
 }
 
 TEST(CriticalSection, GuardsSharedDataAcrossThreads) {
@@ -295,28 +296,16 @@ TEST(SpinLock, ExcludesOtherThreads) {
 
 TEST(LockGuard, HoldsForItsScopeAndADisabledOneTakesNothing) {
   CriticalSection section;
-  auto othersCanEnter = [&] {
-    std::atomic<int> entered{-1};
-    BodyThread other([&](BodyThread&) {
-      bool ok = section.tryEnter();
-      if (ok) section.leave();
-      entered.store(ok ? 1 : 0);
-      return 0;
-    });
-    other.run();
-    other.waitForTermination();
-    return entered.load() == 1;
-  };
   {
     LockGuard<CriticalSection> hold(section);
-    EXPECT_FALSE(othersCanEnter());
+    EXPECT_FALSE(othersCanEnter(section));
     { LockGuard<CriticalSection> again(section); }
-    EXPECT_FALSE(othersCanEnter());
+    EXPECT_FALSE(othersCanEnter(section));
   }
-  EXPECT_TRUE(othersCanEnter());
+  EXPECT_TRUE(othersCanEnter(section));
   {
     LockGuard<CriticalSection> idle(section, false);
-    EXPECT_TRUE(othersCanEnter());
+    EXPECT_TRUE(othersCanEnter(section));
   }
 }
 
