@@ -23,6 +23,15 @@ std::string written(XmlWriter& writer, const TestFolder& folder) {
   return TestFolder::readFile(path);
 }
 
+// 20000 items: a document of several 64 KiB blocks.
+void addManyItems(XmlWriter& writer) {
+  for (int i = 0; i < 20000; ++i) {
+    writer.openTag("Item");
+    writer.addAttribute("value", "0123456789");
+    writer.closeTag();
+  }
+}
+
 TEST(XmlWriterTest, TrivialRoot) {
   TestFolder folder;
   XmlWriter writer("Root");
@@ -164,11 +173,7 @@ TEST(XmlWriterTest, AnInterruptedSaveKeepsThePreviousFile) {
   const std::string path = folder.path("test.xml");
   TestFolder::writeFile(path, "previous settings");
   XmlWriter writer("Quorvel");
-  for (int i = 0; i < 20000; ++i) {
-    writer.openTag("Item");
-    writer.addAttribute("value", "0123456789");
-    writer.closeTag();
-  }
+  addManyItems(writer);
   ShortTextStream stream(path.c_str(), 70000);
   EXPECT_FALSE(writer.write(&stream));
   // The document goes out in blocks of 64 KiB: the second one falls short, and nothing is
@@ -185,11 +190,7 @@ TEST(XmlWriterTest, AFullDiskFailsTheSaveWithItsPath) {
   const std::string path = folder.path("test.xml");
   TestFolder::writeFile(path, "previous settings");
   XmlWriter writer("Quorvel");
-  for (int i = 0; i < 20000; ++i) {
-    writer.openTag("Item");
-    writer.addAttribute("value", "0123456789");
-    writer.closeTag();
-  }
+  addManyItems(writer);
   platform::setSaveFailureForTesting(platform::eSaveWrite, ENOSPC, 1);
   testing::internal::CaptureStderr();
   bool written;
