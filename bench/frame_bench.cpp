@@ -24,9 +24,7 @@
 #include "bench/programbenchsupport.h"
 #include "engine/jobsystem.h"
 #include "engine/quorvel.h"
-#include "engine/rendersystem.h"
 #include "engine/resourcesystem.h"
-#include "engine/systemmanager.h"
 #include "object/objectbase.h"
 #include "object/property.h"
 #include "object/typeinfo.h"
@@ -40,21 +38,17 @@ const unsigned int kWarmUpFrames = 30;
 
 double processorMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
-// The frame of Quorvel::update, step by step, with the processor time of the last two steps.
+// The program's frame in its three steps, with the processor time of the last two.
 class FrameQuorvel : public Quorvel {
  public:
   explicit FrameQuorvel(const sInitializer* initializer) : Quorvel(initializer) {}
 
   void update(float delta) override {
-    SystemManager* systems = SystemManager::getInstance();
-    systems->preprocess();
-    drawStatistics(delta);
-    systems->update();
-    UISystem::getInstance()->draw();
+    buildFrame(delta);
     const double beforeSort = processorMs();
-    systems->postprocess();
+    closeFrame();
     const double beforeReplay = processorMs();
-    RenderSystem::getInstance()->executeCommand();
+    showFrame();
     mSortMs = beforeReplay - beforeSort;
     mReplayMs = processorMs() - beforeReplay;
     if (mPacedFrames != 0 && --mPacedFrames == 0) quit();

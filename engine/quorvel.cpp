@@ -128,15 +128,23 @@ void Quorvel::setup() {
 }
 
 void Quorvel::update(float delta) {
+  buildFrame(delta);
+  closeFrame();
+  showFrame();
+}
+
+void Quorvel::buildFrame(float delta) {
   SystemManager* systems = SystemManager::getInstance();
   systems->preprocess();
   drawStatistics(delta);
   systems->update();
   // Every root of the UI, drawn after the update phase has moved and sized them.
   UISystem::getInstance()->draw();
-  systems->postprocess();
-  RenderSystem::getInstance()->executeCommand();
 }
+
+void Quorvel::closeFrame() { SystemManager::getInstance()->postprocess(); }
+
+void Quorvel::showFrame() { RenderSystem::getInstance()->executeCommand(); }
 
 void Quorvel::drawStatistics(float delta) {
   ToolSystem* tool = ToolSystem::getInstance();

@@ -21,6 +21,13 @@ class Quorvel : public Application {
   void update(float delta) override;
 
  protected:
+  // The frame's three steps, in this order: every phase up to the UI's drawing; the postprocess
+  // phase, which closes the draw contexts and sorts the commands; the replay of the commands.
+  void buildFrame(float delta);
+  void closeFrame();
+  void showFrame();
+
+ private:
   // Frame number, frame rates and one line per allocator, over the whole window.
   void drawStatistics(float delta);
 };
