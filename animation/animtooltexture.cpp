@@ -146,10 +146,9 @@ ObjectBase* TextureView::getSelectPrimitive() const {
 }
 
 void TextureView::update(float delta) {
-  SequencerResourceIntermediate* resource = mpTool ? mpTool->getEditedResource() : nullptr;
-  if (resource) {
-    AnimResource* animation = resource->cast<AnimResource>();
-    TextureResource* texture = animation ? animation->getTexture() : nullptr;
+  // Without an edited sequence the view keeps the texture it shows.
+  if (mpTool && mpTool->getEditedResource()) {
+    TextureResource* texture = mpForm->getTexture();
     if (texture != mpTexture) {
       if (texture) texture->addRef();
       if (mpTexture) mpTexture->release();
