@@ -1,5 +1,6 @@
 #include "animation/animation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -295,6 +296,15 @@ void AnimGenerator::giveBirth(sParticle& particle) {
   particle.age = sFixed::Zero;
   particle.alpha = 0.0f;
   particle.flags = flags;  // phase 0: born
+}
+
+void AnimGenerator::sParticle::getCorners(sVector& leftTop, sVector& rightBottom) const {
+  const sFixed hx = sFixed(static_cast<int>(std::min(size.width, 0x7FFFFFFFu)), 16) * scale;
+  const sFixed hy = sFixed(static_cast<int>(std::min(size.height, 0x7FFFFFFFu)), 16) * scale;
+  leftTop = sVector(position.x - hx, position.y - hy);
+  rightBottom = sVector(position.x + hx, position.y + hy);
+  if (flags & eParticleMirrorX) std::swap(leftTop.x, rightBottom.x);
+  if (flags & eParticleMirrorY) std::swap(leftTop.y, rightBottom.y);
 }
 
 void AnimGenerator::update(sFixed delta) {

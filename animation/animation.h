@@ -150,6 +150,10 @@ class AnimGenerator : public AnimPrimitive {
 
     bool isAlive() const { return (flags & eParticleAlive) != 0; }
     unsigned int getPhase() const { return (flags & eParticlePhaseMask) >> eParticlePhaseShift; }
+    // Alive and past its birth: the game and the editor draw it.
+    bool isDrawn() const { return isAlive() && getPhase() != ePhaseBorn; }
+    // The corners of the quad drawn, relative to the generator; a mirrored axis swaps them.
+    void getCorners(sVector& leftTop, sVector& rightBottom) const;
   };
 
   AnimGenerator();

@@ -408,15 +408,9 @@ void AnimationUnit::drawGenerator(DrawContext* context, const AnimGenerator* gen
   const sColorF base = sColorF(generator->getColor()) * colour;
   for (unsigned int i = 0; i < generator->getMaxParticleNum(); ++i) {
     const AnimGenerator::sParticle& particle = generator->getParticle(i);
-    if (!particle.isAlive() || particle.getPhase() == AnimGenerator::ePhaseBorn) continue;
-    const sFixed hx = pixels(particle.size.width) * particle.scale;
-    const sFixed hy = pixels(particle.size.height) * particle.scale;
-    sFixed x0 = particle.position.x - hx;
-    sFixed x1 = particle.position.x + hx;
-    sFixed y0 = particle.position.y - hy;
-    sFixed y1 = particle.position.y + hy;
-    if (particle.flags & AnimGenerator::eParticleMirrorX) std::swap(x0, x1);
-    if (particle.flags & AnimGenerator::eParticleMirrorY) std::swap(y0, y1);
+    if (!particle.isDrawn()) continue;
+    sVector p0, p1;
+    particle.getCorners(p0, p1);
     sColorF particleColour = base;
     particleColour.alpha *= particle.alpha;
     const sColor vertexColour = particleColour;
@@ -426,9 +420,9 @@ void AnimationUnit::drawGenerator(DrawContext* context, const AnimGenerator* gen
     const unsigned int v1 = v0 + particle.size.height;
     TexturedVertex* vertex =
         static_cast<TexturedVertex*>(context->allocateVertices(DrawContext::ePrimitiveQuads, 4));
-    setVertex(vertex[0], origin + ax * x0 + ay * y0, vertexColour, u0, v0);
-    setVertex(vertex[1], origin + ax * x1 + ay * y0, vertexColour, u1, v0);
-    setVertex(vertex[2], origin + ax * x0 + ay * y1, vertexColour, u0, v1);
-    setVertex(vertex[3], origin + ax * x1 + ay * y1, vertexColour, u1, v1);
+    setVertex(vertex[0], origin + ax * p0.x + ay * p0.y, vertexColour, u0, v0);
+    setVertex(vertex[1], origin + ax * p1.x + ay * p0.y, vertexColour, u1, v0);
+    setVertex(vertex[2], origin + ax * p0.x + ay * p1.y, vertexColour, u0, v1);
+    setVertex(vertex[3], origin + ax * p1.x + ay * p1.y, vertexColour, u1, v1);
   }
 }

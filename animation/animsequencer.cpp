@@ -106,36 +106,30 @@ void AnimSequencer::recount() {
   mKindNum = mTrackNum;
   u32 cells = 0, collisions = 0, generators = 0, sequencers = 0;
   u32 directCells = 0, directCollisions = 0, directGenerators = 0;
+  // A track past a limit is traced and counts as any other track, so no count wraps.
+  auto countPrimitive = [](u32& direct, u32& total, u32 maximum, const char* name,
+                           u8 counted) -> u8 {
+    if (direct >= kMaxDirectCount || total >= maximum) {
+      DEV_TRACE("Too many %s.\n", name);
+      return eTrackOther;
+    }
+    ++direct;
+    ++total;
+    return counted;
+  };
   for (u32 t = 0; t < mTrackNum; ++t) {
     u8 kind = eTrackOther;
     const ObjectBase* object = mpTrackArray[t].object;
     const TypeInfo* type = object != nullptr ? object->getTypeInfo() : nullptr;
-    // A track past a limit is traced and counts as any other track, so no count wraps.
     if (type == nullptr) {
     } else if (type == AnimCell::getStaticTypeInfo()) {
-      if (directCells >= kMaxDirectCount || cells >= kMaxTotalCell) {
-        DEV_TRACE("Too many cell.\n");
-      } else {
-        ++directCells;
-        ++cells;
-        kind = eTrackCell;
-      }
+      kind = countPrimitive(directCells, cells, kMaxTotalCell, "cell", eTrackCell);
     } else if (type == AnimCollision::getStaticTypeInfo()) {
-      if (directCollisions >= kMaxDirectCount || collisions >= kMaxTotalCollision) {
-        DEV_TRACE("Too many collision.\n");
-      } else {
-        ++directCollisions;
-        ++collisions;
-        kind = eTrackCollision;
-      }
+      kind = countPrimitive(directCollisions, collisions, kMaxTotalCollision, "collision",
+                            eTrackCollision);
     } else if (type == AnimGenerator::getStaticTypeInfo()) {
-      if (directGenerators >= kMaxDirectCount || generators >= kMaxTotalGenerator) {
-        DEV_TRACE("Too many generator.\n");
-      } else {
-        ++directGenerators;
-        ++generators;
-        kind = eTrackGenerator;
-      }
+      kind = countPrimitive(directGenerators, generators, kMaxTotalGenerator, "generator",
+                            eTrackGenerator);
     } else if (type == AnimSequencer::getStaticTypeInfo()) {
       const AnimSequencer* nested = static_cast<const AnimSequencer*>(object);
       const u32 s = sequencers + 1 + nested->getAnimSequencerNum();

@@ -2,7 +2,15 @@
 
 #include "animation/animation.h"
 #include "animation/animsequencer.h"
+#include "sequencer/sequencer.h"
 #include "ui/uisplitter.h"
+
+ObjectBase* AnimToolAccess::getSelectedTrackObject() const {
+  Sequencer* player = getPreviewPlayer();
+  const int index = getSelectedTrackIndex();
+  if (!player || index < 0 || static_cast<u32>(index) >= player->getTrackNum()) return nullptr;
+  return player->getTrackArray()[index].object;
+}
 
 UniqueTypeInfo<AnimTool> AnimTool::mTypeInfo("AnimTool", "SequencerTool");
 

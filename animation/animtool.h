@@ -40,6 +40,10 @@ class AnimToolAccess {
   virtual SequencerResourceIntermediate* getEditedResource() const = 0;
   virtual unsigned int getEditedFrame() const = 0;
 
+  // The object of the preview player's selected track, or null when there is no player, no
+  // selection or no object.
+  ObjectBase* getSelectedTrackObject() const;
+
  protected:
   ~AnimToolAccess() {}
 };

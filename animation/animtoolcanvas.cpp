@@ -5,7 +5,6 @@
 #include "animation/animtool.h"
 #include "animation/animtoolscroll.h"
 #include "foundation/functor.h"
-#include "sequencer/sequencer.h"
 #include "ui/uimenu.h"
 #include "ui/uisystem.h"
 
@@ -80,11 +79,7 @@ sPoint AnimationView::getCenter() const {
 }
 
 ObjectBase* AnimationView::getSelectObject() const {
-  if (!mpTool) return nullptr;
-  Sequencer* player = mpTool->getPreviewPlayer();
-  const int index = mpTool->getSelectedTrackIndex();
-  if (!player || index < 0 || static_cast<u32>(index) >= player->getTrackNum()) return nullptr;
-  ObjectBase* object = player->getTrackArray()[index].object;
+  ObjectBase* object = mpTool ? mpTool->getSelectedTrackObject() : nullptr;
   if (!object) return nullptr;
   // Tracks of any other class, which files may hold, are left alone.
   if (object->cast<AnimPrimitive>() || object->cast<AnimSequencer>()) return object;

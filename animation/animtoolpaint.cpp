@@ -224,21 +224,13 @@ void AnimationView::drawGenerator(UIPainter* painter, const AnimGenerator* gener
   const sVector offset(pixels(origin.x), pixels(origin.y));
   for (unsigned int i = 0; i < generator->getMaxParticleNum(); ++i) {
     const AnimGenerator::sParticle& particle = generator->getParticle(i);
-    if (!particle.isAlive() || particle.getPhase() == AnimGenerator::ePhaseBorn) continue;
-    const sFixed hx = pixels(particle.size.width) * particle.scale;
-    const sFixed hy = pixels(particle.size.height) * particle.scale;
-    sFixed left = particle.position.x - hx;
-    sFixed right = particle.position.x + hx;
-    sFixed top = particle.position.y - hy;
-    sFixed bottom = particle.position.y + hy;
-    if (particle.flags & AnimGenerator::eParticleMirrorX) std::swap(left, right);
-    if (particle.flags & AnimGenerator::eParticleMirrorY) std::swap(top, bottom);
+    if (!particle.isDrawn()) continue;
+    sVector p0, p1;
+    particle.getCorners(p0, p1);
     sColorF particleColour = base;
     particleColour.alpha *= particle.alpha;
-    const sPoint q[4] = {toView(matrix, offset + sVector(left, top)),
-                         toView(matrix, offset + sVector(right, top)),
-                         toView(matrix, offset + sVector(left, bottom)),
-                         toView(matrix, offset + sVector(right, bottom))};
+    const sPoint q[4] = {toView(matrix, offset + p0), toView(matrix, offset + sVector(p1.x, p0.y)),
+                         toView(matrix, offset + sVector(p0.x, p1.y)), toView(matrix, offset + p1)};
     drawQuad(painter, q, particleColour, particle.uv, texcoordEnd(particle.uv, particle.size));
   }
 }

@@ -137,11 +137,7 @@ sPoint TextureView::clampToTexture(sPoint const& point) const {
 }
 
 ObjectBase* TextureView::getSelectPrimitive() const {
-  if (!mpTool) return nullptr;
-  Sequencer* player = mpTool->getPreviewPlayer();
-  const int index = mpTool->getSelectedTrackIndex();
-  if (!player || index < 0 || static_cast<u32>(index) >= player->getTrackNum()) return nullptr;
-  ObjectBase* object = player->getTrackArray()[index].object;
+  ObjectBase* object = mpTool ? mpTool->getSelectedTrackObject() : nullptr;
   if (!object) return nullptr;
   const TypeInfo* type = object->getTypeInfo();
   if (type == AnimCell::getStaticTypeInfo() || type == AnimGenerator::getStaticTypeInfo())
@@ -150,10 +146,9 @@ ObjectBase* TextureView::getSelectPrimitive() const {
 }
 
 void TextureView::update(float delta) {
-  SequencerResourceIntermediate* resource = mpTool ? mpTool->getEditedResource() : nullptr;
-  if (resource) {
-    AnimResource* animation = resource->cast<AnimResource>();
-    TextureResource* texture = animation ? animation->getTexture() : nullptr;
+  // Without an edited sequence the view keeps the texture it shows.
+  if (mpTool && mpTool->getEditedResource()) {
+    TextureResource* texture = mpForm->getTexture();
     if (texture != mpTexture) {
       if (texture) texture->addRef();
       if (mpTexture) mpTexture->release();

@@ -394,6 +394,40 @@ TEST(AnimGenerator, MovesOncePerUpdateAndBoundsTakeTheDrawnExtents) {
   EXPECT_EQ(generator.getCenterOffset().x, sFixed(3.0f - 100.0f));
 }
 
+TEST(AnimGenerator, AParticlesQuadReachesScaleTimesSizeAndTheMirrorsSwapItsCorners) {
+  Particle p{};
+  p.position = sVector(sFixed(3, 16), sFixed(-2, 16));
+  p.size = sSize(10, 6);
+  p.scale = sFixed::Half;
+  struct Case {
+    u32 flags;
+    float left, top, right, bottom;
+  };
+  const Case kCases[] = {
+      {0, -2.0f, -5.0f, 8.0f, 1.0f},
+      {AnimGenerator::eParticleMirrorX, 8.0f, -5.0f, -2.0f, 1.0f},
+      {AnimGenerator::eParticleMirrorY, -2.0f, 1.0f, 8.0f, -5.0f},
+      {AnimGenerator::eParticleMirrorX | AnimGenerator::eParticleMirrorY, 8.0f, 1.0f, -2.0f, -5.0f},
+  };
+  for (const Case& c : kCases) {
+    p.flags = AnimGenerator::eParticleAlive | c.flags;
+    sVector leftTop, rightBottom;
+    p.getCorners(leftTop, rightBottom);
+    EXPECT_EQ(leftTop.x, sFixed(c.left)) << c.flags;
+    EXPECT_EQ(leftTop.y, sFixed(c.top)) << c.flags;
+    EXPECT_EQ(rightBottom.x, sFixed(c.right)) << c.flags;
+    EXPECT_EQ(rightBottom.y, sFixed(c.bottom)) << c.flags;
+  }
+  // Only a live particle past its birth is drawn.
+  p.flags = 0;
+  EXPECT_FALSE(p.isDrawn());
+  p.flags = AnimGenerator::eParticleAlive;
+  EXPECT_FALSE(p.isDrawn());
+  p.flags = AnimGenerator::eParticleAlive |
+            (AnimGenerator::ePhaseSteady << AnimGenerator::eParticlePhaseShift);
+  EXPECT_TRUE(p.isDrawn());
+}
+
 TEST(AnimGenerator, PlacementAndVelocityModes) {
   // UNIFORMLY_DISC on a ring of one radius: every particle on the circle.
   AnimGenerator ring;

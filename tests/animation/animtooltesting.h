@@ -39,17 +39,7 @@ class Editor : public AnimToolAccess {
   unsigned int mFrame = 0;
 };
 
-// One recorded vertex, whatever its record's layout.
-struct sRecorded {
-  int x;
-  int y;
-  sColor color;
-  bool textured;
-  int s;
-  int t;
-  unsigned int primitive;
-  unsigned int blend;
-};
+typedef testing_ui::sRecordedVertex sRecorded;
 
 inline std::string colorText(sColor c) {
   return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
@@ -122,10 +112,7 @@ class AnimToolFixture : public testing_ui::UIPaintFixture {
   std::vector<sRecorded> paint(UIBase* element) {
     testing_ui::paintAlone(mpRender, *element);
     endFrame();
-    std::vector<sRecorded> out;
-    for (const testing_ui::sRecordedVertex& v : testing_ui::recordedVertices(drawRecords()))
-      out.push_back({v.x, v.y, v.color, v.textured, v.s, v.t, v.primitive, v.blend});
-    return out;
+    return testing_ui::recordedVertices(drawRecords());
   }
 
   // After a paint: the closed frame replayed, the next one begun.
