@@ -193,6 +193,8 @@ const char* AnimResource::getExtension() const { return "asq.xml"; }
 const char* AnimResource::getFilter() const { return "asq.xml|Animation Sequence"; }
 
 void AnimResource::setTexture(TextureResource* texture) {
+  // The new reference first: the texture held may be the one set again.
+  if (texture != nullptr) texture->addRef();
   if (mpTexture != nullptr) mpTexture->release();
   mpTexture = nullptr;
   mTypeDependentDataSize = 0;
@@ -200,7 +202,6 @@ void AnimResource::setTexture(TextureResource* texture) {
   mpTypeDependentData = nullptr;
   mpTexture = texture;
   if (texture != nullptr) {
-    texture->addRef();
     const AutoString path = Utils::getResourcePath(texture->getPath().c_str());
     const char* text = path.c_str() != nullptr ? path.c_str() : "";
     const u32 length = static_cast<u32>(std::strlen(text));

@@ -119,6 +119,22 @@ TEST_F(AnimationPlayers, TheTextureIsNamedInTheTypeDependentData) {
   texture->release();
 }
 
+// Setting the texture already held, with no other holder, keeps it alive and named.
+TEST_F(AnimationPlayers, SettingTheHeldTextureAgainKeepsIt) {
+  TextureResource* texture = new TextureResource;
+  texture->setPath("intermediate/chara/face.tga");
+  AnimResource* animation = new AnimResource;
+  animation->setTexture(texture);
+  texture->release();
+  ASSERT_EQ(texture->getRef(), 1);
+  animation->setTexture(animation->getTexture());
+  EXPECT_EQ(animation->getTexture(), texture);
+  EXPECT_EQ(texture->getRef(), 1);
+  ASSERT_EQ(animation->getTypeDependentDataSize(), 11u);
+  EXPECT_EQ(std::memcmp(animation->getTypeDependentData(), "chara/face", 11), 0);
+  animation->release();
+}
+
 }  // namespace
 
 namespace {
