@@ -71,11 +71,7 @@ struct sEditors {
   static void frame() {
     UISystem* ui = UISystem::getInstance();
     RenderSystem* render = RenderSystem::getInstance();
-    render->preprocess();
-    ui->preprocess();
-    ui->update();
-    ui->draw();
-    ui->postprocess();
+    bench::recordUIFrame(render, ui);
     render->postprocess();
     render->executeCommand();
   }
@@ -105,11 +101,7 @@ void BM_UpdatePaint_Quorvel(benchmark::State& state) {
   UISystem* ui = UISystem::getInstance();
   RenderSystem* render = RenderSystem::getInstance();
   for (auto _ : state) {
-    render->preprocess();
-    ui->preprocess();
-    ui->update();
-    ui->draw();
-    ui->postprocess();
+    bench::recordUIFrame(render, ui);
     state.PauseTiming();
     render->postprocess();
     render->executeCommand();

@@ -38,19 +38,38 @@ inline void recordPaint(RenderSystem* render, const Paint& paint) {
   render->pushContext(context);
 }
 
-// The vertices one paint records, counted from its closed frame, which is then replayed.
-template <typename Paint>
-inline unsigned int countPaintedVertices(RenderSystem* render, const Paint& paint) {
-  recordPaint(render, paint);
-  render->postprocess();
+// Starts a frame and records the UI system's input step, update and draw into it; the frame
+// stays open.
+inline void recordUIFrame(RenderSystem* render, UISystem* ui) {
+  render->preprocess();
+  ui->preprocess();
+  ui->update();
+  ui->draw();
+  ui->postprocess();
+}
+
+// The vertices of the closed frame's sorted records, and the number of its draw commands.
+inline unsigned int countRecordedVertices(RenderSystem* render, unsigned int* draws = nullptr) {
   unsigned int vertices = 0;
+  unsigned int drawNum = 0;
   RenderSystem::sCommand** sorted = render->getSortedCommand();
   for (unsigned int i = 0; sorted[i]->type != RenderSystem::eCommandEnd; ++i) {
     if (sorted[i]->type != RenderSystem::eCommandDraw) continue;
     const RenderSystem::sDrawCommand* record =
         static_cast<const RenderSystem::sDrawCommand*>(sorted[i]);
     vertices += (record->flags >> RenderSystem::kVertexCountShift) & RenderSystem::kVertexCountMask;
+    ++drawNum;
   }
+  if (draws) *draws = drawNum;
+  return vertices;
+}
+
+// The vertices one paint records, counted from its closed frame, which is then replayed.
+template <typename Paint>
+inline unsigned int countPaintedVertices(RenderSystem* render, const Paint& paint) {
+  recordPaint(render, paint);
+  render->postprocess();
+  const unsigned int vertices = countRecordedVertices(render);
   render->executeCommand();
   return vertices;
 }

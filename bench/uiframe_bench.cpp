@@ -35,20 +35,6 @@ const unsigned int kElementNum = 300;
 const unsigned int kButtonNum = 10;
 const char kCaption[] = "Button";
 
-// Vertices and commands of the frame recorded last, from its sorted records.
-void countFrame(RenderSystem* render, double* vertices, double* commands) {
-  *vertices = 0;
-  *commands = 0;
-  RenderSystem::sCommand** sorted = render->getSortedCommand();
-  for (unsigned int i = 0; sorted[i]->type != RenderSystem::eCommandEnd; ++i) {
-    if (sorted[i]->type != RenderSystem::eCommandDraw) continue;
-    const RenderSystem::sDrawCommand* draw =
-        static_cast<const RenderSystem::sDrawCommand*>(sorted[i]);
-    *vertices += (draw->flags >> RenderSystem::kVertexCountShift) & RenderSystem::kVertexCountMask;
-    *commands += 1;
-  }
-}
-
 void BM_Frame_Quorvel(benchmark::State& state) {
   JobSystem* jobs = JobSystem::create(262144, static_cast<unsigned int>(state.range(0)));
   UISystem* ui = UISystem::create();
@@ -73,26 +59,17 @@ void BM_Frame_Quorvel(benchmark::State& state) {
     ui->addWindow(window);
   }
   for (auto _ : state) {
-    render->preprocess();
-    ui->preprocess();
-    ui->update();
-    ui->draw();
-    ui->postprocess();
+    bench::recordUIFrame(render, ui);
     state.PauseTiming();
     render->postprocess();
     render->executeCommand();
     state.ResumeTiming();
   }
   // One more frame to count what a frame records.
-  render->preprocess();
-  ui->preprocess();
-  ui->update();
-  ui->draw();
-  ui->postprocess();
+  bench::recordUIFrame(render, ui);
   render->postprocess();
-  double vertices = 0;
-  double commands = 0;
-  countFrame(render, &vertices, &commands);
+  unsigned int commands = 0;
+  const unsigned int vertices = bench::countRecordedVertices(render, &commands);
   render->executeCommand();
   state.counters["vertices"] = vertices;
   state.counters["commands"] = commands;

@@ -3,24 +3,20 @@
 // sent as the window sends them, all in the phase orders the program resolves.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
 #include <string>
 
 #include "animation/coordinateunit.h"
 #include "animation/unitsystem.h"
 #include "editors/uigameviewcontrol.h"
 #include "engine/quorvel.h"
-#include "platform/gl.h"
-#include "platform/resources.h"
+#include "tests/program/programtesting.h"
 #include "tests/support/systemtesting.h"
 #include "ui/uisystem.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-const Application::sInitializer kMainInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
+using testing_program::kMainInitializer;
+using testing_program::pixel;
 
 sVector fixedPoint(int x, int y) { return sVector(sFixed(x, 16), sFixed(y, 16)); }
 
@@ -28,37 +24,19 @@ std::string text(sVector const& v) {
   return std::to_string(static_cast<float>(v.x)) + "," + std::to_string(static_cast<float>(v.y));
 }
 
-// The replayed frame's pixel, from the window's top left.
-std::string pixel(int x, int y) {
-  unsigned char rgba[4] = {0, 0, 0, 0};
-  glReadPixels(x, 767 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  return std::to_string(rgba[0]) + "," + std::to_string(rgba[1]) + "," + std::to_string(rgba[2]);
-}
-
 class ProgramHandles : public testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    do {
-      mFolder = fs::temp_directory_path() / ("quorvel-handles-" + std::to_string(random()));
-    } while (!fs::create_directory(mFolder));
-    fs::create_directory(mFolder / "intermediate");
-    fs::create_directory(mFolder / "native");
-    platform::setResourcesFolderForTesting(mFolder.c_str());
-    testing::internal::CaptureStderr();
-  }
+  void SetUp() override { testing::internal::CaptureStderr(); }
   void TearDown() override {
     const std::string trace = testing::internal::GetCapturedStderr();
     EXPECT_EQ(trace.find("leak"), std::string::npos) << trace;
-    platform::setResourcesFolderForTesting(nullptr);
-    fs::remove_all(mFolder);
   }
   static void send(Application& application, platform::eWindowEventKind kind, int x, int y,
                    unsigned int button = 0) {
     Application::eventHandler(testing_systems::mouseEvent(kind, x, y, button), &application);
   }
 
-  fs::path mFolder;
+  testing_program::EmptyResources mResources;
 };
 
 TEST_F(ProgramHandles, ASelectedUnitsHandlesShowAndDragInTheProgramsFrames) {

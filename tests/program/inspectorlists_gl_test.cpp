@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,15 +16,14 @@
 #include "engine/systemmanager.h"
 #include "engine/textureresource.h"
 #include "object/property.h"
-#include "platform/resources.h"
 #include "sequencer/sequencerkey.h"
 #include "sequencer/sequencertrack.h"
+#include "tests/program/programtesting.h"
 #include "tests/support/editortesting.h"
-#include "tests/support/testfolder.h"
 
 namespace {
 
-const Application::sInitializer kMainInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
+using testing_program::kMainInitializer;
 
 // A bound of an unsigned field, read through the member of the field's type.
 std::string unsignedBound(const uNumeric& bound, unsigned int typeCode) {
@@ -64,11 +62,7 @@ std::string describe(UIBase* widget) {
 class InspectorLists : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    mpFolder = new TestFolder;
-    const std::string root = mpFolder->path("resources");
-    std::filesystem::create_directories(root + "/intermediate");
-    std::filesystem::create_directories(root + "/native");
-    platform::setResourcesFolderForTesting(root.c_str());
+    mpResources = new testing_program::EmptyResources;
     testing::internal::CaptureStderr();
     mpApplication = new Quorvel(&kMainInitializer);
     mpApplication->setup();
@@ -78,8 +72,7 @@ class InspectorLists : public testing::Test {
     testing::internal::CaptureStderr();
     delete mpApplication;
     testing::internal::GetCapturedStderr();
-    platform::setResourcesFolderForTesting(nullptr);
-    delete mpFolder;
+    delete mpResources;
   }
 
   // The expected lines whose editor class this build links: the flag, enumeration and
@@ -110,10 +103,10 @@ class InspectorLists : public testing::Test {
     return lines;
   }
 
-  static TestFolder* mpFolder;
+  static testing_program::EmptyResources* mpResources;
   static Quorvel* mpApplication;
 };
-TestFolder* InspectorLists::mpFolder = nullptr;
+testing_program::EmptyResources* InspectorLists::mpResources = nullptr;
 Quorvel* InspectorLists::mpApplication = nullptr;
 
 typedef std::vector<std::string> Lines;

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,7 @@
 #include "platform/eventloop.h"
 #include "platform/gl.h"
 #include "platform/hid.h"
-#include "platform/resources.h"
+#include "tests/program/programtesting.h"
 #include "tests/support/systemtesting.h"
 #include "ui/uibase.h"
 #include "ui/uidesktop.h"
@@ -34,44 +33,22 @@ namespace testing_program {
 
 namespace fs = std::filesystem;
 
-const Application::sInitializer kMainInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
-
-// Usages of the HID keyboard page.
-const long kUsageReturn = 0x28;
-const long kUsageEscape = 0x29;
-const long kUsageF5 = 0x3E;
-const long kUsageLeftControl = 0xE0;
-const long kUsageLeftShift = 0xE1;
-const long kUsageLeftAlt = 0xE2;
-
 class ProgramDriver : public testing::Test {
  protected:
   // Frames on a settable clock, each one nominal frame long; else frames of the caller's own
   // timing (the event loop's).
   virtual bool ownClock() const { return true; }
-  static std::uint64_t& clockNs() {
-    static std::uint64_t ns = 0;
-    return ns;
-  }
-  static std::uint64_t clock() { return clockNs(); }
   static void noSleep(std::uint32_t) {}
 
   void SetUp() override {
     if (ownClock()) {
       clockNs() = 1000000000ull;
-      platform::setClockForTesting(clock);
+      platform::setClockForTesting(testClock);
       platform::setSleepForTesting(noSleep);
     }
-    std::random_device random;
-    do {
-      mFolder = fs::temp_directory_path() / ("quorvel-program-" + std::to_string(random()));
-    } while (!fs::create_directory(mFolder));
-    fs::create_directory(mFolder / "intermediate");
-    fs::create_directory(mFolder / "native");
     const fs::path repository = fs::path(QUORVEL_SOURCE_DIR) / "resources" / "intermediate";
     for (const char* image : {"gradient.tga", "palette.bmp"})
-      fs::copy_file(repository / image, mFolder / "intermediate" / image);
-    platform::setResourcesFolderForTesting(mFolder.c_str());
+      fs::copy_file(repository / image, mResources.intermediate(image));
     testing_systems::useScriptedHID();
     mKeyboard = testing_systems::addKeyboard();
     testing::internal::CaptureStderr();
@@ -90,13 +67,11 @@ class ProgramDriver : public testing::Test {
     testing_systems::restoreHID();
     platform::setClockForTesting(nullptr);
     platform::setSleepForTesting(nullptr);
-    platform::setResourcesFolderForTesting(nullptr);
-    fs::remove_all(mFolder);
   }
 
   virtual Quorvel* makeProgram() { return new Quorvel(&kMainInitializer); }
 
-  fs::path intermediate(const char* name) const { return mFolder / "intermediate" / name; }
+  fs::path intermediate(const char* name) const { return mResources.intermediate(name); }
 
   // One frame of the program: one nominal frame, a sequence frame at 60 frames a second.
   void frame() {
@@ -283,11 +258,7 @@ class ProgramDriver : public testing::Test {
   }
 
   // The replayed frame's pixel, from the window's top left.
-  static std::string pixel(sPoint const& p) {
-    unsigned char rgba[4] = {0, 0, 0, 0};
-    glReadPixels(p.x, 767 - p.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return std::to_string(rgba[0]) + "," + std::to_string(rgba[1]) + "," + std::to_string(rgba[2]);
-  }
+  static std::string pixel(sPoint const& p) { return testing_program::pixel(p.x, p.y); }
 
   // The whole replayed frame, rows from the bottom, to read pixels of later.
   static std::vector<unsigned char> snapshot() {
@@ -300,7 +271,7 @@ class ProgramDriver : public testing::Test {
     return std::to_string(rgba[0]) + "," + std::to_string(rgba[1]) + "," + std::to_string(rgba[2]);
   }
 
-  fs::path mFolder;
+  EmptyResources mResources;
   Quorvel* mpApplication = nullptr;
   int mKeyboard = 0;
 };

@@ -1,6 +1,7 @@
-// Helpers of the tests of the whole program in process: a copy of the repository's resources,
-// one Quorvel set up as main sets it up, mouse events sent as the window sends them, keys on a
-// scripted HID keyboard, and pixels read back from the frame the program replayed.
+// Helpers of the tests of the whole program in process: the window and frame rates main gives
+// it, a copy of the repository's resources or an empty resources folder, mouse events sent as
+// the window sends them, keys on a scripted HID keyboard, and pixels read back from the frame
+// the program replayed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
-#include <random>
 #include <string>
 
 #include "engine/quorvel.h"
@@ -16,37 +16,53 @@
 #include "platform/gl.h"
 #include "platform/resources.h"
 #include "tests/support/systemtesting.h"
+#include "tests/support/testfolder.h"
 
 namespace testing_program {
 
 const Application::sInitializer kMainInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
 
-// A copy of the repository's resources under the system's temporary folder, used as the
-// program's resources folder while it lives.
+// A copy of the repository's resources in a fresh folder, used as the program's resources
+// folder while it lives.
 class ResourcesCopy {
  public:
-  ResourcesCopy() {
-    std::random_device random;
-    do {
-      mFolder =
-          std::filesystem::temp_directory_path() / ("quorvel-program-" + std::to_string(random()));
-    } while (!std::filesystem::create_directory(mFolder));
-    std::filesystem::copy(std::filesystem::path(QUORVEL_SOURCE_DIR) / "resources",
-                          mFolder / "resources", std::filesystem::copy_options::recursive);
-    platform::setResourcesFolderForTesting((mFolder / "resources").c_str());
+  ResourcesCopy() : mRoot(mFolder.root() / "resources") {
+    std::filesystem::copy(std::filesystem::path(QUORVEL_SOURCE_DIR) / "resources", mRoot,
+                          std::filesystem::copy_options::recursive);
+    platform::setResourcesFolderForTesting(mRoot.c_str());
   }
-  ~ResourcesCopy() {
-    platform::setResourcesFolderForTesting(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove_all(mFolder, ignored);
-  }
+  ~ResourcesCopy() { platform::setResourcesFolderForTesting(nullptr); }
   ResourcesCopy(const ResourcesCopy&) = delete;
   ResourcesCopy& operator=(const ResourcesCopy&) = delete;
 
-  std::filesystem::path intermediate() const { return mFolder / "resources" / "intermediate"; }
+  std::filesystem::path intermediate() const { return mRoot / "intermediate"; }
 
  private:
-  std::filesystem::path mFolder;
+  TestFolder mFolder;
+  std::filesystem::path mRoot;
+};
+
+// A fresh resources folder with empty intermediate and native folders, used as the program's
+// resources folder while it lives.
+class EmptyResources {
+ public:
+  EmptyResources() : mRoot(mFolder.root() / "resources") {
+    std::filesystem::create_directories(mRoot / "intermediate");
+    std::filesystem::create_directories(mRoot / "native");
+    platform::setResourcesFolderForTesting(mRoot.c_str());
+  }
+  ~EmptyResources() { platform::setResourcesFolderForTesting(nullptr); }
+  EmptyResources(const EmptyResources&) = delete;
+  EmptyResources& operator=(const EmptyResources&) = delete;
+
+  std::filesystem::path intermediate(const char* name) const {
+    return mRoot / "intermediate" / name;
+  }
+  std::filesystem::path native(const char* name) const { return mRoot / "native" / name; }
+
+ private:
+  TestFolder mFolder;
+  std::filesystem::path mRoot;
 };
 
 // The clock that double clicks read, moved by the tests only.
@@ -89,7 +105,11 @@ class Input {
 const long kUsageR = 0x15;
 const long kUsageS = 0x16;
 const long kUsageU = 0x18;
+const long kUsageReturn = 0x28;
+const long kUsageEscape = 0x29;
+const long kUsageF5 = 0x3E;
 const long kUsageLeftControl = 0xE0;
+const long kUsageLeftShift = 0xE1;
 const long kUsageLeftAlt = 0xE2;
 
 // The replayed frame's pixel, from the window's top left, as "r,g,b".

@@ -115,15 +115,10 @@ TEST_F(Quitting, ClosingTheWindowAsksAndCancelKeepsTheProgramRunning) {
 
 // Run in a child process: the program with unsaved work gets SIGTERM from its own frame.
 void runUntilTerminated() {
-  std::random_device random;
-  const fs::path folder =
-      fs::temp_directory_path() / ("quorvel-terminate-" + std::to_string(random()));
-  fs::create_directories(folder / "intermediate");
-  fs::create_directories(folder / "native");
-  platform::setResourcesFolderForTesting(folder.c_str());
   platform::catchEndSignals();
   int result;
   {
+    EmptyResources resources;
     ScriptedQuorvel program;
     program.setup();
     ResourceBase* sequence = ResourceSystem::getInstance()->createResource(
@@ -140,7 +135,6 @@ void runUntilTerminated() {
     program.mScript[600] = [] { platform::quitEventLoop(); };
     result = program.execute();
   }
-  fs::remove_all(folder);
   std::exit(result);
 }
 

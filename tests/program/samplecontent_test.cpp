@@ -16,10 +16,10 @@
 #include "engine/quorvel.h"
 #include "engine/resourcesystem.h"
 #include "engine/textureresource.h"
-#include "platform/resources.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencerresourceintermediate.h"
 #include "sequencer/sequencertrack.h"
+#include "tests/program/programtesting.h"
 #include "tests/support/testfolder.h"
 
 namespace fs = std::filesystem;
@@ -28,7 +28,7 @@ namespace {
 
 typedef SequencerResource SR;
 
-const Application::sInitializer kMainInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
+using testing_program::kMainInitializer;
 const char* const kSampleFiles[] = {"sample.seq.xml", "sample.asq.xml", "sample.aml.xml"};
 
 std::string committed(const std::string& file) {
@@ -50,13 +50,9 @@ double clampByte(double v) { return std::min(255.0, std::max(0.0, v)); }
 class SampleContent : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    mpFolder = new TestFolder;
-    const std::string root = mpFolder->path("resources");
-    fs::create_directories(root + "/intermediate");
-    fs::create_directories(root + "/native");
+    mpFolder = new testing_program::EmptyResources;
     for (const char* file : {"gradient.tga", "sample.seq.xml", "sample.asq.xml", "sample.aml.xml"})
-      fs::copy_file(committed(file), root + "/intermediate/" + file);
-    platform::setResourcesFolderForTesting(root.c_str());
+      fs::copy_file(committed(file), mpFolder->intermediate(file));
     testing::internal::CaptureStderr();
     mpApplication = new Quorvel(&kMainInitializer);
     mpApplication->setup();
@@ -68,14 +64,11 @@ class SampleContent : public testing::Test {
     delete mpApplication;
     const std::string traces = testing::internal::GetCapturedStderr();
     EXPECT_EQ(traces.find("leak"), std::string::npos) << traces;
-    platform::setResourcesFolderForTesting(nullptr);
     delete mpFolder;
   }
-  static std::string nativePath(const char* file) {
-    return mpFolder->path("resources") + "/native/" + file;
-  }
+  static std::string nativePath(const char* file) { return mpFolder->native(file).string(); }
 
-  static inline TestFolder* mpFolder = nullptr;
+  static inline testing_program::EmptyResources* mpFolder = nullptr;
   static inline Quorvel* mpApplication = nullptr;
   static inline ResourceSystem* mpResources = nullptr;
   static inline std::string mStartTraces;

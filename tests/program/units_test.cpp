@@ -3,8 +3,6 @@
 // of the application and is gone with it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
 #include <string>
 
 #include "animation/unitbase.h"
@@ -12,13 +10,11 @@
 #include "engine/memorymanager.h"
 #include "engine/quorvel.h"
 #include "engine/systemmanager.h"
-#include "platform/resources.h"
-
-namespace fs = std::filesystem;
+#include "tests/program/programtesting.h"
 
 namespace {
 
-const Application::sInitializer kMainInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
+using testing_program::kMainInitializer;
 
 class CountingUnit : public UnitBase {
   QUORVEL_TYPEINFO_NAMED(CountingUnit, "CountingUnit", "UnitBase", TypeInfo::eAttributeNone)
@@ -29,14 +25,7 @@ class CountingUnit : public UnitBase {
 };
 
 TEST(ProgramUnits, UnitsLiveInTheUnitAllocatorAndPlayInTheFrames) {
-  std::random_device random;
-  fs::path folder;
-  do {
-    folder = fs::temp_directory_path() / ("quorvel-units-" + std::to_string(random()));
-  } while (!fs::create_directory(folder));
-  fs::create_directory(folder / "intermediate");
-  fs::create_directory(folder / "native");
-  platform::setResourcesFolderForTesting(folder.c_str());
+  testing_program::EmptyResources resources;
   testing::internal::CaptureStderr();
   {
     Quorvel application(&kMainInitializer);
@@ -60,8 +49,6 @@ TEST(ProgramUnits, UnitsLiveInTheUnitAllocatorAndPlayInTheFrames) {
   }
   const std::string trace = testing::internal::GetCapturedStderr();
   EXPECT_EQ(trace.find("leak"), std::string::npos) << trace;
-  platform::setResourcesFolderForTesting(nullptr);
-  fs::remove_all(folder);
 }
 
 }  // namespace

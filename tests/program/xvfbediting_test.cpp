@@ -16,6 +16,7 @@
 #include "sequencer/sequencerkey.h"
 #include "sequencer/sequencerresourceintermediate.h"
 #include "sequencer/sequencertrack.h"
+#include "tests/program/programtesting.h"
 #include "tests/support/testfolder.h"
 // Last: Xlib's macros must not meet the project's headers.
 #include "tests/platform/xdotesting.h"
@@ -32,7 +33,7 @@ const sWindowPixel kWindow = {0, 0, 255};
 const sWindowPixel kActiveTitle = {0, 0, 128};
 const sWindowPixel kWhite = {255, 255, 255};
 
-const Application::sInitializer kMainInitializer = {"Quorvel", 1024, 768, 60, 20, 240};
+using testing_program::kMainInitializer;
 
 // Where the question's button is, and whether the program goes on after it.
 struct sQuestionAnswer {
