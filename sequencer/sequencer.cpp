@@ -265,18 +265,6 @@ void applyValue(PropertyBase* property, Sequencer::sLaneData const* lane, sFixed
   }
 }
 
-// The type code a lane bound to the control reads its keys with.
-u32 controlKeyType(const ControlBase* control) {
-  if (control->getType() == ControlBase::eControlProperty) {
-    const PropertyBase* property = static_cast<const PropertyControl*>(control)->getProperty();
-    return property != nullptr ? property->getType() : 0;
-  }
-  if (control->getType() == ControlBase::eControlTrigger) {
-    return static_cast<const TriggerControlBase*>(control)->getArgumentType();
-  }
-  return 0;
-}
-
 template <typename T>
 void fire(ControlBase* control, const u8* key, u32 offset) {
   T value;
@@ -421,7 +409,7 @@ void Sequencer::build() {
       if (found == nullptr) continue;
       // The keys are read with the bound control's layout: a lane whose records have another
       // stride or part count (a class that changed since the file was made) stays idle.
-      const sSequencerKeyRow* row = findSequencerKeyRow(controlKeyType(found));
+      const sSequencerKeyRow* row = findSequencerKeyRow(sequencerKeyType(found));
       const u32 parts = laneRecord.interpolateNum & 0xFu;
       if (row == nullptr || row->keyStride != laneRecord.keyStride || row->interpolateNum != parts)
         continue;

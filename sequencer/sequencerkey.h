@@ -12,6 +12,8 @@
 #include "foundation/types.h"
 #include "object/objectbase.h"
 
+class ControlBase;
+
 class SequencerKey : public ObjectBase {
   QUORVEL_TYPEINFO_ABSTRACT(SequencerKey, "ObjectBase")
 
@@ -69,6 +71,10 @@ struct sSequencerKeyRow {
 // The row of a property type code (1 to 19, 23) or trigger argument code (129 to 141); null for
 // the codes without keys (20 to 22 and unknown ones).
 const sSequencerKeyRow* findSequencerKeyRow(unsigned int keyType);
+
+// The type code a lane bound to the control reads its keys with: the property's type or the
+// trigger's argument; 0 for a control of neither kind or a property control without a property.
+unsigned int sequencerKeyType(const ControlBase* control);
 
 template <typename T>
 class SequencerUniqueKey : public SequencerKey {

@@ -132,17 +132,6 @@ bool readPropertyValue(PropertyBase* property, SequencerKey* key) {
   }
 }
 
-// The type code a lane of the control takes: the property's type or the trigger's argument.
-unsigned int controlTypeCode(ControlBase* control) {
-  if (control->getType() == ControlBase::eControlProperty) {
-    PropertyBase* property = static_cast<PropertyControl*>(control)->getProperty();
-    return property != nullptr ? property->getType() : 0;
-  }
-  if (control->getType() == ControlBase::eControlTrigger)
-    return static_cast<TriggerControlBase*>(control)->getArgumentType();
-  return 0;
-}
-
 void deleteControls(List<ControlBase>& controls) {
   for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) delete *it;
   controls.clear();
@@ -804,7 +793,7 @@ void SequencerTool::initializeKeyParameter(SequencerTrack* track, SequencerLane*
   void* native = mpResource->findNativeKey(track->track_name, lane->control_name, key->getFrame());
   if (native == nullptr) return;
   // A control of another type than the lane's keys would write a value of the wrong size.
-  if (controlTypeCode(control) != lane->key_type) return;
+  if (sequencerKeyType(control) != lane->key_type) return;
   if (control->getType() == ControlBase::eControlTrigger) {
     key->setTriggerOnly(true);
     u8 zero[ControlForm::kValueBytes] = {};
