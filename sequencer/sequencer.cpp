@@ -533,6 +533,10 @@ void Sequencer::seek(unsigned int frame) {
 
 void Sequencer::seekWithoutApplySequence(unsigned int frame) {
   refreshIfEdited();
+  moveTo(frame);
+}
+
+void Sequencer::moveTo(u32 frame) {
   if (mpResource != nullptr) {
     const u32 start = mpResource->getStartFrame();
     const u32 end = mpResource->getEndFrame();
@@ -615,16 +619,7 @@ sFixed Sequencer::applyMarker(sFixed target) {
         jump = true;
       }
       ++counter;
-      if (jump) {
-        const u32 start = mpResource->getStartFrame();
-        const u32 end = mpResource->getEndFrame();
-        const u32 clamped = destination < start ? start : destination > end ? end : destination;
-        mCurrentFrame = frameToFixed(clamped);
-        mPreviousFrame = mCurrentFrame;
-        clearCurrentMarker();
-        updateCurrentMarker();
-        clearCurrentKey();
-      }
+      if (jump) moveTo(destination);
     } else if (SR::getMarkerReset(marker)) {
       counter = 0;
     }
