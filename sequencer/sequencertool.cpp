@@ -392,31 +392,21 @@ void SequencerTool::seekEnd() {
   setCurrentFrame(getEndFrame());
 }
 
-void SequencerTool::seekNextTargetMarker() {
-  if (mpResource == nullptr) return;
-  const unsigned int current = getCurrentFrame();
-  SequencerMarker* found = nullptr;
-  ObjectList& markers = mpResource->getMarkerList();
-  for (LinkIterator<ObjectBase> it = markers.begin(); it != markers.end(); ++it) {
-    SequencerMarker* marker = static_cast<SequencerMarker*>(*it);
-    if (marker->marker_type != SequencerMarker::eMarkerTarget || marker->frame <= current) continue;
-    if (found == nullptr || marker->frame < found->frame) found = marker;
-  }
-  if (found == nullptr) return;
-  stop();
-  setCurrentFrame(found->frame);
-  setSelectMarker(found);
-}
+void SequencerTool::seekNextTargetMarker() { seekTargetMarker(true); }
 
-void SequencerTool::seekPreviousTargetMarker() {
+void SequencerTool::seekPreviousTargetMarker() { seekTargetMarker(false); }
+
+void SequencerTool::seekTargetMarker(bool after) {
   if (mpResource == nullptr) return;
   const unsigned int current = getCurrentFrame();
   SequencerMarker* found = nullptr;
   ObjectList& markers = mpResource->getMarkerList();
   for (LinkIterator<ObjectBase> it = markers.begin(); it != markers.end(); ++it) {
     SequencerMarker* marker = static_cast<SequencerMarker*>(*it);
-    if (marker->marker_type != SequencerMarker::eMarkerTarget || marker->frame >= current) continue;
-    if (found == nullptr || marker->frame > found->frame) found = marker;
+    if (marker->marker_type != SequencerMarker::eMarkerTarget) continue;
+    if (after ? marker->frame <= current : marker->frame >= current) continue;
+    if (found == nullptr || (after ? marker->frame < found->frame : marker->frame > found->frame))
+      found = marker;
   }
   if (found == nullptr) return;
   stop();
