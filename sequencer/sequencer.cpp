@@ -214,27 +214,6 @@ V interpolate(Sequencer::sLaneData const* lane, sFixed current) {
   return value;
 }
 
-// The family members by property type code; the codes without interpolation do nothing.
-#define QUORVEL_SEQUENCER_FAMILY_(X) \
-  X(2, signed char)                  \
-  X(3, short)                        \
-  X(4, int)                          \
-  X(5, long long)                    \
-  X(6, unsigned char)                \
-  X(7, unsigned short)               \
-  X(8, unsigned int)                 \
-  X(9, unsigned long long)           \
-  X(10, float)                       \
-  X(11, double)                      \
-  X(12, sSize)                       \
-  X(13, sPoint)                      \
-  X(14, sRect)                       \
-  X(15, sColor)                      \
-  X(16, sColorF)                     \
-  X(17, sTexcoord)                   \
-  X(18, sFixed)                      \
-  X(19, sVector)
-
 void fillParameters(u32 propertyType, Sequencer::sLaneData* lane, const u8* key, const u8* next,
                     u32 index) {
   switch (propertyType) {
@@ -242,7 +221,7 @@ void fillParameters(u32 propertyType, Sequencer::sLaneData* lane, const u8* key,
   case Code:                                             \
     makeInterpolateParameter<V>(lane, key, next, index); \
     break;
-    QUORVEL_SEQUENCER_FAMILY_(QUORVEL_FILL_)
+    QUORVEL_SEQUENCER_PROPERTY_TYPES(QUORVEL_FILL_)
 #undef QUORVEL_FILL_
     default:
       break;
@@ -258,7 +237,7 @@ void applyValue(PropertyBase* property, Sequencer::sLaneData const* lane, sFixed
   case Code:                                                    \
     property->setByType<V>(interpolate<V>(lane, current), ~0u); \
     break;
-      QUORVEL_SEQUENCER_FAMILY_(QUORVEL_APPLY_)
+      QUORVEL_SEQUENCER_PROPERTY_TYPES(QUORVEL_APPLY_)
 #undef QUORVEL_APPLY_
     default:
       break;

@@ -174,6 +174,27 @@ class SequencerUniqueKey<ResourceBase> : public SequencerKey {
   X(sTexcoord, "SequencerUniqueKey<sTexcoord>")    \
   X(sVector, "SequencerUniqueKey<sVector>")
 
+// The property type codes of the family with their value types, bool (1) aside.
+#define QUORVEL_SEQUENCER_PROPERTY_TYPES(X) \
+  X(2, signed char)                         \
+  X(3, short)                               \
+  X(4, int)                                 \
+  X(5, long long)                           \
+  X(6, unsigned char)                       \
+  X(7, unsigned short)                      \
+  X(8, unsigned int)                        \
+  X(9, unsigned long long)                  \
+  X(10, float)                              \
+  X(11, double)                             \
+  X(12, sSize)                              \
+  X(13, sPoint)                             \
+  X(14, sRect)                              \
+  X(15, sColor)                             \
+  X(16, sColorF)                            \
+  X(17, sTexcoord)                          \
+  X(18, sFixed)                             \
+  X(19, sVector)
+
 // Each key class's record is defined once, in the key source file, under its stored name.
 #define QUORVEL_SEQUENCER_KEY_RECORD_(T, Name) \
   template <>                                  \

@@ -70,63 +70,15 @@ void readValue(PropertyBase* property, SequencerKey* key) {
 
 bool readPropertyValue(PropertyBase* property, SequencerKey* key) {
   switch (property->getType()) {
-    case 1:
+    case ePropertyBool:
       readValue<bool>(property, key);
       return true;
-    case 2:
-      readValue<signed char>(property, key);
-      return true;
-    case 3:
-      readValue<short>(property, key);
-      return true;
-    case 4:
-      readValue<int>(property, key);
-      return true;
-    case 5:
-      readValue<long long>(property, key);
-      return true;
-    case 6:
-      readValue<unsigned char>(property, key);
-      return true;
-    case 7:
-      readValue<unsigned short>(property, key);
-      return true;
-    case 8:
-      readValue<unsigned int>(property, key);
-      return true;
-    case 9:
-      readValue<unsigned long long>(property, key);
-      return true;
-    case 10:
-      readValue<float>(property, key);
-      return true;
-    case 11:
-      readValue<double>(property, key);
-      return true;
-    case 12:
-      readValue<sSize>(property, key);
-      return true;
-    case 13:
-      readValue<sPoint>(property, key);
-      return true;
-    case 14:
-      readValue<sRect>(property, key);
-      return true;
-    case 15:
-      readValue<sColor>(property, key);
-      return true;
-    case 16:
-      readValue<sColorF>(property, key);
-      return true;
-    case 17:
-      readValue<sTexcoord>(property, key);
-      return true;
-    case 18:
-      readValue<sFixed>(property, key);
-      return true;
-    case 19:
-      readValue<sVector>(property, key);
-      return true;
+#define QUORVEL_READ_(Code, T)   \
+  case Code:                     \
+    readValue<T>(property, key); \
+    return true;
+      QUORVEL_SEQUENCER_PROPERTY_TYPES(QUORVEL_READ_)
+#undef QUORVEL_READ_
     default:
       return false;
   }
