@@ -214,27 +214,6 @@ V interpolate(Sequencer::sLaneData const* lane, sFixed current) {
   return value;
 }
 
-// The family members by property type code; the codes without interpolation do nothing.
-#define QUORVEL_SEQUENCER_FAMILY_(X) \
-  X(2, signed char)                  \
-  X(3, short)                        \
-  X(4, int)                          \
-  X(5, long long)                    \
-  X(6, unsigned char)                \
-  X(7, unsigned short)               \
-  X(8, unsigned int)                 \
-  X(9, unsigned long long)           \
-  X(10, float)                       \
-  X(11, double)                      \
-  X(12, sSize)                       \
-  X(13, sPoint)                      \
-  X(14, sRect)                       \
-  X(15, sColor)                      \
-  X(16, sColorF)                     \
-  X(17, sTexcoord)                   \
-  X(18, sFixed)                      \
-  X(19, sVector)
-
 void fillParameters(u32 propertyType, Sequencer::sLaneData* lane, const u8* key, const u8* next,
                     u32 index) {
   switch (propertyType) {
@@ -242,7 +221,7 @@ void fillParameters(u32 propertyType, Sequencer::sLaneData* lane, const u8* key,
   case Code:                                             \
     makeInterpolateParameter<V>(lane, key, next, index); \
     break;
-    QUORVEL_SEQUENCER_FAMILY_(QUORVEL_FILL_)
+    QUORVEL_SEQUENCER_PROPERTY_TYPES(QUORVEL_FILL_)
 #undef QUORVEL_FILL_
     default:
       break;
@@ -258,23 +237,11 @@ void applyValue(PropertyBase* property, Sequencer::sLaneData const* lane, sFixed
   case Code:                                                    \
     property->setByType<V>(interpolate<V>(lane, current), ~0u); \
     break;
-      QUORVEL_SEQUENCER_FAMILY_(QUORVEL_APPLY_)
+      QUORVEL_SEQUENCER_PROPERTY_TYPES(QUORVEL_APPLY_)
 #undef QUORVEL_APPLY_
     default:
       break;
   }
-}
-
-// The type code a lane bound to the control reads its keys with.
-u32 controlKeyType(const ControlBase* control) {
-  if (control->getType() == ControlBase::eControlProperty) {
-    const PropertyBase* property = static_cast<const PropertyControl*>(control)->getProperty();
-    return property != nullptr ? property->getType() : 0;
-  }
-  if (control->getType() == ControlBase::eControlTrigger) {
-    return static_cast<const TriggerControlBase*>(control)->getArgumentType();
-  }
-  return 0;
 }
 
 template <typename T>
@@ -421,7 +388,7 @@ void Sequencer::build() {
       if (found == nullptr) continue;
       // The keys are read with the bound control's layout: a lane whose records have another
       // stride or part count (a class that changed since the file was made) stays idle.
-      const sSequencerKeyRow* row = findSequencerKeyRow(controlKeyType(found));
+      const sSequencerKeyRow* row = findSequencerKeyRow(sequencerKeyType(found));
       const u32 parts = laneRecord.interpolateNum & 0xFu;
       if (row == nullptr || row->keyStride != laneRecord.keyStride || row->interpolateNum != parts)
         continue;
@@ -545,6 +512,10 @@ void Sequencer::seek(unsigned int frame) {
 
 void Sequencer::seekWithoutApplySequence(unsigned int frame) {
   refreshIfEdited();
+  moveTo(frame);
+}
+
+void Sequencer::moveTo(u32 frame) {
   if (mpResource != nullptr) {
     const u32 start = mpResource->getStartFrame();
     const u32 end = mpResource->getEndFrame();
@@ -627,16 +598,7 @@ sFixed Sequencer::applyMarker(sFixed target) {
         jump = true;
       }
       ++counter;
-      if (jump) {
-        const u32 start = mpResource->getStartFrame();
-        const u32 end = mpResource->getEndFrame();
-        const u32 clamped = destination < start ? start : destination > end ? end : destination;
-        mCurrentFrame = frameToFixed(clamped);
-        mPreviousFrame = mCurrentFrame;
-        clearCurrentMarker();
-        updateCurrentMarker();
-        clearCurrentKey();
-      }
+      if (jump) moveTo(destination);
     } else if (SR::getMarkerReset(marker)) {
       counter = 0;
     }

@@ -105,6 +105,9 @@ class Sequencer : public ObjectBase {
 
  protected:
   void updateCurrentMarker();
+  // The play head on the frame clamped into the range, previous frame with it; markers and
+  // keys are looked up again from there.
+  void moveTo(u32 frame);
   sFixed applyMarker(sFixed target);
   void applySequence(sFixed delta);
   void applyTrackSequence(sFixed delta);

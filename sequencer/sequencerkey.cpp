@@ -136,3 +136,14 @@ const sSequencerKeyRow* findSequencerKeyRow(unsigned int keyType) {
   }
   return nullptr;
 }
+
+unsigned int sequencerKeyType(const ControlBase* control) {
+  if (control->getType() == ControlBase::eControlProperty) {
+    const PropertyBase* property = static_cast<const PropertyControl*>(control)->getProperty();
+    return property != nullptr ? property->getType() : 0;
+  }
+  if (control->getType() == ControlBase::eControlTrigger) {
+    return static_cast<const TriggerControlBase*>(control)->getArgumentType();
+  }
+  return 0;
+}

@@ -12,6 +12,8 @@
 #include "foundation/types.h"
 #include "object/objectbase.h"
 
+class ControlBase;
+
 class SequencerKey : public ObjectBase {
   QUORVEL_TYPEINFO_ABSTRACT(SequencerKey, "ObjectBase")
 
@@ -69,6 +71,10 @@ struct sSequencerKeyRow {
 // The row of a property type code (1 to 19, 23) or trigger argument code (129 to 141); null for
 // the codes without keys (20 to 22 and unknown ones).
 const sSequencerKeyRow* findSequencerKeyRow(unsigned int keyType);
+
+// The type code a lane bound to the control reads its keys with: the property's type or the
+// trigger's argument; 0 for a control of neither kind or a property control without a property.
+unsigned int sequencerKeyType(const ControlBase* control);
 
 template <typename T>
 class SequencerUniqueKey : public SequencerKey {
@@ -167,6 +173,27 @@ class SequencerUniqueKey<ResourceBase> : public SequencerKey {
   X(sColorF, "SequencerUniqueKey<sColorF>")        \
   X(sTexcoord, "SequencerUniqueKey<sTexcoord>")    \
   X(sVector, "SequencerUniqueKey<sVector>")
+
+// The property type codes of the family with their value types, bool (1) aside.
+#define QUORVEL_SEQUENCER_PROPERTY_TYPES(X) \
+  X(2, signed char)                         \
+  X(3, short)                               \
+  X(4, int)                                 \
+  X(5, long long)                           \
+  X(6, unsigned char)                       \
+  X(7, unsigned short)                      \
+  X(8, unsigned int)                        \
+  X(9, unsigned long long)                  \
+  X(10, float)                              \
+  X(11, double)                             \
+  X(12, sSize)                              \
+  X(13, sPoint)                             \
+  X(14, sRect)                              \
+  X(15, sColor)                             \
+  X(16, sColorF)                            \
+  X(17, sTexcoord)                          \
+  X(18, sFixed)                             \
+  X(19, sVector)
 
 // Each key class's record is defined once, in the key source file, under its stored name.
 #define QUORVEL_SEQUENCER_KEY_RECORD_(T, Name) \

@@ -70,77 +70,18 @@ void readValue(PropertyBase* property, SequencerKey* key) {
 
 bool readPropertyValue(PropertyBase* property, SequencerKey* key) {
   switch (property->getType()) {
-    case 1:
+    case ePropertyBool:
       readValue<bool>(property, key);
       return true;
-    case 2:
-      readValue<signed char>(property, key);
-      return true;
-    case 3:
-      readValue<short>(property, key);
-      return true;
-    case 4:
-      readValue<int>(property, key);
-      return true;
-    case 5:
-      readValue<long long>(property, key);
-      return true;
-    case 6:
-      readValue<unsigned char>(property, key);
-      return true;
-    case 7:
-      readValue<unsigned short>(property, key);
-      return true;
-    case 8:
-      readValue<unsigned int>(property, key);
-      return true;
-    case 9:
-      readValue<unsigned long long>(property, key);
-      return true;
-    case 10:
-      readValue<float>(property, key);
-      return true;
-    case 11:
-      readValue<double>(property, key);
-      return true;
-    case 12:
-      readValue<sSize>(property, key);
-      return true;
-    case 13:
-      readValue<sPoint>(property, key);
-      return true;
-    case 14:
-      readValue<sRect>(property, key);
-      return true;
-    case 15:
-      readValue<sColor>(property, key);
-      return true;
-    case 16:
-      readValue<sColorF>(property, key);
-      return true;
-    case 17:
-      readValue<sTexcoord>(property, key);
-      return true;
-    case 18:
-      readValue<sFixed>(property, key);
-      return true;
-    case 19:
-      readValue<sVector>(property, key);
-      return true;
+#define QUORVEL_READ_(Code, T)   \
+  case Code:                     \
+    readValue<T>(property, key); \
+    return true;
+      QUORVEL_SEQUENCER_PROPERTY_TYPES(QUORVEL_READ_)
+#undef QUORVEL_READ_
     default:
       return false;
   }
-}
-
-// The type code a lane of the control takes: the property's type or the trigger's argument.
-unsigned int controlTypeCode(ControlBase* control) {
-  if (control->getType() == ControlBase::eControlProperty) {
-    PropertyBase* property = static_cast<PropertyControl*>(control)->getProperty();
-    return property != nullptr ? property->getType() : 0;
-  }
-  if (control->getType() == ControlBase::eControlTrigger)
-    return static_cast<TriggerControlBase*>(control)->getArgumentType();
-  return 0;
 }
 
 void deleteControls(List<ControlBase>& controls) {
@@ -403,31 +344,21 @@ void SequencerTool::seekEnd() {
   setCurrentFrame(getEndFrame());
 }
 
-void SequencerTool::seekNextTargetMarker() {
-  if (mpResource == nullptr) return;
-  const unsigned int current = getCurrentFrame();
-  SequencerMarker* found = nullptr;
-  ObjectList& markers = mpResource->getMarkerList();
-  for (LinkIterator<ObjectBase> it = markers.begin(); it != markers.end(); ++it) {
-    SequencerMarker* marker = static_cast<SequencerMarker*>(*it);
-    if (marker->marker_type != SequencerMarker::eMarkerTarget || marker->frame <= current) continue;
-    if (found == nullptr || marker->frame < found->frame) found = marker;
-  }
-  if (found == nullptr) return;
-  stop();
-  setCurrentFrame(found->frame);
-  setSelectMarker(found);
-}
+void SequencerTool::seekNextTargetMarker() { seekTargetMarker(true); }
 
-void SequencerTool::seekPreviousTargetMarker() {
+void SequencerTool::seekPreviousTargetMarker() { seekTargetMarker(false); }
+
+void SequencerTool::seekTargetMarker(bool after) {
   if (mpResource == nullptr) return;
   const unsigned int current = getCurrentFrame();
   SequencerMarker* found = nullptr;
   ObjectList& markers = mpResource->getMarkerList();
   for (LinkIterator<ObjectBase> it = markers.begin(); it != markers.end(); ++it) {
     SequencerMarker* marker = static_cast<SequencerMarker*>(*it);
-    if (marker->marker_type != SequencerMarker::eMarkerTarget || marker->frame >= current) continue;
-    if (found == nullptr || marker->frame > found->frame) found = marker;
+    if (marker->marker_type != SequencerMarker::eMarkerTarget) continue;
+    if (after ? marker->frame <= current : marker->frame >= current) continue;
+    if (found == nullptr || (after ? marker->frame < found->frame : marker->frame > found->frame))
+      found = marker;
   }
   if (found == nullptr) return;
   stop();
@@ -804,7 +735,7 @@ void SequencerTool::initializeKeyParameter(SequencerTrack* track, SequencerLane*
   void* native = mpResource->findNativeKey(track->track_name, lane->control_name, key->getFrame());
   if (native == nullptr) return;
   // A control of another type than the lane's keys would write a value of the wrong size.
-  if (controlTypeCode(control) != lane->key_type) return;
+  if (sequencerKeyType(control) != lane->key_type) return;
   if (control->getType() == ControlBase::eControlTrigger) {
     key->setTriggerOnly(true);
     u8 zero[ControlForm::kValueBytes] = {};

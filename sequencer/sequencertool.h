@@ -158,6 +158,9 @@ class SequencerTool : public ToolBase {
  protected:
   // The control form for the current selection.
   void rebuildControlForm();
+  // Stops on the nearest target marker after (or before) the current frame, selected; nothing
+  // happens when there is none.
+  void seekTargetMarker(bool after);
   // After anything that may have made the player rebuild its objects: the form's "Track"
   // editors would otherwise edit deleted preview objects.
   void followPlayerBuild();
