@@ -5,7 +5,6 @@
 #include "editors/uitextcontrol.h"
 #include "engine/resourcebase.h"
 #include "engine/resourcesystem.h"
-#include "engine/toolsystem.h"
 #include "foundation/multithread.h"
 #include "object/objectproperty.h"
 #include "object/property.h"
@@ -204,23 +203,7 @@ void ResourceInfoWindow::notifySelectList(unsigned int row) { selectResource(row
 
 void ResourceInfoWindow::notifyDecideList(unsigned int row) {
   selectResource(row);
-  if (mpSelectedResource) openTool(mpSelectedResource);
-}
-
-void ResourceInfoWindow::openTool(ResourceBase* resource) {
-  ToolSystem* tools = ToolSystem::getInstance();
-  UISystem* ui = UISystem::getInstance();
-  if (!tools || !ui) return;
-  ObjectBase* made = tools->createTool(resource->getTypeInfo());
-  if (!made) return;
-  if (!made->getTypeInfo()->isDerivedFrom(ToolBase::getStaticTypeInfo())) {
-    delete made;
-    return;
-  }
-  ToolBase* tool = static_cast<ToolBase*>(made);
-  tool->setManagedResource(resource);
-  // A second tool on a resource an open tool manages is deleted here instead of shown.
-  ui->addWindow(tool);
+  if (mpSelectedResource) ToolBase::openFor(mpSelectedResource);
 }
 
 void ResourceInfoWindow::eventNew() {
@@ -247,7 +230,7 @@ void ResourceInfoWindow::notifySelect(UIDialog* dialog) {
   // A new, unsaved resource; the tool's reference keeps it.
   ResourceBase* resource = resources->createResource(nullptr, type);
   if (!resource) return;
-  openTool(resource);
+  ToolBase::openFor(resource);
   resource->release();
 }
 
@@ -265,7 +248,7 @@ void ResourceInfoWindow::notifyOpen(UIDialog* dialog) {
   if (path.empty()) return;
   ResourceBase* resource = resources->createResource(path.c_str(), type);
   if (!resource) return;
-  openTool(resource);
+  ToolBase::openFor(resource);
   resource->release();
 }
 

@@ -86,8 +86,6 @@ class ResourceInfoWindow : public UIWindow {
   // selected is the row of the selected resource, if shown.
   bool isRowListCurrent(ResourceSystem* resources, unsigned int* selected);
   void selectResource(unsigned int row);
-  // The tool that edits the resource's class, bound to it and shown.
-  void openTool(ResourceBase* resource);
 
   ResourceList* mpList;               // a client
   UIParameterControl* mpNumberField;  // a client

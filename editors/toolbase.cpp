@@ -2,6 +2,7 @@
 
 #include "engine/application.h"
 #include "engine/resourcesystem.h"
+#include "engine/toolsystem.h"
 #include "engine/upcalls.h"
 #include "foundation/debug.h"
 #include "foundation/utils.h"
@@ -61,6 +62,21 @@ void ToolBase::setManagedResource(ResourceBase* resource) {
   if (!mpAccessor || !resource || !mpResourceType) return;
   if (!resource->getTypeInfo()->isDerivedFrom(mpResourceType)) return;
   mpAccessor->set(resource, 0);
+}
+
+void ToolBase::openFor(ResourceBase* resource) {
+  ToolSystem* tools = ToolSystem::getInstance();
+  UISystem* ui = UISystem::getInstance();
+  if (!resource || !tools || !ui) return;
+  ObjectBase* made = tools->createTool(resource->getTypeInfo());
+  if (!made) return;
+  if (!made->getTypeInfo()->isDerivedFrom(ToolBase::getStaticTypeInfo())) {
+    delete made;
+    return;
+  }
+  ToolBase* tool = static_cast<ToolBase*>(made);
+  tool->setManagedResource(resource);
+  ui->addWindow(tool);
 }
 
 void ToolBase::makeFileMenu(UIMenu* menu) {

@@ -45,6 +45,10 @@ class ToolBase : public UIWindow {
   // Hands the resource to the tool's setter when its type is the tool's resource type or
   // derives from it; null and other types change nothing.
   void setManagedResource(ResourceBase* resource);
+  // The tool system's tool of the resource's type, managing the resource, in a window of the UI;
+  // nothing without a tool system, a UI, or a tool of that type. A second tool on a resource an
+  // open tool manages is deleted by the UI instead of shown.
+  static void openFor(ResourceBase* resource);
   const TypeInfo* getResourceTypeInfo() const { return mpResourceType; }
   const char* getLabel() const { return mpLabel; }
 

@@ -92,8 +92,6 @@ void UIColorControl::align() {
   }
 }
 
-void UIColorControl::eventEndEdit() { UIControl::eventEndEdit(); }
-
 void UIColorControl::eventPaint(UIPainter* painter) {
   const AutoString name = getName();
   DEV_CHECK(!name.empty(), "Nameless property.");

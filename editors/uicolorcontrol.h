@@ -60,7 +60,6 @@ class UIColorControl : public UIControl {
   UIColorSliderControl* getSlider(unsigned int channel) const { return mpSliders[channel]; }
 
   void eventPaint(UIPainter* painter) override;
-  void eventEndEdit() override;
   void align() override;
 
  private:

@@ -92,7 +92,6 @@ unsigned int UISizeControl::getHeight() const { return readMember(this, &sSize::
 void UISizeControl::setHeight(unsigned int value) { writeMember(this, &sSize::height, value); }
 
 void UISizeControl::align() { alignFields(this, mpFields, 2); }
-void UISizeControl::eventEndEdit() { UIControl::eventEndEdit(); }
 void UISizeControl::eventPaint(UIPainter* painter) { paintFields(this, painter, kSizeLabels, 2); }
 
 // --- UIPointControl --------------------------------------------------------------------------
@@ -111,7 +110,6 @@ int UIPointControl::getY() const { return readMember(this, &sPoint::y); }
 void UIPointControl::setY(int value) { writeMember(this, &sPoint::y, value); }
 
 void UIPointControl::align() { alignFields(this, mpFields, 2); }
-void UIPointControl::eventEndEdit() { UIControl::eventEndEdit(); }
 void UIPointControl::eventPaint(UIPainter* painter) { paintFields(this, painter, kPointLabels, 2); }
 
 // --- UIRectControl ---------------------------------------------------------------------------
@@ -138,7 +136,6 @@ int UIRectControl::getBottom() const { return readMember(this, &sRect::bottom); 
 void UIRectControl::setBottom(int value) { writeMember(this, &sRect::bottom, value); }
 
 void UIRectControl::align() { alignFields(this, mpFields, 4); }
-void UIRectControl::eventEndEdit() { UIControl::eventEndEdit(); }
 void UIRectControl::eventPaint(UIPainter* painter) { paintFields(this, painter, kRectLabels, 4); }
 
 // --- UITexcoordControl -----------------------------------------------------------------------
@@ -157,7 +154,6 @@ unsigned short UITexcoordControl::getV() const { return readMember(this, &sTexco
 void UITexcoordControl::setV(unsigned short value) { writeMember(this, &sTexcoord::y, value); }
 
 void UITexcoordControl::align() { alignFields(this, mpFields, 2); }
-void UITexcoordControl::eventEndEdit() { UIControl::eventEndEdit(); }
 void UITexcoordControl::eventPaint(UIPainter* painter) {
   paintFields(this, painter, kTexcoordLabels, 2);
 }
@@ -178,7 +174,6 @@ sFixed UIVectorControl::getY() const { return readMember(this, &sVector::y); }
 void UIVectorControl::setY(sFixed value) { writeMember(this, &sVector::y, value); }
 
 void UIVectorControl::align() { alignFields(this, mpFields, 2); }
-void UIVectorControl::eventEndEdit() { UIControl::eventEndEdit(); }
 void UIVectorControl::eventPaint(UIPainter* painter) {
   paintFields(this, painter, kPointLabels, 2);
 }

@@ -21,7 +21,6 @@ class UISizeControl : public UIControl {
   UINumericControl* getField(unsigned int member) const { return mpFields[member]; }
 
   void eventPaint(UIPainter* painter) override;
-  void eventEndEdit() override;
   void align() override;
 
  private:
@@ -41,7 +40,6 @@ class UIPointControl : public UIControl {
   UINumericControl* getField(unsigned int member) const { return mpFields[member]; }
 
   void eventPaint(UIPainter* painter) override;
-  void eventEndEdit() override;
   void align() override;
 
  private:
@@ -65,7 +63,6 @@ class UIRectControl : public UIControl {
   UINumericControl* getField(unsigned int member) const { return mpFields[member]; }
 
   void eventPaint(UIPainter* painter) override;
-  void eventEndEdit() override;
   void align() override;
 
  private:
@@ -85,7 +82,6 @@ class UITexcoordControl : public UIControl {
   UINumericControl* getField(unsigned int member) const { return mpFields[member]; }
 
   void eventPaint(UIPainter* painter) override;
-  void eventEndEdit() override;
   void align() override;
 
  private:
@@ -105,7 +101,6 @@ class UIVectorControl : public UIControl {
   UINumericControl* getField(unsigned int member) const { return mpFields[member]; }
 
   void eventPaint(UIPainter* painter) override;
-  void eventEndEdit() override;
   void align() override;
 
  private:

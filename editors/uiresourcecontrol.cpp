@@ -7,7 +7,6 @@
 #include "engine/resourceproperty.h"
 #include "engine/resourcesystem.h"
 #include "engine/textureresource.h"
-#include "engine/toolsystem.h"
 #include "foundation/debug.h"
 #include "foundation/functor.h"
 #include "foundation/utils.h"
@@ -152,23 +151,7 @@ void UIResourceControl::notifySelectFile(UIDialog* dialog) {
 }
 
 void UIResourceControl::eventMouseDoubleClick(sPoint const&, unsigned int button) {
-  if (!(button & 1u)) return;
-  ResourceBase* resource = getResource();
-  ToolSystem* tools = ToolSystem::getInstance();
-  if (!resource || !tools) return;
-  ObjectBase* object = tools->createTool(resource->getTypeInfo());
-  if (!object) return;
-  if (!object->getTypeInfo()->isDerivedFrom(ToolBase::getStaticTypeInfo())) {
-    delete object;
-    return;
-  }
-  ToolBase* tool = static_cast<ToolBase*>(object);
-  tool->setManagedResource(resource);
-  if (UISystem* ui = UISystem::getInstance()) {
-    ui->addWindow(tool);
-  } else {
-    delete tool;
-  }
+  if (button & 1u) ToolBase::openFor(getResource());
 }
 
 void UIResourceControl::align() {

@@ -39,14 +39,7 @@ class InspectorEditorsTest : public testing_ui::UIInputFixture {
     T* first = dynamic_cast<T*>(*it);
     for (++it; it != widgets.end(); ++it) delete *it;
     EXPECT_NE(first, nullptr);
-    testing_ui::SpyWindow* window = new testing_ui::SpyWindow("W", nullptr);
-    window->setPosition(sPoint(100, 100));
-    window->setSize(sSize(400, 300));
-    first->setPosition(sPoint(10, 10));
-    window->addClient(first);
-    mpUI->addWindow(window);
-    frame();
-    frame();
+    showInWindow(first, sPoint(10, 10));
     return first;
   }
   // A press on the field focuses it; the keys follow one per frame.

@@ -18,7 +18,6 @@ namespace {
 using testing_editors::type;
 using testing_ui::Log;
 using testing_ui::SpyElement;
-using testing_ui::SpyWindow;
 
 std::string text(sPoint p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 std::string text(sSize s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
@@ -27,20 +26,7 @@ std::string text(sColor c) {
          "," + std::to_string(c.alpha);
 }
 
-class ColorControlTest : public testing_ui::UIInputFixture {
- protected:
-  // A window at (100, 100) holding the editor at (10, 10) of its client area.
-  void showInWindow(UIBase* editor) {
-    SpyWindow* window = new SpyWindow("W", nullptr);
-    window->setPosition(sPoint(100, 100));
-    window->setSize(sSize(400, 300));
-    editor->setPosition(sPoint(10, 10));
-    window->addClient(editor);
-    mpUI->addWindow(window);
-    frame();
-    frame();
-  }
-};
+class ColorControlTest : public testing_ui::UIInputFixture {};
 
 TEST_F(ColorControlTest, LayoutOfFieldsAndSliders) {
   sColor color(1, 2, 3, 4);
@@ -109,7 +95,7 @@ TEST_F(ColorControlTest, PressAndDragSetTheSlidersChannel) {
     sColor color(40, 50, 60, 70);
     UIColorControl* editor =
         new UIColorControl(new ReferenceProperty<sColor>("Tint", &color, 0), false, ~0u);
-    showInWindow(editor);
+    showInWindow(editor, sPoint(10, 10));
     const sPoint at = editor->getSlider(c.channel)->getAbsPosition();
     press(at.x + c.pressX, at.y + 4);
     frame();

@@ -19,7 +19,6 @@ namespace {
 using testing_ui::kUsageLeftShift;
 using testing_ui::Log;
 using testing_ui::SpyElement;
-using testing_ui::SpyWindow;
 
 const unsigned int kReturn = 13, kUp = 161, kDown = 163;
 const unsigned int kShift = 1;
@@ -31,18 +30,6 @@ const UIEnumControl::sEnumInfo kInterpolations[] = {{"CONSTANT", 0},
 
 class FlagControlTest : public testing_ui::UIInputFixture {
  protected:
-  // A window at (100, 100) holding the editor at (10, 10) of its client area.
-  SpyWindow* showInWindow(UIBase* editor) {
-    SpyWindow* window = new SpyWindow("W", nullptr);
-    window->setPosition(sPoint(100, 100));
-    window->setSize(sSize(400, 300));
-    editor->setPosition(sPoint(10, 10));
-    window->addClient(editor);
-    mpUI->addWindow(window);
-    frame();
-    frame();
-    return window;
-  }
   void clickAt(UIBase* element, int x, int y) {
     const sPoint at = element->getAbsPosition();
     click(at.x + x, at.y + y);
@@ -166,7 +153,7 @@ TEST_F(FlagControlTest, AClickInAWindowTogglesTheBox) {
       new UIFlagControl(new ReferenceProperty<bool>("Visible", &value, 0), ~0u, false, ~0u);
   EXPECT_EQ(64u, flag->getSize().width);
   EXPECT_EQ(16u, flag->getSize().height);
-  showInWindow(flag);
+  showInWindow(flag, sPoint(10, 10));
   clickAt(flag, 5, 8);
   EXPECT_TRUE(value);
   // Focused by the press, it takes Return from the keyboard.
@@ -236,7 +223,7 @@ TEST_F(FlagControlTest, AGroupShowsOneBoxPerRowOverTheSameValue) {
     EXPECT_EQ(checked[i], boxes[i]->isChecked()) << i;
   }
   EXPECT_EQ(UIBase::eAttributeLayout, group->getAttribute());
-  showInWindow(group);
+  showInWindow(group, sPoint(10, 10));
   clickAt(boxes[0], 5, 8);
   EXPECT_EQ(7u, value);
   clickAt(boxes[2], 5, 8);
@@ -366,7 +353,7 @@ TEST_F(FlagControlTest, ClickingARowWritesItsValueAndTellsTheListenerItsIndex) {
   UIEnumControl* field = new UIEnumControl(new ReferenceProperty<unsigned char>("Pick", &value, 0),
                                            kSpaced, 3, &chooser, &Chooser::choose, false, ~0u);
   field->setSize(sSize(120, 32));
-  showInWindow(field);
+  showInWindow(field, sPoint(10, 10));
   // The press on the field opens the list below it.
   clickAt(field, 20, 24);
   ASSERT_TRUE(field->getList()->isVisible());
@@ -393,7 +380,7 @@ TEST_F(FlagControlTest, TheKeyboardOpensTheListAndChoosesARow) {
   unsigned char value = 0;
   UIEnumControl* field = new UIEnumControl(new ReferenceProperty<unsigned char>("Type", &value, 0),
                                            kInterpolations, 4, false, ~0u);
-  showInWindow(field);
+  showInWindow(field, sPoint(10, 10));
   mpUI->focus(field);
   auto tap = [&](long usage) {
     holdKeys({usage});
@@ -417,7 +404,7 @@ TEST_F(FlagControlTest, ReturnOpensTheListAndUpMovesTheHighlight) {
   unsigned char value = 3;
   UIEnumControl* field = new UIEnumControl(new ReferenceProperty<unsigned char>("Type", &value, 0),
                                            kInterpolations, 4, false, ~0u);
-  showInWindow(field);
+  showInWindow(field, sPoint(10, 10));
   field->sendMessage(UIKeyDownMessage(kReturn, kShift), nullptr);
   EXPECT_FALSE(field->getList()->isVisible());
   field->sendMessage(UIKeyDownMessage(kReturn, 0), nullptr);

@@ -19,9 +19,8 @@
 #include "object/control.h"
 #include "object/objectproperty.h"
 #include "object/upcalls.h"
-#include "platform/resources.h"
+#include "tests/editors/resourceuitesting.h"
 #include "tests/support/resourcetesting.h"
-#include "tests/support/testfolder.h"
 #include "tests/ui/uiinputtesting.h"
 #include "ui/uibutton.h"
 #include "ui/uimenu.h"
@@ -46,28 +45,8 @@ class Held : public ObjectBase {
 };
 
 // The UI with input, and the resource system over a fresh resources folder.
-class ResourceControlTest : public testing_ui::UIInputFixture {
+class ResourceControlTest : public testing_editors::ResourceInputFixture {
  protected:
-  void SetUp() override {
-    mRoot = mFolder.path("resources");
-    std::filesystem::create_directories(mRoot + "/native");
-    std::filesystem::create_directories(mRoot + "/intermediate");
-    platform::setResourcesFolderForTesting(mRoot.c_str());
-    UIInputFixture::SetUp();
-    testing::internal::CaptureStderr();
-    mpResources = ResourceSystem::create();
-    testing::internal::GetCapturedStderr();
-  }
-  void TearDown() override {
-    testing::internal::CaptureStderr();
-    // The windows and their editors go before the resources they may show.
-    mpUI->destroy();
-    mpResources->destroy();
-    testing::internal::GetCapturedStderr();
-    UIInputFixture::TearDown();
-    platform::setResourcesFolderForTesting(nullptr);
-  }
-
   NoteResource* loadNote(const char* name, int value) {
     std::string content = "NOTE";
     content.append(reinterpret_cast<const char*>(&value), sizeof(value));
@@ -105,9 +84,6 @@ class ResourceControlTest : public testing_ui::UIInputFixture {
     frame();
   }
 
-  TestFolder mFolder;
-  std::string mRoot;
-  ResourceSystem* mpResources = nullptr;
   Log mLog;  // outlives the windows, which go in the tear-down
 };
 

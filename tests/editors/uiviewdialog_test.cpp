@@ -46,13 +46,7 @@ class ViewDialogTest : public testing_ui::UIInputFixture {
     UIList* list = dynamic_cast<UIList*>(widgets[0]);
     EXPECT_NE(list, nullptr);
     if (!list) return nullptr;
-    testing_ui::SpyWindow* window = new testing_ui::SpyWindow("W", nullptr);
-    window->setPosition(sPoint(100, 100));
-    window->setSize(sSize(400, 300));
-    window->addClient(list);
-    mpUI->addWindow(window);
-    frame();
-    frame();
+    showInWindow(list);
     // Rows of 16 pixels below a 17-pixel header.
     const sPoint at = list->getAbsPosition() + sPoint(10, 17 + 16 * static_cast<int>(row) + 8);
     click(at.x, at.y);

@@ -176,6 +176,22 @@ class UIInputFixture : public testing::Test {
     mpUI->update();
     mpUI->postprocess();
   }
+  // A window "W" at (100, 100), 400 by 300, holding the element as a client (placed at the point
+  // of the client area, if one is given), after two frames.
+  SpyWindow* showInWindow(UIBase* element) {
+    SpyWindow* window = new SpyWindow("W", nullptr);
+    window->setPosition(sPoint(100, 100));
+    window->setSize(sSize(400, 300));
+    window->addClient(element);
+    mpUI->addWindow(window);
+    frame();
+    frame();
+    return window;
+  }
+  SpyWindow* showInWindow(UIBase* element, sPoint const& at) {
+    element->setPosition(at);
+    return showInWindow(element);
+  }
   // A press and release on the point over two frames.
   void click(int x, int y) {
     press(x, y);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -12,16 +11,12 @@
 #include "engine/viewsystem.h"
 #include "object/objectlist.h"
 #include "object/property.h"
-#include "tests/support/rendertesting.h"
+#include "tests/ui/uipainttesting.h"
 #include "ui/uipainter.h"
 #include "ui/uiscrollbar.h"
 #include "ui/uisystem.h"
 
 namespace {
-
-using testing_render::vertexNum;
-typedef RenderSystem::sGLVertex GLVertex;
-typedef RenderSystem::sGLTexturedVertex GLTexturedVertex;
 
 class Cells : public ObjectBase {
  public:
@@ -36,21 +31,8 @@ class Cells : public ObjectBase {
   bool mFlag;
 };
 
-class UIListPaintTest : public testing_render::OverlayFixture {
+class UIListPaintTest : public testing_ui::UIRecordFixture {
  protected:
-  void SetUp() override {
-    OverlayFixture::SetUp();
-    testing::internal::CaptureStderr();
-    mpUI = UISystem::create();
-    testing::internal::GetCapturedStderr();
-  }
-  void TearDown() override {
-    testing::internal::CaptureStderr();
-    mpUI->destroy();
-    testing::internal::GetCapturedStderr();
-    OverlayFixture::TearDown();
-  }
-
   // The vertices of one paint as "x,y" with a "t" for textured ones, in record order.
   template <typename Paint>
   std::vector<std::string> paint(Paint draw) {
@@ -63,21 +45,8 @@ class UIListPaintTest : public testing_render::OverlayFixture {
     mpRender->pushContext(context);
     endFrame();
     std::vector<std::string> out;
-    for (const RenderSystem::sDrawCommand* record : drawRecords()) {
-      const bool textured = (record->flags >> RenderSystem::kTexturedShift) & 1u;
-      for (unsigned int i = 0; i < vertexNum(record); ++i) {
-        float x, y;
-        if (textured) {
-          x = static_cast<const GLTexturedVertex*>(record->vertices)[i].x;
-          y = static_cast<const GLTexturedVertex*>(record->vertices)[i].y;
-        } else {
-          x = static_cast<const GLVertex*>(record->vertices)[i].x;
-          y = static_cast<const GLVertex*>(record->vertices)[i].y;
-        }
-        out.push_back(std::to_string(static_cast<int>(std::floor(x))) + "," +
-                      std::to_string(static_cast<int>(std::floor(y))) + (textured ? "t" : ""));
-      }
-    }
+    for (const testing_ui::sRecordedVertex& v : testing_ui::recordedVertices(drawRecords()))
+      out.push_back(std::to_string(v.x) + "," + std::to_string(v.y) + (v.textured ? "t" : ""));
     mpRender->executeCommand();
     beginFrame();
     return out;
@@ -100,8 +69,6 @@ class UIListPaintTest : public testing_render::OverlayFixture {
     list->updateRegion(window, window);
     return list;
   }
-
-  UISystem* mpUI = nullptr;
 };
 
 TEST_F(UIListPaintTest, LongTextsAndTheLargestDoubleDrawAsTheirOwnStrings) {

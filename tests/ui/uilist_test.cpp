@@ -69,13 +69,7 @@ class UIListTest : public UIInputFixture {
   }
   // A window at (100, 100) holding the list; returns the list's absolute origin.
   sPoint showInWindow(UIBase* element) {
-    SpyWindow* window = new SpyWindow("W", nullptr);
-    window->setPosition(sPoint(100, 100));
-    window->setSize(sSize(400, 300));
-    window->addClient(element);
-    mpUI->addWindow(window);
-    frame();
-    frame();
+    UIInputFixture::showInWindow(element);
     return element->getAbsPosition();
   }
   static void layout(UIBase* root) {
