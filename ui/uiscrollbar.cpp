@@ -173,6 +173,7 @@ void UIScrollBar::eventMouseUp(sPoint const&, unsigned int button) {
 }
 
 void UIScrollBar::eventMouseWheel(sPoint const& amount) {
+  if (!isEnabled()) return;
   const s64 delta = mDirection == eBarDirectionVertical ? amount.y : amount.x;
   const s64 moved = static_cast<s64>(mPosition) - delta;
   setBarPosition(static_cast<int>(moved < INT32_MIN   ? INT32_MIN

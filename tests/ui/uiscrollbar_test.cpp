@@ -225,6 +225,13 @@ TEST_F(UIScrollBarTest, TheWheelMovesAgainstItsAmountAlongTheAxis) {
   horizontal.setBarPosition(50);
   mouse(horizontal, UIMouseWheelMessage(sPoint(-4, 9)));
   EXPECT_EQ(horizontal.getBarPosition(), 54);
+  // A disabled bar ignores the wheel, as it ignores presses.
+  horizontal.disable();
+  mouse(horizontal, UIMouseWheelMessage(sPoint(-4, 9)));
+  EXPECT_EQ(horizontal.getBarPosition(), 54);
+  horizontal.enable();
+  mouse(horizontal, UIMouseWheelMessage(sPoint(4, 0)));
+  EXPECT_EQ(horizontal.getBarPosition(), 50);
 }
 
 // ---------------------------------------------------------------------------------------------
