@@ -319,8 +319,23 @@ void UIFileDialog::notifyFilterSelect(unsigned int value) {
   refreshList();
 }
 
+bool UIFileDialog::isInFilterField(UIBase* element) const {
+  if (!mpFilterField) return false;
+  for (; element; element = element->getParent())
+    if (element == mpFilterField) return true;
+  return false;
+}
+
+void UIFileDialog::eventBeginEdit() {
+  UISystem* ui = UISystem::getInstance();
+  mFilterEditing = ui && isInFilterField(ui->getFocus());
+  delegate();
+}
+
 void UIFileDialog::eventEndEdit() {
-  if (mSelectFilter != mShownFilter) notifyFilterSelect(mSelectFilter);
+  const bool chosen = mFilterEditing || mSelectFilter != mShownFilter;
+  mFilterEditing = false;
+  if (chosen) notifyFilterSelect(mSelectFilter);
   delegate();
 }
 

@@ -67,6 +67,7 @@ class UIFileDialog : public UIDialog {
         mShownFilter(0),
         mpNameField(nullptr),
         mpFilterField(nullptr),
+        mFilterEditing(false),
         mpQuestion(nullptr) {
     initializeFileDialog(allFilterLabel, filters);
   }
@@ -101,7 +102,9 @@ class UIFileDialog : public UIDialog {
   // Ok: an empty name cancels; the extension step; in save mode an existing file asks first.
   void eventOk() override;
   void eventPaint(UIPainter* painter) override;
-  // The filter pull-down announces its choice with the end of its edit.
+  // The filter pull-down announces each choice with the end of its edit, also a choice of the
+  // filter already selected; its edit begins with the focus on its open list.
+  void eventBeginEdit() override;
   void eventEndEdit() override;
 
   void eventIntermediate(UIButton* button);
@@ -123,6 +126,7 @@ class UIFileDialog : public UIDialog {
   // The intermediate or native folder that the current folder lies in.
   const char* getTreeFolder() const;
   bool isAcceptedExtension(const char* extension) const;
+  bool isInFilterField(UIBase* element) const;
 
   AutoString mCurrentDirectory;
   AutoString mFileName;
@@ -135,6 +139,7 @@ class UIFileDialog : public UIDialog {
   u32 mShownFilter;     // the filter the rows were listed with
   UIBase* mpNameField;  // children, or null
   UIBase* mpFilterField;
+  bool mFilterEditing;  // the edit under way is the filter pull-down's
   // The overwrite question while it is open: a second Ok in the same frame (Enter and a double
   // click) must not ask twice.
   UIDialog* mpQuestion;

@@ -151,6 +151,46 @@ TEST_F(FileDialogTest, FilterChoiceClearsTheNameAndListsItsExtensionOnly) {
   EXPECT_EQ(rows(dialog).size(), 4u);
 }
 
+// Through the real pull-down: every choice clears the name and relists, also a choice of the
+// filter already shown, and also a typed name.
+TEST_F(FileDialogTest, EveryChoiceInThePullDownRelistsAlsoOfTheSameFilter) {
+  UIFileDialog* dialog = open(kFilters, false);
+  ASSERT_NE(dialog->getFilterField(), nullptr);
+  // The list opens under the 16-pixel field, one 16-pixel row per entry from 1 down.
+  auto choose = [&](unsigned int entry) {
+    clickButton(dialog, 40, 214 + 8);
+    clickButton(dialog, 40, 214 + 16 + 1 + 16 * static_cast<int>(entry) + 8);
+    frame();
+  };
+  struct sCase {
+    unsigned int entry;
+    unsigned int filter;
+    size_t rowCount;
+  };
+  const sCase cases[] = {{3, 3, 4}, {3, 3, 4}, {0, 0, 3}, {0, 0, 3}, {3, 3, 4}};
+  for (unsigned int i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+    sCase const& c = cases[i];
+    if (i == 1) {
+      typeName(dialog, "typed.tex");
+      ASSERT_EQ(Opener::text(dialog->getFileName()), "typed.tex");
+    } else {
+      const unsigned int fileRow = static_cast<unsigned int>(rows(dialog).size()) - 1;
+      clickAt(rowPoint(dialog, fileRow));
+      ASSERT_EQ(dialog->getFileList()->getSelectRow(), fileRow) << i;
+      ASSERT_EQ(Opener::text(dialog->getFileName()), "x.tex") << i;
+    }
+    choose(c.entry);
+    EXPECT_EQ(dialog->getSelectFilter(), c.filter) << i;
+    EXPECT_EQ(Opener::text(dialog->getFileName()), "") << i;
+    EXPECT_EQ(rows(dialog).size(), c.rowCount) << i;
+    EXPECT_EQ(dialog->getFileList()->getSelectRow(), UIList::kNoRow) << i;
+  }
+  // Typing a name alone ends an edit too, but of the name field: the name stays.
+  typeName(dialog, "kept.tex");
+  frame();
+  EXPECT_EQ(Opener::text(dialog->getFileName()), "kept.tex");
+}
+
 TEST_F(FileDialogTest, WithoutFiltersEveryFileIsListedAndTheExtensionIsTheNames) {
   UIFileDialog* dialog = open(nullptr, false);
   EXPECT_EQ(dialog->getFilterField(), nullptr);
