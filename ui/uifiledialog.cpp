@@ -37,9 +37,9 @@ bool isBelow(const char* path, const char* folder) {
 // UIFileDialog::FileInfo
 
 void UIFileDialog::FileInfo::makePropertyList(PropertyList& list) {
-  list.add(new ReferenceProperty<AutoString>("Name", &mName, 1));
-  list.add(new ReferenceProperty<AutoString>("Date", &mDate, 1));
-  list.add(new ReferenceProperty<u32>("Size", &mSize, 1));
+  list.add(new ReferenceProperty<AutoString>("Name", &mName, 0));
+  list.add(new ReferenceProperty<AutoString>("Date", &mDate, 0));
+  list.add(new ReferenceProperty<u32>("Size", &mSize, 0));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -78,7 +78,7 @@ void UIFileDialog::initializeFileDialog(const char* allFilterLabel, const char**
   add(mpFileList);
 
   {
-    PropertyControl control(new ReferenceProperty<AutoString>(&mFileName, 1));
+    PropertyControl control(new ReferenceProperty<AutoString>(&mFileName, 0));
     mpNameField = Utils::makeUIFromControl(&control);
   }
   if (mpNameField) {
@@ -134,7 +134,7 @@ void UIFileDialog::addFilters(const char* allFilterLabel, const char** filters) 
   mSelectFilter = count;
   mShownFilter = count;
   {
-    PropertyControl control(new ReferenceProperty<u32>(&mSelectFilter, 1), table, count + 1);
+    PropertyControl control(new ReferenceProperty<u32>(&mSelectFilter, 0), table, count + 1);
     mpFilterField = Utils::makeUIFromControl(&control);
   }
   delete[] table;

@@ -71,4 +71,31 @@ TEST_F(FileDialogPaintTest, ShowsTheFolderFromItsTreeOnAndTheRows) {
   EXPECT_EQ(count(x + 16, rowTop, x + 16 + 40, rowTop + 16, mpUI->ClientFontColor), 0);
 }
 
+TEST_F(FileDialogPaintTest, TheNameFieldAndTheFilterPullDownShowTheirValues) {
+  const char* filters[] = {"tex|Texture", nullptr};
+  TestFolder::writeFile(mRoot + "/intermediate/x.tex", "12345");
+  UIFileDialog* dialog =
+      new UIFileDialog("Load", &mOpener, &Opener::closed, "All", filters, false, nullptr);
+  mpUI->addWindow(dialog);
+  paintFrame();
+  beginFrame();
+  const int x = dialog->getPosition().x, y = dialog->getPosition().y;
+  // No name yet; the pull-down shows "All", three cells from (18, 216).
+  EXPECT_EQ(count(x + 16, y + 194, x + 240, y + 210, mpUI->ClientFontColor), 0);
+  EXPECT_GT(count(x + 18, y + 214, x + 18 + 18, y + 230, mpUI->ClientFontColor), 5);
+  EXPECT_EQ(count(x + 18 + 18, y + 214, x + 240, y + 230, mpUI->ClientFontColor), 0);
+  // The file row picked (after the folder "seq"): its name shows in the field.
+  dialog->notifyFileSelect(1);
+  paintFrame();
+  beginFrame();
+  EXPECT_GT(count(x + 16, y + 194, x + 16 + 36, y + 210, mpUI->ClientFontColor), 10);
+  // Texture is chosen: "Texture(*.tex)" runs 14 cells.
+  ASSERT_EQ(dialog->getFilters().size(), 1u);
+  dialog->notifyFilterSelect(0);
+  paintFrame();
+  beginFrame();
+  EXPECT_EQ(count(x + 16, y + 194, x + 240, y + 210, mpUI->ClientFontColor), 0);
+  EXPECT_GT(count(x + 18 + 60, y + 214, x + 18 + 84, y + 230, mpUI->ClientFontColor), 5);
+}
+
 }  // namespace

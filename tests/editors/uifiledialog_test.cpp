@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "editors/uicontrol.h"
 #include "editors/uitextcontrol.h"
 #include "engine/application.h"
 #include "object/control.h"
+#include "object/propertylist.h"
 #include "object/upcalls.h"
 #include "platform/resources.h"
 #include "tests/editors/editortyping.h"
@@ -137,6 +139,23 @@ TEST_F(FileDialogTest, OpensOnTheIntermediateFolderWithFoldersFirstAndEveryFilte
   int y, mo, d, h, mi, s;
   EXPECT_EQ(std::sscanf(file->getDate().c_str(), "%d/%d/%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s), 6);
   EXPECT_GE(y, 2000);
+  // A row publishes plain values, as does the name field's property.
+  PropertyList published;
+  const_cast<UIFileDialog::FileInfo*>(file)->makePropertyList(published);
+  const struct {
+    const char* name;
+    unsigned int type;
+  } columns[] = {{"Name", ePropertyString}, {"Date", ePropertyString}, {"Size", ePropertyU32}};
+  for (const auto& column : columns) {
+    PropertyBase* property = published.find(column.name, column.type);
+    ASSERT_NE(property, nullptr) << column.name;
+    EXPECT_EQ(property->getCount(), 0u) << column.name;
+  }
+  EXPECT_EQ(published.find("Size", ePropertyU32)->getNumeric(~0u), 5);
+  UIControl* name = static_cast<UIControl*>(dialog->getNameField());
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->getProperty()->getCount(), 0u);
+  EXPECT_EQ(name->getProperty()->getName(), nullptr);
 }
 
 TEST_F(FileDialogTest, FilterChoiceClearsTheNameAndListsItsExtensionOnly) {
@@ -419,6 +438,8 @@ TEST_F(FileDialogTest, TheFilterPullDownOffersEveryFilterThenAllAndListsTheChoic
                                             "All=3"};
   EXPECT_EQ(field->mEntries, entries);
   EXPECT_EQ(field->mpProperty->getNumeric(~0u), 3);
+  EXPECT_EQ(field->mpProperty->getCount(), 0u);
+  EXPECT_EQ(field->mpProperty->getType(), static_cast<unsigned int>(ePropertyU32));
   dialog->notifyFileSelect(3);
   EXPECT_EQ(Opener::text(dialog->getFileName()), "x.tex");
   field->choose(0);
