@@ -56,7 +56,7 @@ void ResourceViewerWindow::setResource(ResourceBase* resource) {
 
 void ResourceViewerWindow::makePropertyList(PropertyList& list) {
   if (!mpResource) return;
-  list.add(new ResourceProperty("Resource", mpResource->getTypeInfo(), &mpResource, 1));
+  list.add(new ResourceProperty("Resource", mpResource->getTypeInfo(), &mpResource, 0));
 }
 
 namespace {

@@ -151,7 +151,7 @@ void UIResourceControl::notifySelectFile(UIDialog* dialog) {
 }
 
 void UIResourceControl::eventMouseDoubleClick(sPoint const&, unsigned int button) {
-  if (button & 1u) ToolBase::openFor(getResource());
+  if (button == kPrimaryButton) ToolBase::openFor(getResource());
 }
 
 void UIResourceControl::align() {

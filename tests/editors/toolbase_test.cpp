@@ -11,6 +11,7 @@
 
 #include "editors/resourceviewerwindow.h"
 #include "editors/uitextcontrol.h"
+#include "engine/resourceproperty.h"
 #include "engine/resourcesystem.h"
 #include "engine/upcalls.h"
 #include "platform/eventloop.h"
@@ -486,7 +487,11 @@ TEST_F(ToolBaseTest, TheViewerShowsTheFileNameAndTheResourcesEditors) {
   EXPECT_NE(clientCount(viewer), 0);
   PropertyList properties;
   viewer->makePropertyList(properties);
-  ASSERT_NE(properties.find("Resource", 23), nullptr);
+  // A plain value over the viewed resource.
+  PropertyBase* shown = properties.find("Resource", 23);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->getCount(), 0u);
+  EXPECT_EQ(static_cast<ResourcePropertyIntermediate*>(shown)->get(~0u), note);
   // The same resource again keeps it alive.
   viewer->setResource(note);
   EXPECT_EQ(note->getRef(), 2);

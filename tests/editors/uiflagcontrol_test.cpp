@@ -8,6 +8,8 @@
 #include "foundation/utils.h"
 #include "object/control.h"
 #include "object/property.h"
+#include "object/propertylist.h"
+#include "tests/support/everytype.h"
 #include "tests/ui/uiinputtesting.h"
 #include "ui/uibutton.h"
 #include "ui/uiform.h"
@@ -528,6 +530,32 @@ TEST_F(FlagControlTest, TheFactoryMakesFlagsGroupsAndEnumerations) {
     delete editor;
     delete c.control;
   }
+}
+
+TEST_F(FlagControlTest, EveryTypeThatCarriesATableGetsItsEditor) {
+  // Tables can be put on bool and the integers only, and each of these has its editor; a
+  // flag table on a bool has none.
+  static const PropertyControl::sMaskInfo kMasks[] = {{"A", 1}};
+  static const PropertyControl::sEnumInfo kValues[] = {{"X", 0}};
+  sEveryTypeValues values;
+  PropertyList properties;
+  values.addProperties(properties);
+  unsigned int seen = 0;
+  for (LinkIterator<PropertyBase> it = properties.begin(); it != properties.end(); ++it) {
+    PropertyBase* property = *it;
+    const unsigned int code = property->getType();
+    if (code > ePropertyU64) continue;
+    ++seen;
+    PropertyControl flags(property, kMasks, 1);
+    UIBase* group = Utils::makeUIFromControl(&flags);
+    EXPECT_EQ(code != ePropertyBool, dynamic_cast<UIFlagGroupControl*>(group) != nullptr) << code;
+    delete group;
+    PropertyControl named(property, kValues, 1);
+    UIBase* field = Utils::makeUIFromControl(&named);
+    EXPECT_NE(dynamic_cast<UIEnumControl*>(field), nullptr) << code;
+    delete field;
+  }
+  EXPECT_EQ(9u, seen);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "tests/ui/uiinputtesting.h"
 #include "ui/uibutton.h"
 #include "ui/uifiledialog.h"
+#include "ui/uimessage.h"
 
 namespace {
 
@@ -208,6 +209,19 @@ TEST_F(ResourceFieldFileTest, ADoubleClickOpensOneToolOnTheResource) {
   doubleClick(field);
   frame();
   EXPECT_EQ(mpUI->getWindowList().size(), 1u);
+}
+
+TEST_F(ResourceFieldFileTest, OnlyThePrimaryButtonAloneOpensATool) {
+  mSlot = mpResources->createResource<NoteTextResource>("b");
+  UIResourceControl* field = showField(ResourceBase::getStaticTypeInfo());
+  for (unsigned int mask : {2u, 3u, 5u}) {
+    field->sendMessage(UIMouseDoubleClickMessage(sPoint(4, 20), mask), nullptr);
+    frame();
+    EXPECT_EQ(mpUI->getWindowList().size(), 1u) << mask;
+  }
+  field->sendMessage(UIMouseDoubleClickMessage(sPoint(4, 20), 1), nullptr);
+  frame();
+  EXPECT_EQ(mpUI->getWindowList().size(), 2u);
 }
 
 }  // namespace
