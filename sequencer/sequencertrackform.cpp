@@ -430,7 +430,8 @@ SequencerTool::TrackInfo::TrackInfo(SequencerTrack* track, TrackForm* trackForm)
 }
 
 AutoString SequencerTool::TrackInfo::getTrackName() const {
-  if (mpTrack == nullptr || mpTrackForm == nullptr) return AutoString("");
+  // The null string: a text made here would be given back before the editor reads it.
+  if (mpTrack == nullptr || mpTrackForm == nullptr) return AutoString();
   return mpTrack->track_name;
 }
 

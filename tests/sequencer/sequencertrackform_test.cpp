@@ -85,6 +85,19 @@ TEST_F(TrackFormTest, ATrackRowIs24FoldedAnd32PerLanePlus25Unfolded) {
   EXPECT_EQ(trackSequence("R")->getSize().height, 24u);
 }
 
+TEST_F(TrackFormTest, ARowWithoutATrackShowsNoName) {
+  ST::TrackInfo* info = new ST::TrackInfo(nullptr, view());
+  char buffer[PropertyBase::StringBufferSize];
+  const char* text = info->getNameEditor()->getProperty()->getString(buffer, ~0u);
+  // A string made now would take the place of a text already given back.
+  AutoString other("Gone");
+  EXPECT_TRUE(text == nullptr || std::string(text).empty()) << text;
+  // Nothing to rename.
+  info->setTrackName("R");
+  EXPECT_EQ(info->getTrackName(), AutoString());
+  delete info;
+}
+
 TEST_F(TrackFormTest, TheFoldBoxHoldsBothItsCorners) {
   addTrack("R", Rig::getStaticTypeInfo(), {"Speed"});
   layout();
