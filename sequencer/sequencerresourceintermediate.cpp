@@ -815,7 +815,7 @@ void SequencerResourceIntermediate::moveKey(AutoString trackName, AutoString lan
   SequencerTrack* track = findTrack(trackName);
   SequencerLane* lane = track != nullptr ? track->findLane(laneName) : nullptr;
   SequencerKey* key = lane != nullptr ? lane->findKey(frame) : nullptr;
-  if (key == nullptr) return;
+  if (key == nullptr || key->getFrame() == static_cast<u16>(newFrame)) return;
   SequencerKey* other = lane->findKey(newFrame & 0xFFFFu);
   if (other != nullptr && other != key) return;
   const u32 k0 = indexOf(lane->key_list, key);
@@ -838,6 +838,9 @@ void SequencerResourceIntermediate::setKeyParameter(AutoString trackName, AutoSt
   SequencerLane* lane = track != nullptr ? track->findLane(laneName) : nullptr;
   SequencerKey* key = lane != nullptr ? lane->findKey(frame) : nullptr;
   if (key == nullptr || value == nullptr) return;
+  // Compared bit for bit as the key holds it; a key without a value takes none.
+  const void* held = key->getParameter();
+  if (held == nullptr || std::memcmp(held, value, key->getParameterSize()) == 0) return;
   key->setParameter(value);
   sLaneRecord& record =
       mpTrackArray[indexOf(mTrackList, track)].lanes[indexOf(track->lane_list, lane)];
@@ -851,7 +854,7 @@ void SequencerResourceIntermediate::setKeyInterpolateType(AutoString trackName, 
   SequencerTrack* track = findTrack(trackName);
   SequencerLane* lane = track != nullptr ? track->findLane(laneName) : nullptr;
   SequencerKey* key = lane != nullptr ? lane->findKey(frame) : nullptr;
-  if (key == nullptr) return;
+  if (key == nullptr || key->getInterpolateType() == static_cast<u8>(type)) return;
   key->setInterpolateType(static_cast<u8>(type));
   sLaneRecord& record =
       mpTrackArray[indexOf(mTrackList, track)].lanes[indexOf(track->lane_list, lane)];
@@ -914,11 +917,14 @@ void SequencerResourceIntermediate::moveMarker(AutoString name, u32 frame) {
   SequencerMarker* marker = findMarker(name);
   if (marker == nullptr) return;
   const u32 m0 = indexOf(mMarkerList, marker);
+  const u16 oldFrame = marker->frame;
   mMarkerList.remove(marker);
   marker->frame = static_cast<u16>(frame);
   LinkIterator<ObjectBase> position;
   const u32 m1 = markerInsertionIndex(mMarkerList, marker->frame, position);
   mMarkerList.insertFront(position, marker);
+  // At its own frame a marker stays in place unless others after it share that frame.
+  if (m1 == m0 && marker->frame == oldFrame) return;
   SequencerResource::setMarkerFrame(mpMarkerArray[m0], frame);
   shiftRecord(mpMarkerArray, sizeof(sMarkerRecord), m0, m1);
   resolveMarkerTargets();
@@ -943,7 +949,7 @@ void SequencerResourceIntermediate::setMarkerName(AutoString name, AutoString ne
 
 void SequencerResourceIntermediate::setMarkerType(AutoString name, u32 type) {
   SequencerMarker* marker = findMarker(name);
-  if (marker == nullptr) return;
+  if (marker == nullptr || marker->marker_type == static_cast<u8>(type)) return;
   marker->marker_type = static_cast<u8>(type);
   SequencerResource::setMarkerType(mpMarkerArray[indexOf(mMarkerList, marker)], type);
   resolveMarkerTargets();
@@ -952,7 +958,7 @@ void SequencerResourceIntermediate::setMarkerType(AutoString name, u32 type) {
 
 void SequencerResourceIntermediate::setMarkerCount(AutoString name, u32 count) {
   SequencerMarker* marker = findMarker(name);
-  if (marker == nullptr) return;
+  if (marker == nullptr || marker->initial_count == static_cast<u8>(count)) return;
   marker->initial_count = static_cast<u8>(count);
   SequencerResource::setMarkerCount(mpMarkerArray[indexOf(mMarkerList, marker)], count);
   resolveMarkerTargets();
@@ -961,7 +967,7 @@ void SequencerResourceIntermediate::setMarkerCount(AutoString name, u32 count) {
 
 void SequencerResourceIntermediate::setMarkerReset(AutoString name, bool reset) {
   SequencerMarker* marker = findMarker(name);
-  if (marker == nullptr) return;
+  if (marker == nullptr || marker->reset == reset) return;
   marker->reset = reset;
   SequencerResource::setMarkerReset(mpMarkerArray[indexOf(mMarkerList, marker)], reset);
   resolveMarkerTargets();
@@ -970,7 +976,7 @@ void SequencerResourceIntermediate::setMarkerReset(AutoString name, bool reset) 
 
 void SequencerResourceIntermediate::setMarkerTargetFrame(AutoString name, u32 frame) {
   SequencerMarker* marker = findMarker(name);
-  if (marker == nullptr) return;
+  if (marker == nullptr || marker->target_frame == static_cast<u16>(frame)) return;
   marker->target_frame = static_cast<u16>(frame);
   SequencerResource::setMarkerTargetFrame(mpMarkerArray[indexOf(mMarkerList, marker)], frame);
   resolveMarkerTargets();
@@ -980,10 +986,17 @@ void SequencerResourceIntermediate::setMarkerTargetFrame(AutoString name, u32 fr
 void SequencerResourceIntermediate::setMarkerTargetName(AutoString name, AutoString targetName) {
   SequencerMarker* marker = findMarker(name);
   if (marker == nullptr) return;
+  const u32 found = findMarkerIndex(targetName);
+  const u32 target = found < mMarkerNum ? found : kNoTarget;
+  sMarkerRecord& record = mpMarkerArray[indexOf(mMarkerList, marker)];
+  // Only JUMP TARGET markers are kept resolved: on another marker the same name may still
+  // bring a stale index up to date.
+  if (marker->target_marker_name == targetName &&
+      SequencerResource::getMarkerTargetIndex(record) == target) {
+    return;
+  }
   marker->target_marker_name = targetName;
-  const u32 target = findMarkerIndex(targetName);
-  SequencerResource::setMarkerTargetIndex(mpMarkerArray[indexOf(mMarkerList, marker)],
-                                          target < mMarkerNum ? target : kNoTarget);
+  SequencerResource::setMarkerTargetIndex(record, target);
   resolveMarkerTargets();
   setModify();
 }

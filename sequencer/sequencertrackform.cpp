@@ -97,6 +97,18 @@ void makeColumn(UIForm* column) {
       sRect(0, SequencerTool::TrackForm::kRulerHeight, kColumnWidth, kColumnHeight));
 }
 
+// The form's flow layout sets rows of a whole line edge to edge; the columns keep 2 pixels
+// between them. Both columns hold rows of the same heights, so their rows stay side by side.
+void spaceRows(UIForm* column) {
+  int y = 0;
+  UIBase* holder = column->getClientHolder();
+  for (LinkIterator<UIBase> it = holder->getChildrenBegin(); it != holder->getChildrenEnd(); ++it) {
+    UIBase* row = *it;
+    if (row->getPosition().y != y) row->setPosition(sPoint(row->getPosition().x, y));
+    y += static_cast<int>(row->getSize().height) + UIForm::kFlowGap;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -267,6 +279,7 @@ SequencerTool::HeaderForm::HeaderForm(TrackForm* trackForm)
 void SequencerTool::HeaderForm::update(float delta) {
   setClientPosition(sPoint(0, -mpTrackForm->getScrollBarPosition().y));
   UIForm::update(delta);
+  spaceRows(this);
 }
 
 void SequencerTool::HeaderForm::eventPaint(UIPainter* painter) {
@@ -293,6 +306,7 @@ SequencerTool::SequenceForm::SequenceForm(TrackForm* trackForm)
 void SequencerTool::SequenceForm::update(float delta) {
   setClientPosition(sPoint(0, -mpTrackForm->getScrollBarPosition().y));
   UIForm::update(delta);
+  spaceRows(this);
   if (!mDragging) return;
   SequencerTool* tool = mpTrackForm->getTool();
   const sPoint position = mpTrackForm->getScrollBarPosition();
@@ -430,7 +444,8 @@ SequencerTool::TrackInfo::TrackInfo(SequencerTrack* track, TrackForm* trackForm)
 }
 
 AutoString SequencerTool::TrackInfo::getTrackName() const {
-  if (mpTrack == nullptr || mpTrackForm == nullptr) return AutoString("");
+  // The null string: a text made here would be given back before the editor reads it.
+  if (mpTrack == nullptr || mpTrackForm == nullptr) return AutoString();
   return mpTrack->track_name;
 }
 

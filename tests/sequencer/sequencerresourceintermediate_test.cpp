@@ -95,8 +95,8 @@ TEST_F(SequenceModel, MovingAKeyCarriesItsRecord) {
     EXPECT_EQ(treeFrames("u16"), c.frames) << c.from << " to " << c.to;
     EXPECT_EQ(recordFrames("u16"), c.frames) << c.from << " to " << c.to;
     EXPECT_EQ(recordValues(), c.values) << c.from << " to " << c.to;
-    const bool moved = c.frames != Frames{10, 20, 30} || c.from == c.to;
-    EXPECT_EQ(mpSequence->isModified(), moved && c.from != 11) << c.from << " to " << c.to;
+    EXPECT_EQ(mpSequence->isModified(), c.frames != (Frames{10, 20, 30}))
+        << c.from << " to " << c.to;
   }
 }
 
@@ -122,6 +122,107 @@ TEST_F(SequenceModel, EditsThatChangeNothingLeaveTheMarks) {
   EXPECT_TRUE(mpSequence->isModified());
   EXPECT_TRUE(mpSequence->isUpdated());
   EXPECT_NE(mpSequence->getEditGeneration(), generation);
+
+  // Setters given what is stored, each beside the nearest edit that does change something.
+  typedef SequencerResourceIntermediate SRI;
+  struct Case {
+    const char* what;
+    void (*edit)(SRI*);
+    bool changes;
+  };
+  const Case kCases[] = {
+      {"u16 key to its value",
+       [](SRI* s) {
+         unsigned short v = 200;
+         s->setKeyParameter("T", "u16", 20, &v);
+       },
+       false},
+      {"u16 key to another value",
+       [](SRI* s) {
+         unsigned short v = 201;
+         s->setKeyParameter("T", "u16", 20, &v);
+       },
+       true},
+      {"f32 key to its 0",
+       [](SRI* s) {
+         float v = 0.0f;
+         s->setKeyParameter("T", "f32", 5, &v);
+       },
+       false},
+      {"f32 key to -0, other bits",
+       [](SRI* s) {
+         float v = -0.0f;
+         s->setKeyParameter("T", "f32", 5, &v);
+       },
+       true},
+      {"color key to its value",
+       [](SRI* s) {
+         sColor v{1, 2, 3, 4};
+         s->setKeyParameter("T", "color", 5, &v);
+       },
+       false},
+      {"color key to another alpha",
+       [](SRI* s) {
+         sColor v{1, 2, 3, 5};
+         s->setKeyParameter("T", "color", 5, &v);
+       },
+       true},
+      {"key without a value",
+       [](SRI* s) {
+         unsigned int v = 1;
+         s->setKeyParameter("T", "Fire", 5, &v);
+       },
+       false},
+      {"key to its interpolation",
+       [](SRI* s) { s->setKeyInterpolateType("T", "u16", 20, SR::eInterpolateLinear); }, false},
+      {"key to another interpolation",
+       [](SRI* s) { s->setKeyInterpolateType("T", "u16", 20, SR::eInterpolateHermite); }, true},
+      {"key to its frame", [](SRI* s) { s->moveKey("T", "u16", 20, 20); }, false},
+      {"key to the next frame", [](SRI* s) { s->moveKey("T", "u16", 20, 21); }, true},
+      {"marker to its frame", [](SRI* s) { s->moveMarker("A", 50); }, false},
+      {"last marker of a frame to it", [](SRI* s) { s->moveMarker("C", 10); }, false},
+      {"first marker of a frame to it, behind the other", [](SRI* s) { s->moveMarker("B", 10); },
+       true},
+      {"marker to another frame", [](SRI* s) { s->moveMarker("A", 51); }, true},
+      {"marker to its type", [](SRI* s) { s->setMarkerType("A", 1); }, false},
+      {"marker to another type", [](SRI* s) { s->setMarkerType("A", 2); }, true},
+      {"marker to its count", [](SRI* s) { s->setMarkerCount("A", 2); }, false},
+      {"marker to another count", [](SRI* s) { s->setMarkerCount("A", 3); }, true},
+      {"marker to its reset", [](SRI* s) { s->setMarkerReset("A", true); }, false},
+      {"marker to no reset", [](SRI* s) { s->setMarkerReset("A", false); }, true},
+      {"marker to its target frame", [](SRI* s) { s->setMarkerTargetFrame("A", 7); }, false},
+      {"marker to another target frame", [](SRI* s) { s->setMarkerTargetFrame("A", 8); }, true},
+      {"marker to its target name", [](SRI* s) { s->setMarkerTargetName("A", "B"); }, false},
+      {"marker to another target name", [](SRI* s) { s->setMarkerTargetName("A", "C"); }, true},
+      // D jumps nowhere, so its index went stale when E came in front: the same name
+      // refreshes it.
+      {"stale index of its target name", [](SRI* s) { s->setMarkerTargetName("D", "C"); }, true},
+  };
+  for (const Case& c : kCases) {
+    mpSequence->removeAll();
+    threeKeys();
+    addPuppetLanes({"f32", "color", "Fire"});
+    addKey<float>("f32", 5, 0.0f);
+    addKey<sColor>("color", 5, sColor{1, 2, 3, 4});
+    mpSequence->addKey("T", "Fire", 5, SR::eInterpolateTrigger);
+    mpSequence->addMarker("B", 10);
+    mpSequence->addMarker("C", 10);  // behind B
+    mpSequence->addMarker("A", 50);
+    mpSequence->setMarkerType("A", 1);
+    mpSequence->setMarkerTargetName("A", "B");
+    mpSequence->setMarkerCount("A", 2);
+    mpSequence->setMarkerReset("A", true);
+    mpSequence->setMarkerTargetFrame("A", 7);
+    mpSequence->addMarker("D", 60);
+    mpSequence->setMarkerTargetName("D", "C");
+    mpSequence->addMarker("E", 0);
+    clearMarks();
+    const u32 before = mpSequence->getEditGeneration();
+    c.edit(mpSequence);
+    EXPECT_EQ(mpSequence->isModified(), c.changes) << c.what;
+    EXPECT_EQ(mpSequence->isUpdated(), c.changes) << c.what;
+    EXPECT_EQ(mpSequence->getEditGeneration() != before, c.changes) << c.what;
+  }
 }
 
 TEST_F(SequenceModel, RangeSettersKeepFramesAndRateInBounds) {

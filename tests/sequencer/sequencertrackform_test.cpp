@@ -85,6 +85,61 @@ TEST_F(TrackFormTest, ATrackRowIs24FoldedAnd32PerLanePlus25Unfolded) {
   EXPECT_EQ(trackSequence("R")->getSize().height, 24u);
 }
 
+TEST_F(TrackFormTest, RowsStandTwoPixelsApartAndSideBySideInBothColumns) {
+  addTrack("R", Rig::getStaticTypeInfo(), {"Speed", "Position", "Kick"});
+  addTrack("S", Rig::getStaticTypeInfo(), {"Speed"});
+  press(trackInfo("R"), sPoint(4, 20));  // unfolded: 121 high
+  layout();
+  UIBase* header = view()->getHeaderForm()->getClientHolder();
+  UIBase* sequence = frames()->getClientHolder();
+  auto childrenOf = [](UIBase* parent) {
+    std::vector<UIBase*> children;
+    for (LinkIterator<UIBase> it = parent->getChildrenBegin(); it != parent->getChildrenEnd(); ++it)
+      children.push_back(*it);
+    return children;
+  };
+  const std::vector<UIBase*> names = childrenOf(header);
+  const std::vector<UIBase*> rows = childrenOf(sequence);
+  ASSERT_EQ(names.size(), 3u);
+  ASSERT_EQ(rows.size(), 3u);
+  const int tops[] = {0, 24 + 2, 24 + 2 + 121 + 2};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(names[i]->getPosition().x, 0) << i;
+    EXPECT_EQ(names[i]->getPosition().y, tops[i]) << i;
+    EXPECT_EQ(rows[i]->getPosition().x, 0) << i;
+    EXPECT_EQ(rows[i]->getPosition().y, tops[i]) << i;
+    EXPECT_EQ(names[i]->getAbsRegion().top, rows[i]->getAbsRegion().top) << i;
+    EXPECT_EQ(rows[i]->getSize().width, sequence->getSize().width) << i;
+  }
+  // The vertical bar counts the gaps; a point in a gap hits no row, one below it the next.
+  EXPECT_EQ(header->getChildrenRegion().bottom, tops[2] + 24);
+  const sRect screen(0, 0, 1024, 768);
+  const int x = rows[2]->getAbsRegion().left + 50;
+  const int gap = rows[2]->getAbsRegion().top - 1;
+  EXPECT_EQ(mpTool->intersect(sPoint(x, gap), screen), sequence);
+  EXPECT_EQ(mpTool->intersect(sPoint(x, gap + 1), screen), rows[2]);
+  // Scrolled, both columns keep their rows side by side.
+  view()->setScrollBarPosition(sPoint(0, 30));
+  layout();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(names[i]->getPosition().y, tops[i]) << i;
+    EXPECT_EQ(names[i]->getAbsRegion().top, rows[i]->getAbsRegion().top) << i;
+  }
+}
+
+TEST_F(TrackFormTest, ARowWithoutATrackShowsNoName) {
+  ST::TrackInfo* info = new ST::TrackInfo(nullptr, view());
+  char buffer[PropertyBase::StringBufferSize];
+  const char* text = info->getNameEditor()->getProperty()->getString(buffer, ~0u);
+  // A string made now would take the place of a text already given back.
+  AutoString other("Gone");
+  EXPECT_TRUE(text == nullptr || std::string(text).empty()) << text;
+  // Nothing to rename.
+  info->setTrackName("R");
+  EXPECT_EQ(info->getTrackName(), AutoString());
+  delete info;
+}
+
 TEST_F(TrackFormTest, TheFoldBoxHoldsBothItsCorners) {
   addTrack("R", Rig::getStaticTypeInfo(), {"Speed"});
   layout();
