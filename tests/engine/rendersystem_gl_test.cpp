@@ -291,7 +291,7 @@ TEST_F(RenderSystemTest, EntriesAreLimitedTo16384TheEndRecordIncluded) {
   EXPECT_EQ(mpRender->getCommandNum(), 16384u);
 }
 
-TEST_F(RenderSystemTest, FramesCountAndTheSortRunsOnTheJobThreads) {
+TEST_F(RenderSystemTest, FramesCountAndLevelsFromSeveralContextsReplayInOrder) {
   JobSystem::create(65536, 4);
   const unsigned int kContexts = 4;
   DrawContext* contexts[kContexts];
