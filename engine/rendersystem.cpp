@@ -142,11 +142,11 @@ void RenderSystem::init() {
 }
 
 void RenderSystem::initGL() {
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const char* version = platform::getGLString(GL_VERSION);
   DEV_TRACE("RenderSystem : GL_VERSION %s.\n", version ? version : "");
   if (versionTimesTen(version) < 20) DEV_ERROR("This application recommanded OpenGL2.0.\n");
 
-  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  const char* extensions = platform::getGLString(GL_EXTENSIONS);
   if (!extensions) extensions = "";
   // The ARB extensions carry the same features under their own names.
   if (!checkExtention(extensions, "GL_EXT_texture_rectangle") &&
@@ -159,10 +159,8 @@ void RenderSystem::initGL() {
   if (!platform::loadGLFramebufferObject())
     DEV_ERROR("This application recommanded GL_EXT_framebuffer_object.\n");
 
-  glTexImage2D(GL_PROXY_TEXTURE_RECTANGLE_EXT, 0, GL_RGBA8, kRequiredTextureSize,
-               kRequiredTextureSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  GLint width = 0;
-  glGetTexLevelParameteriv(GL_PROXY_TEXTURE_RECTANGLE_EXT, 0, GL_TEXTURE_WIDTH, &width);
+  const GLint width =
+      platform::getProxyRectangleTextureWidth(static_cast<GLsizei>(kRequiredTextureSize));
   if (width != static_cast<GLint>(kRequiredTextureSize))
     DEV_ERROR("This application recommanded texture size greater equal 1024.\n");
 

@@ -33,6 +33,9 @@ class ResourceSystem : public System {
   static ResourceSystem* getInstance() { return mpInstance; }
   void destroy() override;
 
+  // A second instance while one exists is fatal.
+  ResourceSystem();
+
   // The resource of that name and class with one reference for the caller, or null. The name
   // is relative to the class's folder, without extension ("hero", "sprites/hero"); a null name
   // makes a new, unsaved resource under the first free "newfile" name. Names that would leave
@@ -109,7 +112,6 @@ class ResourceSystem : public System {
     ResourceSystem* mpSystem;
   };
 
-  ResourceSystem();
   ~ResourceSystem() override;
 
   // What a class's instances say of their files, kept from the first instance so a lookup of

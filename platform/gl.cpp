@@ -8,6 +8,9 @@ sGLEntryPoints gl = {};
 
 namespace {
 
+GLStringFunction gGLString = nullptr;
+ProxyTextureWidthFunction gProxyTextureWidth = nullptr;
+
 // The first name the driver knows, or null.
 template <class T>
 T loadEither(const char* name, const char* otherName) {
@@ -38,6 +41,25 @@ bool loadGLFramebufferObject() {
                                                      "glCheckFramebufferStatus");
   return gl.genFramebuffers && gl.deleteFramebuffers && gl.bindFramebuffer &&
          gl.framebufferTexture2D && gl.checkFramebufferStatus;
+}
+
+const char* getGLString(GLenum name) {
+  if (gGLString) return gGLString(name);
+  return reinterpret_cast<const char*>(glGetString(name));
+}
+
+GLint getProxyRectangleTextureWidth(GLsizei size) {
+  if (gProxyTextureWidth) return gProxyTextureWidth(size);
+  glTexImage2D(GL_PROXY_TEXTURE_RECTANGLE_EXT, 0, GL_RGBA8, size, size, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, nullptr);
+  GLint width = 0;
+  glGetTexLevelParameteriv(GL_PROXY_TEXTURE_RECTANGLE_EXT, 0, GL_TEXTURE_WIDTH, &width);
+  return width;
+}
+
+void setGLStringForTesting(GLStringFunction function) { gGLString = function; }
+void setProxyTextureWidthForTesting(ProxyTextureWidthFunction function) {
+  gProxyTextureWidth = function;
 }
 
 bool isGLContextCurrent() { return SDL_GL_GetCurrentContext() != nullptr; }

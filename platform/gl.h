@@ -33,6 +33,18 @@ bool loadGLBlendEquation();
 // The EXT framebuffer names, else the ARB (core) ones; false when a call has neither.
 bool loadGLFramebufferObject();
 
+// What the renderer's set-up asks the driver, with a current context: glGetString of a name
+// (null when the driver has no answer), and the width the driver gives a proxy rectangle
+// texture of size x size texels in GL_RGBA8 (not the size when it refuses it).
+const char* getGLString(GLenum name);
+GLint getProxyRectangleTextureWidth(GLsizei size);
+
+// Test hooks, to play a driver that lacks what the renderer needs; null restores the driver.
+typedef const char* (*GLStringFunction)(GLenum name);
+typedef GLint (*ProxyTextureWidthFunction)(GLsizei size);
+void setGLStringForTesting(GLStringFunction function);
+void setProxyTextureWidthForTesting(ProxyTextureWidthFunction function);
+
 // True when the calling thread has an OpenGL context current. Contexts are bound per thread,
 // so this tells the thread that may create and delete GL objects.
 bool isGLContextCurrent();

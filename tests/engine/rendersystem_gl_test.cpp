@@ -10,6 +10,7 @@
 #include "engine/toolsystem.h"
 #include "object/typeinfo.h"
 #include "platform/eventloop.h"
+#include "platform/gl.h"
 #include "tests/support/inspectortesting.h"
 #include "tests/support/rendertesting.h"
 
@@ -52,6 +53,75 @@ TEST_F(RenderSystemTest, SetUpTracesTheVersionAndTheExtensions) {
             std::string::npos);
   EXPECT_NE(trace.find("RenderSystem : initializing end.\nRenderSystem : start.\n"),
             std::string::npos);
+  mpRender->preprocess();
+}
+
+// A driver whose set-up answers a test chooses.
+struct sDriver {
+  const char* version;
+  const char* extensions;
+  GLint proxyWidth;
+};
+const sDriver* gDriver = nullptr;
+
+const char* driverString(GLenum name) {
+  if (name == GL_VERSION) return gDriver->version;
+  if (name == GL_EXTENSIONS) return gDriver->extensions;
+  return nullptr;
+}
+
+GLint driverProxyWidth(GLsizei) { return gDriver->proxyWidth; }
+
+class RenderSystemDriverTest : public RenderSystemTest {
+ protected:
+  void TearDown() override {
+    platform::setGLStringForTesting(nullptr);
+    platform::setProxyTextureWidthForTesting(nullptr);
+    RenderSystemTest::TearDown();
+  }
+
+  void createOn(const sDriver* driver) {
+    gDriver = driver;
+    platform::setGLStringForTesting(driverString);
+    platform::setProxyTextureWidthForTesting(driverProxyWidth);
+    mpRender->destroy();
+    mpRender = RenderSystem::create();
+  }
+};
+
+TEST_F(RenderSystemDriverTest, SetUpStopsOnADriverThatLacksWhatItNeeds) {
+  const char* kBoth = "GL_EXT_texture_rectangle GL_EXT_framebuffer_object";
+  struct Case {
+    sDriver driver;
+    const char* fatal;
+  };
+  const Case kCases[] = {
+      {{"1.5 Mesa 20.0", kBoth, 1024}, "This application recommanded OpenGL2\\.0\\.\n"},
+      {{"1.9", kBoth, 1024}, "This application recommanded OpenGL2\\.0\\.\n"},
+      {{nullptr, kBoth, 1024}, "This application recommanded OpenGL2\\.0\\.\n"},
+      {{"2.1", "GL_EXT_framebuffer_object GL_EXT_texture_rectangle_big", 1024},
+       "This application recommanded GL_EXT_texture_rectangle\\.\n"},
+      {{"2.1", nullptr, 1024}, "This application recommanded GL_EXT_texture_rectangle\\.\n"},
+      {{"2.1", "GL_EXT_texture_rectangle", 1024},
+       "This application recommanded GL_EXT_framebuffer_object\\.\n"},
+      {{"2.1", kBoth, 512}, "This application recommanded texture size greater equal 1024\\.\n"},
+      {{"2.1", kBoth, 0}, "This application recommanded texture size greater equal 1024\\.\n"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_DEATH(createOn(&c.driver), c.fatal)
+        << (c.driver.version ? c.driver.version : "(no version)") << " / "
+        << (c.driver.extensions ? c.driver.extensions : "(no extensions)") << " / "
+        << c.driver.proxyWidth;
+  }
+}
+
+TEST_F(RenderSystemDriverTest, SetUpTakesADriverWithExactlyWhatItNeeds) {
+  const sDriver kDriver = {"2.0", "GL_EXT_texture_rectangle GL_EXT_framebuffer_object", 1024};
+  testing::internal::CaptureStderr();
+  createOn(&kDriver);
+  const std::string trace = testing::internal::GetCapturedStderr();
+  EXPECT_NE(trace.find("RenderSystem : GL_VERSION 2.0.\n"), std::string::npos) << trace;
+  EXPECT_NE(trace.find("RenderSystem : initializing end.\n"), std::string::npos) << trace;
   mpRender->preprocess();
 }
 
@@ -291,7 +361,7 @@ TEST_F(RenderSystemTest, EntriesAreLimitedTo16384TheEndRecordIncluded) {
   EXPECT_EQ(mpRender->getCommandNum(), 16384u);
 }
 
-TEST_F(RenderSystemTest, FramesCountAndTheSortRunsOnTheJobThreads) {
+TEST_F(RenderSystemTest, FramesCountAndLevelsFromSeveralContextsReplayInOrder) {
   JobSystem::create(65536, 4);
   const unsigned int kContexts = 4;
   DrawContext* contexts[kContexts];

@@ -45,6 +45,10 @@ TEST_F(ResourceSystemTest, StartsWithItsTraceTypeListAndPhases) {
   EXPECT_TRUE(mpSystem->getUpdateDependency().empty());
 }
 
+TEST_F(ResourceSystemTest, ASecondInstanceIsFatal) {
+  EXPECT_DEATH(new ResourceSystem(), "ResourceSystem already instanced\\.");
+}
+
 TEST_F(ResourceSystemTest, ExtensionsNameTheirClasses) {
   const int alive = NoteResource::sAlive;
   EXPECT_EQ(mpSystem->getTypeInfoByExtension("note"), NoteResource::getStaticTypeInfo());
