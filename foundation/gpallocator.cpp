@@ -9,39 +9,11 @@ const u32 kHeaderSize = sizeof(GPAllocator::sHeader);
 // Sizes are rounded to this granule; a block is split only when this much would remain.
 const u32 kGranule = 32;
 const u32 kSplitMinimum = 64;
-const unsigned int kListWords = (GPAllocator::kListNum + 63) / 64;
+const u32 kPrioritySeed = 0x9E3779B9u;
 
 char* alignDown(char* pointer, unsigned int alignment) {
   std::uintptr_t value = reinterpret_cast<std::uintptr_t>(pointer);
   return reinterpret_cast<char*>(value & ~(static_cast<std::uintptr_t>(alignment) - 1));
-}
-
-unsigned int highestBit(u64 value) {
-  return 63u - static_cast<unsigned int>(__builtin_clzll(value));
-}
-
-// The list a free area of this many bytes is kept in: every area in list n is at least
-// lowerBound(n) bytes.
-unsigned int listOf(u64 area) {
-  u64 granules = area / kGranule;
-  if (granules < GPAllocator::kExactLists) return static_cast<unsigned int>(granules);
-  unsigned int power = highestBit(granules);  // 6 or more
-  unsigned int step = static_cast<unsigned int>(granules >> (power - 4)) & 15u;
-  return GPAllocator::kExactLists + (power - 6) * 16 + step;
-}
-
-u64 lowerBound(unsigned int list) {
-  if (list < GPAllocator::kExactLists) return static_cast<u64>(list) * kGranule;
-  unsigned int power = 6 + (list - GPAllocator::kExactLists) / 16;
-  u64 step = (list - GPAllocator::kExactLists) % 16;
-  return ((16 + step) << (power - 4)) * kGranule;
-}
-
-// The first list whose every area is at least this many bytes.
-unsigned int firstListAbove(u64 need) {
-  unsigned int list = listOf(need);
-  if (list < GPAllocator::kListNum && lowerBound(list) < need) ++list;
-  return list;
 }
 
 // A short wait in a spin loop, which leaves the core's resources to its other work.
@@ -88,6 +60,8 @@ GPAllocator::GPAllocator(unsigned int size, const char* name, AllocatorBase* par
                          bool threadSafe)
     : AllocatorBase(size, name, parent, threadSafe),
       mCheckLeakAtEnd(true),
+      mRoot(0),
+      mPriorityState(kPrioritySeed),
       mFreeArea(0),
       mThreshold(threshold),
       mCallCount(0) {
@@ -125,8 +99,7 @@ void GPAllocator::setLowerOfUpper(sHeader* header) {
 }
 
 void GPAllocator::makeSingleFreeBlock() {
-  std::memset(mListHeads, 0, sizeof(mListHeads));
-  std::memset(mListBits, 0, sizeof(mListBits));
+  mRoot = 0;
   mFreeArea = 0;
   sHeader* block = static_cast<sHeader*>(mpHeap);
   std::memset(block, 0, kHeaderSize);
@@ -134,30 +107,133 @@ void GPAllocator::makeSingleFreeBlock() {
   linkFree(block);
 }
 
+u32 GPAllocator::largestIn(u32 tree) const { return tree ? headerAt(tree)->largest : 0; }
+
+void GPAllocator::refresh(sHeader* node) const {
+  u32 largest = node->size;
+  u32 left = largestIn(node->left);
+  u32 right = largestIn(node->right);
+  if (left > largest) largest = left;
+  if (right > largest) largest = right;
+  node->largest = largest;
+}
+
+// Every key of the low tree lies below every key of the high tree.
+u32 GPAllocator::merge(u32 lowTree, u32 highTree) {
+  if (!lowTree) return highTree;
+  if (!highTree) return lowTree;
+  sHeader* low = headerAt(lowTree);
+  sHeader* high = headerAt(highTree);
+  if (low->priority > high->priority) {
+    low->right = merge(low->right, highTree);
+    refresh(low);
+    return lowTree;
+  }
+  high->left = merge(lowTree, high->left);
+  refresh(high);
+  return highTree;
+}
+
+// The nodes below the key into one tree, the others into the other.
+void GPAllocator::split(u32 tree, u32 key, u32* lowTree, u32* highTree) {
+  if (!tree) {
+    *lowTree = 0;
+    *highTree = 0;
+    return;
+  }
+  sHeader* node = headerAt(tree);
+  if (tree < key) {
+    split(node->right, key, &node->right, highTree);
+    *lowTree = tree;
+  } else {
+    split(node->left, key, lowTree, &node->left);
+    *highTree = tree;
+  }
+  refresh(node);
+}
+
 void GPAllocator::linkFree(sHeader* block) {
-  unsigned int list = listOf(block->size);
-  u32 reference = referenceOf(block);
-  block->prev = 0;
-  block->next = mListHeads[list];
+  // xorshift: any sequence serves, as placement depends on the free blocks, not on the shape.
+  u32 priority = mPriorityState;
+  priority ^= priority << 13;
+  priority ^= priority >> 17;
+  priority ^= priority << 5;
+  mPriorityState = priority;
+
+  const u32 key = referenceOf(block);
+  block->priority = priority;
   block->usedMark = 0;
-  if (sHeader* next = headerAt(block->next)) next->prev = reference;
-  mListHeads[list] = reference;
-  mListBits[list / 64] |= u64(1) << (list % 64);
+  u32* link = &mRoot;
+  while (*link) {
+    sHeader* node = headerAt(*link);
+    if (node->priority < priority) break;
+    if (node->largest < block->size) node->largest = block->size;
+    link = key < *link ? &node->left : &node->right;
+  }
+  split(*link, key, &block->left, &block->right);
+  refresh(block);
+  *link = key;
   mFreeArea += block->size;
 }
 
-void GPAllocator::unlinkFree(sHeader* block) {
-  unsigned int list = listOf(block->size);
-  if (sHeader* prev = headerAt(block->prev)) {
-    prev->next = block->next;
+u32 GPAllocator::erase(u32 tree, u32 key) {
+  sHeader* node = headerAt(tree);
+  if (tree == key) return merge(node->left, node->right);
+  if (key < tree) {
+    node->left = erase(node->left, key);
   } else {
-    mListHeads[list] = block->next;
-    if (block->next == 0) mListBits[list / 64] &= ~(u64(1) << (list % 64));
+    node->right = erase(node->right, key);
   }
-  if (sHeader* next = headerAt(block->next)) next->prev = block->prev;
-  block->prev = 0;
-  block->next = 0;
+  refresh(node);
+  return tree;
+}
+
+void GPAllocator::unlinkFree(sHeader* block) {
+  mRoot = erase(mRoot, referenceOf(block));
+  block->left = 0;
+  block->right = 0;
   mFreeArea -= block->size;
+}
+
+void GPAllocator::refreshFrom(u32 tree, u32 key) {
+  sHeader* node = headerAt(tree);
+  if (tree != key) refreshFrom(key < tree ? node->left : node->right, key);
+  refresh(node);
+}
+
+void GPAllocator::grewInPlace(sHeader* block) {
+  const u32 key = referenceOf(block);
+  for (u32 tree = mRoot;;) {
+    sHeader* node = headerAt(tree);
+    if (node->largest < block->size) node->largest = block->size;
+    if (tree == key) return;
+    tree = key < tree ? node->left : node->right;
+  }
+}
+
+void GPAllocator::replaceFree(sHeader* old, sHeader* block) {
+  const u32 oldKey = referenceOf(old);
+  const u32 key = referenceOf(block);
+  const bool grew = block->size >= old->size;
+  u32* link = &mRoot;
+  while (*link != oldKey) {
+    sHeader* node = headerAt(*link);
+    if (grew && node->largest < block->size) node->largest = block->size;
+    link = oldKey < *link ? &node->left : &node->right;
+  }
+  block->left = old->left;
+  block->right = old->right;
+  block->priority = old->priority;
+  block->usedMark = 0;
+  *link = key;
+  // The nodes above keep their order: no free block lies between the two.
+  if (grew) {
+    refresh(block);
+  } else {
+    refreshFrom(mRoot, key);
+  }
+  mFreeArea += block->size;
+  mFreeArea -= old->size;
 }
 
 bool GPAllocator::fits(sHeader* block, u32 roundedSize, unsigned int alignment, bool back) const {
@@ -171,38 +247,60 @@ bool GPAllocator::fits(sHeader* block, u32 roundedSize, unsigned int alignment, 
   return candidate <= end && static_cast<u64>(end - candidate) >= roundedSize;
 }
 
-// A block of the first list whose every block fits; else any block that fits, from the list
-// the size falls in and, when the alignment may have cost it the fit, from every list. Null
-// only when no free block fits at all.
-GPAllocator::sHeader* GPAllocator::findFit(u32 roundedSize, unsigned int alignment,
-                                           bool back) const {
-  // Headers lie on 16-byte bounds at least; a larger alignment may skip up to this much.
-  const u64 slack = alignment > kMinimumAlignment ? alignment - kMinimumAlignment : 0;
-  const u64 need = roundedSize + slack;
-  unsigned int list = firstListAbove(need);
-  for (unsigned int word = list / 64; list < kListNum && word < kListWords; ++word) {
-    u64 bits = mListBits[word];
-    if (word == list / 64) bits &= ~u64(0) << (list % 64);
-    if (bits != 0) {
-      sHeader* block = headerAt(mListHeads[word * 64 + __builtin_ctzll(bits)]);
-      if (fits(block, roundedSize, alignment, back)) return block;
+// The lowest block large enough fits unless the alignment costs it the fit; only then are the
+// larger ones after it tried in address order.
+GPAllocator::sHeader* GPAllocator::findFront(u32 roundedSize, unsigned int alignment) const {
+  u32 tree = mRoot;
+  if (largestIn(tree) < roundedSize) return nullptr;
+  sHeader* node;
+  for (;;) {
+    node = headerAt(tree);
+    if (largestIn(node->left) >= roundedSize) {
+      tree = node->left;
+    } else if (node->size >= roundedSize) {
       break;
+    } else {
+      tree = node->right;
     }
   }
-  unsigned int first = slack != 0 ? 0 : listOf(need);
-  unsigned int last = listOf(need);
-  for (unsigned int scan = first; scan <= last && scan < kListNum; ++scan) {
-    for (sHeader* block = headerAt(mListHeads[scan]); block; block = headerAt(block->next)) {
-      if (fits(block, roundedSize, alignment, back)) return block;
+  if (fits(node, roundedSize, alignment, false)) return node;
+  return lowestFit(mRoot, roundedSize, alignment);
+}
+
+GPAllocator::sHeader* GPAllocator::findBack(u32 roundedSize, unsigned int alignment) const {
+  u32 tree = mRoot;
+  if (largestIn(tree) < roundedSize) return nullptr;
+  sHeader* node;
+  for (;;) {
+    node = headerAt(tree);
+    if (largestIn(node->right) >= roundedSize) {
+      tree = node->right;
+    } else if (node->size >= roundedSize) {
+      break;
+    } else {
+      tree = node->left;
     }
   }
-  if (slack == 0) return nullptr;
-  for (unsigned int scan = last + 1; scan < kListNum; ++scan) {
-    for (sHeader* block = headerAt(mListHeads[scan]); block; block = headerAt(block->next)) {
-      if (fits(block, roundedSize, alignment, back)) return block;
-    }
-  }
-  return nullptr;
+  if (fits(node, roundedSize, alignment, true)) return node;
+  return highestFit(mRoot, roundedSize, alignment);
+}
+
+GPAllocator::sHeader* GPAllocator::lowestFit(u32 tree, u32 roundedSize,
+                                             unsigned int alignment) const {
+  if (largestIn(tree) < roundedSize) return nullptr;
+  sHeader* node = headerAt(tree);
+  if (sHeader* found = lowestFit(node->left, roundedSize, alignment)) return found;
+  if (fits(node, roundedSize, alignment, false)) return node;
+  return lowestFit(node->right, roundedSize, alignment);
+}
+
+GPAllocator::sHeader* GPAllocator::highestFit(u32 tree, u32 roundedSize,
+                                              unsigned int alignment) const {
+  if (largestIn(tree) < roundedSize) return nullptr;
+  sHeader* node = headerAt(tree);
+  if (sHeader* found = highestFit(node->right, roundedSize, alignment)) return found;
+  if (fits(node, roundedSize, alignment, true)) return node;
+  return highestFit(node->left, roundedSize, alignment);
 }
 
 void* GPAllocator::allocate(int size, unsigned int align) {
@@ -215,11 +313,12 @@ void* GPAllocator::allocate(int size, unsigned int align) {
   {
     ScopedLock hold(mLock.lock, mThreadSafe);
     ++mCallCount;
-    const bool back = !(size > mThreshold);
-    if (sHeader* block = findFit(rounded, alignment, back)) {
-      unlinkFree(block);
-      result = back ? takeBack(block, rounded, alignment, static_cast<u32>(magnitude))
-                    : takeFront(block, rounded, alignment, static_cast<u32>(magnitude));
+    if (size > mThreshold) {
+      if (sHeader* block = findFront(rounded, alignment)) {
+        result = takeFront(block, rounded, alignment, static_cast<u32>(magnitude));
+      }
+    } else if (sHeader* block = findBack(rounded, alignment)) {
+      result = takeBack(block, rounded, alignment, static_cast<u32>(magnitude));
     }
   }
   if (!result) DEV_TRACE("Heap allocation failed.(%s:size = %d)", mpName, size);
@@ -233,15 +332,17 @@ void* GPAllocator::takeFront(sHeader* block, u32 roundedSize, unsigned int align
   char* end = blockEnd(block);
   char* candidate = static_cast<char*>(AllocatorBase::align(start, alignment));
   u64 left = static_cast<u64>(end - candidate) - roundedSize;
-  if (left >= kSplitMinimum) {
-    sHeader* rest = reinterpret_cast<sHeader*>(candidate + roundedSize);
-    std::memset(rest, 0, kHeaderSize);
-    rest->size = static_cast<u32>(end - (reinterpret_cast<char*>(rest) + kHeaderSize));
-    rest->lower = referenceOf(block);
-    block->size = static_cast<u32>(reinterpret_cast<char*>(rest) - start);
-    setLowerOfUpper(rest);
-    linkFree(rest);
+  if (left < kSplitMinimum) {
+    unlinkFree(block);
+    return markUsed(block, candidate, requestedSize, 0);
   }
+  sHeader* rest = reinterpret_cast<sHeader*>(candidate + roundedSize);
+  std::memset(rest, 0, kHeaderSize);
+  rest->size = static_cast<u32>(end - (reinterpret_cast<char*>(rest) + kHeaderSize));
+  rest->lower = referenceOf(block);
+  replaceFree(block, rest);
+  block->size = static_cast<u32>(reinterpret_cast<char*>(rest) - start);
+  setLowerOfUpper(rest);
   return markUsed(block, candidate, requestedSize, 0);
 }
 
@@ -252,22 +353,25 @@ void* GPAllocator::takeBack(sHeader* block, u32 roundedSize, unsigned int alignm
   char* end = blockEnd(block);
   char* candidate = alignDown(end - roundedSize, alignment);
   if (static_cast<u64>(candidate - start) < kSplitMinimum) {
+    unlinkFree(block);
     return markUsed(block, candidate, requestedSize, 1);
   }
   sHeader* used = reinterpret_cast<sHeader*>(candidate - kHeaderSize);
   std::memset(used, 0, kHeaderSize);
   used->size = static_cast<u32>(end - candidate);
   used->lower = referenceOf(block);
-  block->size = static_cast<u32>(reinterpret_cast<char*>(used) - start);
+  const u32 remaining = static_cast<u32>(reinterpret_cast<char*>(used) - start);
+  mFreeArea -= block->size - remaining;
+  block->size = remaining;
+  refreshFrom(mRoot, referenceOf(block));
   setLowerOfUpper(used);
-  linkFree(block);
   return markUsed(used, candidate, requestedSize, 1);
 }
 
 void* GPAllocator::markUsed(sHeader* block, char* pointer, u32 requestedSize, u32 side) {
   u32 reference = referenceOf(block);
-  block->prev = 0;
-  block->next = 0;
+  block->left = 0;
+  block->right = 0;
   block->requestedSize = requestedSize;
   block->callNumber = mCallCount;
   block->side = side;
@@ -284,20 +388,28 @@ void GPAllocator::deallocate(void* pointer) {
   sHeader* block = headerAt(reference);
 
   ScopedLock hold(mLock.lock, mThreadSafe);
-  sHeader* merged = block;
   sHeader* lower = headerAt(block->lower);
-  if (lower && lower->usedMark == 0) {
-    unlinkFree(lower);
-    lower->size += kHeaderSize + block->size;
-    merged = lower;
+  sHeader* upper = upperOf(block);
+  const bool lowerFree = lower && lower->usedMark == 0;
+  const bool upperFree = upper && upper->usedMark == 0;
+  if (lowerFree) {
+    // The lower block grows over this one, and over the upper one when that is free too.
+    u32 grown = kHeaderSize + block->size;
+    if (upperFree) {
+      unlinkFree(upper);
+      grown += kHeaderSize + upper->size;
+    }
+    lower->size += grown;
+    mFreeArea += grown;
+    grewInPlace(lower);
+    setLowerOfUpper(lower);
+  } else if (upperFree) {
+    block->size += kHeaderSize + upper->size;
+    replaceFree(upper, block);
+    setLowerOfUpper(block);
+  } else {
+    linkFree(block);
   }
-  sHeader* upper = upperOf(merged);
-  if (upper && upper->usedMark == 0) {
-    unlinkFree(upper);
-    merged->size += kHeaderSize + upper->size;
-  }
-  setLowerOfUpper(merged);
-  linkFree(merged);
 }
 
 unsigned int GPAllocator::getUsedSize() const {
