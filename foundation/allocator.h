@@ -109,13 +109,16 @@ class GPAllocator : public AllocatorBase {
     u32 size;   // bytes from the end of this header to the end of the block
     union {
       u32 requestedSize;  // used blocks
-      u32 largest;        // free blocks: the largest size in this node's subtree
+      u32 leftLargest;    // free blocks: the largest size in the left subtree, 0 if none
     };
     union {
-      u32 callNumber;  // used blocks
-      u32 priority;    // free blocks: no node has a higher one than its parent
+      u32 callNumber;    // used blocks
+      u32 rightLargest;  // free blocks: the largest size in the right subtree, 0 if none
     };
-    u32 side;   // 0 front, 1 back
+    union {
+      u32 side;      // used blocks: 0 front, 1 back
+      u32 priority;  // free blocks: no node has a higher one than its parent
+    };
     u32 lower;  // the block that ends where this one starts, 0 for the first
     // The header's own reference while in use, 0 while free. It is the header's last word,
     // so for a pointer right behind the header it is also the word before that pointer.
@@ -137,28 +140,25 @@ class GPAllocator : public AllocatorBase {
   void setLowerOfUpper(sHeader* header);
   void makeSingleFreeBlock();
   bool fits(sHeader* block, u32 roundedSize, unsigned int alignment, bool back) const;
-  sHeader* findFront(u32 roundedSize, unsigned int alignment) const;
-  sHeader* findBack(u32 roundedSize, unsigned int alignment) const;
-  sHeader* lowestFit(u32 tree, u32 roundedSize, unsigned int alignment) const;
-  sHeader* highestFit(u32 tree, u32 roundedSize, unsigned int alignment) const;
-  void* takeFront(sHeader* block, u32 roundedSize, unsigned int alignment, u32 requestedSize);
-  void* takeBack(sHeader* block, u32 roundedSize, unsigned int alignment, u32 requestedSize);
-  void* markUsed(sHeader* block, char* pointer, u32 requestedSize, u32 side);
+  // Take the lowest (highest) free block that fits out of the subtree at the link, or what
+  // the request leaves of it, and return the caller's pointer; null when none fits.
+  char* takeFront(u32* link, u32 roundedSize, unsigned int alignment, u32 requestedSize);
+  char* takeBack(u32* link, u32 roundedSize, unsigned int alignment, u32 requestedSize);
+  char* useFront(u32* link, sHeader* block, u32 roundedSize, unsigned int alignment,
+                 u32 requestedSize);
+  char* useBack(u32* link, sHeader* block, u32 roundedSize, unsigned int alignment,
+                u32 requestedSize);
+  char* markUsed(sHeader* block, char* pointer, u32 requestedSize, u32 side);
 
-  // The tree of free blocks; subtrees are named by the reference of their root.
+  // The tree of free blocks, ordered by address; subtrees are named by their root's reference.
   u32 largestIn(u32 tree) const;
-  void refresh(sHeader* node) const;
   u32 merge(u32 lowTree, u32 highTree);
   void split(u32 tree, u32 key, u32* lowTree, u32* highTree);
   u32 erase(u32 tree, u32 key);
-  // Refreshes the largest sizes from the node of the key up, after its size shrank.
-  void refreshFrom(u32 tree, u32 key);
   void linkFree(sHeader* block);
-  void unlinkFree(sHeader* block);
   // After a free block grew in place.
   void grewInPlace(sHeader* block);
-  // A block takes the place of a free node it directly precedes or follows with no free block
-  // between them; its size may differ.
+  // A larger block takes the place of a free node with no free block between the two.
   void replaceFree(sHeader* old, sHeader* block);
 
   u32 mRoot;

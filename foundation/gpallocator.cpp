@@ -107,15 +107,14 @@ void GPAllocator::makeSingleFreeBlock() {
   linkFree(block);
 }
 
-u32 GPAllocator::largestIn(u32 tree) const { return tree ? headerAt(tree)->largest : 0; }
-
-void GPAllocator::refresh(sHeader* node) const {
+// Each node keeps the largest size of either subtree, so a search decides from the node alone.
+u32 GPAllocator::largestIn(u32 tree) const {
+  if (!tree) return 0;
+  const sHeader* node = headerAt(tree);
   u32 largest = node->size;
-  u32 left = largestIn(node->left);
-  u32 right = largestIn(node->right);
-  if (left > largest) largest = left;
-  if (right > largest) largest = right;
-  node->largest = largest;
+  if (node->leftLargest > largest) largest = node->leftLargest;
+  if (node->rightLargest > largest) largest = node->rightLargest;
+  return largest;
 }
 
 // Every key of the low tree lies below every key of the high tree.
@@ -126,11 +125,11 @@ u32 GPAllocator::merge(u32 lowTree, u32 highTree) {
   sHeader* high = headerAt(highTree);
   if (low->priority > high->priority) {
     low->right = merge(low->right, highTree);
-    refresh(low);
+    low->rightLargest = largestIn(low->right);
     return lowTree;
   }
   high->left = merge(lowTree, high->left);
-  refresh(high);
+  high->leftLargest = largestIn(high->left);
   return highTree;
 }
 
@@ -144,12 +143,13 @@ void GPAllocator::split(u32 tree, u32 key, u32* lowTree, u32* highTree) {
   sHeader* node = headerAt(tree);
   if (tree < key) {
     split(node->right, key, &node->right, highTree);
+    node->rightLargest = largestIn(node->right);
     *lowTree = tree;
   } else {
     split(node->left, key, lowTree, &node->left);
+    node->leftLargest = largestIn(node->left);
     *highTree = tree;
   }
-  refresh(node);
 }
 
 void GPAllocator::linkFree(sHeader* block) {
@@ -161,19 +161,26 @@ void GPAllocator::linkFree(sHeader* block) {
   mPriorityState = priority;
 
   const u32 key = referenceOf(block);
+  const u32 size = block->size;
   block->priority = priority;
   block->usedMark = 0;
   u32* link = &mRoot;
   while (*link) {
     sHeader* node = headerAt(*link);
     if (node->priority < priority) break;
-    if (node->largest < block->size) node->largest = block->size;
-    link = key < *link ? &node->left : &node->right;
+    if (key < *link) {
+      if (node->leftLargest < size) node->leftLargest = size;
+      link = &node->left;
+    } else {
+      if (node->rightLargest < size) node->rightLargest = size;
+      link = &node->right;
+    }
   }
   split(*link, key, &block->left, &block->right);
-  refresh(block);
+  block->leftLargest = largestIn(block->left);
+  block->rightLargest = largestIn(block->right);
   *link = key;
-  mFreeArea += block->size;
+  mFreeArea += size;
 }
 
 u32 GPAllocator::erase(u32 tree, u32 key) {
@@ -181,58 +188,51 @@ u32 GPAllocator::erase(u32 tree, u32 key) {
   if (tree == key) return merge(node->left, node->right);
   if (key < tree) {
     node->left = erase(node->left, key);
+    node->leftLargest = largestIn(node->left);
   } else {
     node->right = erase(node->right, key);
+    node->rightLargest = largestIn(node->right);
   }
-  refresh(node);
   return tree;
-}
-
-void GPAllocator::unlinkFree(sHeader* block) {
-  mRoot = erase(mRoot, referenceOf(block));
-  block->left = 0;
-  block->right = 0;
-  mFreeArea -= block->size;
-}
-
-void GPAllocator::refreshFrom(u32 tree, u32 key) {
-  sHeader* node = headerAt(tree);
-  if (tree != key) refreshFrom(key < tree ? node->left : node->right, key);
-  refresh(node);
 }
 
 void GPAllocator::grewInPlace(sHeader* block) {
   const u32 key = referenceOf(block);
-  for (u32 tree = mRoot;;) {
+  const u32 size = block->size;
+  for (u32 tree = mRoot; tree != key;) {
     sHeader* node = headerAt(tree);
-    if (node->largest < block->size) node->largest = block->size;
-    if (tree == key) return;
-    tree = key < tree ? node->left : node->right;
+    if (key < tree) {
+      if (node->leftLargest < size) node->leftLargest = size;
+      tree = node->left;
+    } else {
+      if (node->rightLargest < size) node->rightLargest = size;
+      tree = node->right;
+    }
   }
 }
 
 void GPAllocator::replaceFree(sHeader* old, sHeader* block) {
   const u32 oldKey = referenceOf(old);
-  const u32 key = referenceOf(block);
-  const bool grew = block->size >= old->size;
+  const u32 size = block->size;
   u32* link = &mRoot;
   while (*link != oldKey) {
     sHeader* node = headerAt(*link);
-    if (grew && node->largest < block->size) node->largest = block->size;
-    link = oldKey < *link ? &node->left : &node->right;
+    if (oldKey < *link) {
+      if (node->leftLargest < size) node->leftLargest = size;
+      link = &node->left;
+    } else {
+      if (node->rightLargest < size) node->rightLargest = size;
+      link = &node->right;
+    }
   }
   block->left = old->left;
   block->right = old->right;
+  block->leftLargest = old->leftLargest;
+  block->rightLargest = old->rightLargest;
   block->priority = old->priority;
   block->usedMark = 0;
-  *link = key;
-  // The nodes above keep their order: no free block lies between the two.
-  if (grew) {
-    refresh(block);
-  } else {
-    refreshFrom(mRoot, key);
-  }
-  mFreeArea += block->size;
+  *link = referenceOf(block);
+  mFreeArea += size;
   mFreeArea -= old->size;
 }
 
@@ -247,60 +247,48 @@ bool GPAllocator::fits(sHeader* block, u32 roundedSize, unsigned int alignment, 
   return candidate <= end && static_cast<u64>(end - candidate) >= roundedSize;
 }
 
-// The lowest block large enough fits unless the alignment costs it the fit; only then are the
-// larger ones after it tried in address order.
-GPAllocator::sHeader* GPAllocator::findFront(u32 roundedSize, unsigned int alignment) const {
-  u32 tree = mRoot;
-  if (largestIn(tree) < roundedSize) return nullptr;
-  sHeader* node;
-  for (;;) {
-    node = headerAt(tree);
-    if (largestIn(node->left) >= roundedSize) {
-      tree = node->left;
-    } else if (node->size >= roundedSize) {
-      break;
-    } else {
-      tree = node->right;
+// In address order: the left subtree, the node, the right subtree. A subtree is entered only
+// when it holds a block large enough; one whose blocks fail only by their alignment is left
+// again for the next in order.
+char* GPAllocator::takeFront(u32* link, u32 roundedSize, unsigned int alignment,
+                             u32 requestedSize) {
+  sHeader* node = headerAt(*link);
+  if (node->leftLargest >= roundedSize) {
+    if (char* pointer = takeFront(&node->left, roundedSize, alignment, requestedSize)) {
+      node->leftLargest = largestIn(node->left);
+      return pointer;
     }
   }
-  if (fits(node, roundedSize, alignment, false)) return node;
-  return lowestFit(mRoot, roundedSize, alignment);
-}
-
-GPAllocator::sHeader* GPAllocator::findBack(u32 roundedSize, unsigned int alignment) const {
-  u32 tree = mRoot;
-  if (largestIn(tree) < roundedSize) return nullptr;
-  sHeader* node;
-  for (;;) {
-    node = headerAt(tree);
-    if (largestIn(node->right) >= roundedSize) {
-      tree = node->right;
-    } else if (node->size >= roundedSize) {
-      break;
-    } else {
-      tree = node->left;
+  if (node->size >= roundedSize && fits(node, roundedSize, alignment, false)) {
+    return useFront(link, node, roundedSize, alignment, requestedSize);
+  }
+  if (node->rightLargest >= roundedSize) {
+    if (char* pointer = takeFront(&node->right, roundedSize, alignment, requestedSize)) {
+      node->rightLargest = largestIn(node->right);
+      return pointer;
     }
   }
-  if (fits(node, roundedSize, alignment, true)) return node;
-  return highestFit(mRoot, roundedSize, alignment);
+  return nullptr;
 }
 
-GPAllocator::sHeader* GPAllocator::lowestFit(u32 tree, u32 roundedSize,
-                                             unsigned int alignment) const {
-  if (largestIn(tree) < roundedSize) return nullptr;
-  sHeader* node = headerAt(tree);
-  if (sHeader* found = lowestFit(node->left, roundedSize, alignment)) return found;
-  if (fits(node, roundedSize, alignment, false)) return node;
-  return lowestFit(node->right, roundedSize, alignment);
-}
-
-GPAllocator::sHeader* GPAllocator::highestFit(u32 tree, u32 roundedSize,
-                                              unsigned int alignment) const {
-  if (largestIn(tree) < roundedSize) return nullptr;
-  sHeader* node = headerAt(tree);
-  if (sHeader* found = highestFit(node->right, roundedSize, alignment)) return found;
-  if (fits(node, roundedSize, alignment, true)) return node;
-  return highestFit(node->left, roundedSize, alignment);
+char* GPAllocator::takeBack(u32* link, u32 roundedSize, unsigned int alignment, u32 requestedSize) {
+  sHeader* node = headerAt(*link);
+  if (node->rightLargest >= roundedSize) {
+    if (char* pointer = takeBack(&node->right, roundedSize, alignment, requestedSize)) {
+      node->rightLargest = largestIn(node->right);
+      return pointer;
+    }
+  }
+  if (node->size >= roundedSize && fits(node, roundedSize, alignment, true)) {
+    return useBack(link, node, roundedSize, alignment, requestedSize);
+  }
+  if (node->leftLargest >= roundedSize) {
+    if (char* pointer = takeBack(&node->left, roundedSize, alignment, requestedSize)) {
+      node->leftLargest = largestIn(node->left);
+      return pointer;
+    }
+  }
+  return nullptr;
 }
 
 void* GPAllocator::allocate(int size, unsigned int align) {
@@ -309,16 +297,14 @@ void* GPAllocator::allocate(int size, unsigned int align) {
       magnitude == 0 ? kGranule : static_cast<u32>((magnitude + kGranule - 1) & ~u64(kGranule - 1));
   unsigned int alignment = align > kMinimumAlignment ? align : kMinimumAlignment;
 
-  void* result = nullptr;
+  char* result = nullptr;
   {
     ScopedLock hold(mLock.lock, mThreadSafe);
     ++mCallCount;
-    if (size > mThreshold) {
-      if (sHeader* block = findFront(rounded, alignment)) {
-        result = takeFront(block, rounded, alignment, static_cast<u32>(magnitude));
-      }
-    } else if (sHeader* block = findBack(rounded, alignment)) {
-      result = takeBack(block, rounded, alignment, static_cast<u32>(magnitude));
+    if (largestIn(mRoot) >= rounded) {
+      result = size > mThreshold
+                   ? takeFront(&mRoot, rounded, alignment, static_cast<u32>(magnitude))
+                   : takeBack(&mRoot, rounded, alignment, static_cast<u32>(magnitude));
     }
   }
   if (!result) DEV_TRACE("Heap allocation failed.(%s:size = %d)", mpName, size);
@@ -326,34 +312,44 @@ void* GPAllocator::allocate(int size, unsigned int align) {
 }
 
 // At the block's start; the rest of the block stays free in its place.
-void* GPAllocator::takeFront(sHeader* block, u32 roundedSize, unsigned int alignment,
-                             u32 requestedSize) {
+char* GPAllocator::useFront(u32* link, sHeader* block, u32 roundedSize, unsigned int alignment,
+                            u32 requestedSize) {
   char* start = reinterpret_cast<char*>(block) + kHeaderSize;
   char* end = blockEnd(block);
   char* candidate = static_cast<char*>(AllocatorBase::align(start, alignment));
   u64 left = static_cast<u64>(end - candidate) - roundedSize;
   if (left < kSplitMinimum) {
-    unlinkFree(block);
+    *link = merge(block->left, block->right);
+    mFreeArea -= block->size;
     return markUsed(block, candidate, requestedSize, 0);
   }
+  // The rest takes the block's place in the tree.
   sHeader* rest = reinterpret_cast<sHeader*>(candidate + roundedSize);
-  std::memset(rest, 0, kHeaderSize);
+  rest->left = block->left;
+  rest->right = block->right;
   rest->size = static_cast<u32>(end - (reinterpret_cast<char*>(rest) + kHeaderSize));
+  rest->leftLargest = block->leftLargest;
+  rest->rightLargest = block->rightLargest;
+  rest->priority = block->priority;
   rest->lower = referenceOf(block);
-  replaceFree(block, rest);
-  block->size = static_cast<u32>(reinterpret_cast<char*>(rest) - start);
+  rest->usedMark = 0;
+  *link = referenceOf(rest);
+  const u32 usedSize = static_cast<u32>(reinterpret_cast<char*>(rest) - start);
+  mFreeArea -= block->size - rest->size;
+  block->size = usedSize;
   setLowerOfUpper(rest);
   return markUsed(block, candidate, requestedSize, 0);
 }
 
 // At the block's end; the front part of the block stays free in its place.
-void* GPAllocator::takeBack(sHeader* block, u32 roundedSize, unsigned int alignment,
-                            u32 requestedSize) {
+char* GPAllocator::useBack(u32* link, sHeader* block, u32 roundedSize, unsigned int alignment,
+                           u32 requestedSize) {
   char* start = reinterpret_cast<char*>(block) + kHeaderSize;
   char* end = blockEnd(block);
   char* candidate = alignDown(end - roundedSize, alignment);
   if (static_cast<u64>(candidate - start) < kSplitMinimum) {
-    unlinkFree(block);
+    *link = merge(block->left, block->right);
+    mFreeArea -= block->size;
     return markUsed(block, candidate, requestedSize, 1);
   }
   sHeader* used = reinterpret_cast<sHeader*>(candidate - kHeaderSize);
@@ -363,12 +359,11 @@ void* GPAllocator::takeBack(sHeader* block, u32 roundedSize, unsigned int alignm
   const u32 remaining = static_cast<u32>(reinterpret_cast<char*>(used) - start);
   mFreeArea -= block->size - remaining;
   block->size = remaining;
-  refreshFrom(mRoot, referenceOf(block));
   setLowerOfUpper(used);
   return markUsed(used, candidate, requestedSize, 1);
 }
 
-void* GPAllocator::markUsed(sHeader* block, char* pointer, u32 requestedSize, u32 side) {
+char* GPAllocator::markUsed(sHeader* block, char* pointer, u32 requestedSize, u32 side) {
   u32 reference = referenceOf(block);
   block->left = 0;
   block->right = 0;
@@ -396,8 +391,9 @@ void GPAllocator::deallocate(void* pointer) {
     // The lower block grows over this one, and over the upper one when that is free too.
     u32 grown = kHeaderSize + block->size;
     if (upperFree) {
-      unlinkFree(upper);
+      mRoot = erase(mRoot, referenceOf(upper));
       grown += kHeaderSize + upper->size;
+      mFreeArea -= upper->size;
     }
     lower->size += grown;
     mFreeArea += grown;

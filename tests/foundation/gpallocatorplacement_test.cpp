@@ -276,7 +276,9 @@ void runRound(const sRound& round, int steps) {
     EXPECT_EQ(blocksOf(allocator), model.blocks()) << "step " << step;
   }
   const std::string trace = testing::internal::GetCapturedStderr();
-  if (!testing::Test::HasFailure()) EXPECT_EQ(trace, model.trace());
+  if (!testing::Test::HasFailure()) {
+    EXPECT_EQ(trace, model.trace());
+  }
 
   for (std::uintptr_t pointer : held) allocator.deallocate(reinterpret_cast<void*>(pointer));
   EXPECT_EQ(allocator.getUsedSize(), 32u);
