@@ -142,6 +142,7 @@ class GPAllocator : public AllocatorBase {
   bool fits(sHeader* block, u32 roundedSize, unsigned int alignment, bool back) const;
   // Take the lowest (highest) free block that fits out of the subtree at the link, or what
   // the request leaves of it, and return the caller's pointer; null when none fits.
+  char* takeFirstFront(u32 roundedSize, unsigned int alignment, u32 requestedSize);
   char* takeFront(u32* link, u32 roundedSize, unsigned int alignment, u32 requestedSize);
   char* takeBack(u32* link, u32 roundedSize, unsigned int alignment, u32 requestedSize);
   char* useFront(u32* link, sHeader* block, u32 roundedSize, unsigned int alignment,
@@ -160,6 +161,8 @@ class GPAllocator : public AllocatorBase {
   void grewInPlace(sHeader* block);
   // A larger block takes the place of a free node with no free block between the two.
   void replaceFree(sHeader* old, sHeader* block);
+
+  static const unsigned int kPathLength = 64;
 
   u32 mRoot;
   u32 mPriorityState;  // the generator of node priorities

@@ -291,6 +291,43 @@ char* GPAllocator::takeBack(u32* link, u32 roundedSize, unsigned int alignment, 
   return nullptr;
 }
 
+// The first block in address order that is large enough, with the path to it. A request
+// whose alignment that block fails takes the slower search; so does one past a path of more
+// than kPathLength nodes, which a tree of random priorities all but never grows.
+char* GPAllocator::takeFirstFront(u32 roundedSize, unsigned int alignment, u32 requestedSize) {
+  sHeader* path[kPathLength];
+  bool wentLeft[kPathLength];
+  unsigned int depth = 0;
+  u32 tree = mRoot;
+  sHeader* node;
+  for (;;) {
+    node = headerAt(tree);
+    const bool goLeft = node->leftLargest >= roundedSize;
+    if (!goLeft && node->size >= roundedSize) break;
+    if (depth == kPathLength) return takeFront(&mRoot, roundedSize, alignment, requestedSize);
+    path[depth] = node;
+    wentLeft[depth] = goLeft;
+    ++depth;
+    tree = goLeft ? node->left : node->right;
+  }
+  if (!fits(node, roundedSize, alignment, false)) {
+    return takeFront(&mRoot, roundedSize, alignment, requestedSize);
+  }
+  u32* link = &mRoot;
+  if (depth > 0) link = wentLeft[depth - 1] ? &path[depth - 1]->left : &path[depth - 1]->right;
+  char* pointer = useFront(link, node, roundedSize, alignment, requestedSize);
+  // The sizes above change only up to the first that stays the same.
+  while (depth > 0) {
+    --depth;
+    sHeader* parent = path[depth];
+    u32& largest = wentLeft[depth] ? parent->leftLargest : parent->rightLargest;
+    const u32 now = largestIn(wentLeft[depth] ? parent->left : parent->right);
+    if (largest == now) break;
+    largest = now;
+  }
+  return pointer;
+}
+
 void* GPAllocator::allocate(int size, unsigned int align) {
   u64 magnitude = size < 0 ? 0 - static_cast<s64>(size) : static_cast<u64>(size);
   u32 rounded =
@@ -303,7 +340,7 @@ void* GPAllocator::allocate(int size, unsigned int align) {
     ++mCallCount;
     if (largestIn(mRoot) >= rounded) {
       result = size > mThreshold
-                   ? takeFront(&mRoot, rounded, alignment, static_cast<u32>(magnitude))
+                   ? takeFirstFront(rounded, alignment, static_cast<u32>(magnitude))
                    : takeBack(&mRoot, rounded, alignment, static_cast<u32>(magnitude));
     }
   }
