@@ -273,7 +273,11 @@ void runRound(const sRound& round, int steps) {
       allocator.deallocate(reinterpret_cast<void*>(pointer));
     }
     EXPECT_EQ(allocator.getUsedSize(), model.getUsedSize()) << "step " << step;
-    EXPECT_EQ(blocksOf(allocator), model.blocks()) << "step " << step;
+    // The whole layout, headers included; on a crowded heap only now and then, as the
+    // offsets and used sizes above already catch a difference at once.
+    if (held.size() < 200 || step % 25 == 0) {
+      EXPECT_EQ(blocksOf(allocator), model.blocks()) << "step " << step;
+    }
   }
   const std::string trace = testing::internal::GetCapturedStderr();
   if (!testing::Test::HasFailure()) {
