@@ -78,9 +78,9 @@ class AllocatorBase {
 // heap. Free neighbours merge; a block is split only when 64 bytes or more would remain.
 //
 // The free blocks form a tree ordered by address (a treap), each node knowing the largest area
-// of its subtree, so either search descends to its first fit without walking the free blocks;
-// a freed block finds its neighbours from the headers: the one above follows its area, the one
-// below is named in its header.
+// in either of its subtrees, so either search descends to its first fit without walking the
+// free blocks; a freed block finds its neighbours from the headers: the one above follows its
+// area, the one below is named in its header.
 class GPAllocator : public AllocatorBase {
  public:
   GPAllocator(unsigned int size, const char* name, AllocatorBase* parent, int threshold,
