@@ -72,14 +72,15 @@ class AllocatorBase {
 };
 
 // General-purpose allocator: an address-ordered sequence of blocks, each behind a 32-byte
-// header. Requests above the threshold are placed at the start of a free block, the others
-// (all negative sizes included) at its end, so the two kinds gather at the two ends of the
+// header. Requests above the threshold take the first free block that fits from the lowest
+// address and are placed at its start, the others (all negative sizes included) the first from
+// the highest address and are placed at its end, so the two kinds gather at the two ends of the
 // heap. Free neighbours merge; a block is split only when 64 bytes or more would remain.
 //
-// Free blocks are kept in lists by size with a bitmap of the lists that hold any, so a
-// request takes a block of the smallest list whose every block fits, and a freed block finds
-// its neighbours from the headers: the one above follows its area, the one below is named in
-// its header.
+// The free blocks form a tree ordered by address (a treap), each node knowing the largest area
+// in either of its subtrees, so either search descends to its first fit without walking the
+// free blocks; a freed block finds its neighbours from the headers: the one above follows its
+// area, the one below is named in its header.
 class GPAllocator : public AllocatorBase {
  public:
   GPAllocator(unsigned int size, const char* name, AllocatorBase* parent, int threshold,
@@ -100,14 +101,24 @@ class GPAllocator : public AllocatorBase {
   static const unsigned int kMinimumAlignment = 16;
 
   // Links and marks are 32-bit references, the header's offset from the heap start plus one
-  // (0 is "none"), so the header keeps its 32 bytes with 64-bit pointers.
+  // (0 is "none"), so the header keeps its 32 bytes with 64-bit pointers. A free block is a
+  // node of the tree and holds its links in the words a used block keeps for its request.
   struct sHeader {
-    u32 prev;  // free blocks only: the previous block of its size list
-    u32 next;  // free blocks only: the next block of its size list
-    u32 size;  // bytes from the end of this header to the end of the block
-    u32 requestedSize;
-    u32 callNumber;
-    u32 side;   // 0 front, 1 back
+    u32 left;   // free blocks only: the subtree of the free blocks below this one
+    u32 right;  // free blocks only: the subtree of the free blocks above this one
+    u32 size;   // bytes from the end of this header to the end of the block
+    union {
+      u32 requestedSize;  // used blocks
+      u32 leftLargest;    // free blocks: the largest size in the left subtree, 0 if none
+    };
+    union {
+      u32 callNumber;    // used blocks
+      u32 rightLargest;  // free blocks: the largest size in the right subtree, 0 if none
+    };
+    union {
+      u32 side;      // used blocks: 0 front, 1 back
+      u32 priority;  // free blocks: no node has a higher one than its parent
+    };
     u32 lower;  // the block that ends where this one starts, 0 for the first
     // The header's own reference while in use, 0 while free. It is the header's last word,
     // so for a pointer right behind the header it is also the word before that pointer.
@@ -116,11 +127,6 @@ class GPAllocator : public AllocatorBase {
   static_assert(sizeof(sHeader) == 32, "The block header is 32 bytes");
   static_assert(offsetof(sHeader, usedMark) == sizeof(sHeader) - 4,
                 "The used mark is the header's last word");
-
-  // Areas below 64 granules of 32 bytes have a list each; above, each power of two is split
-  // into 16 lists.
-  static const unsigned int kExactLists = 64;
-  static const unsigned int kListNum = kExactLists + 21 * 16;
 
  protected:
   bool mCheckLeakAtEnd;  // the destructor runs checkLeak
@@ -133,16 +139,33 @@ class GPAllocator : public AllocatorBase {
   sHeader* upperOf(sHeader* header) const;
   void setLowerOfUpper(sHeader* header);
   void makeSingleFreeBlock();
-  sHeader* findFit(u32 roundedSize, unsigned int alignment, bool back) const;
   bool fits(sHeader* block, u32 roundedSize, unsigned int alignment, bool back) const;
-  void* takeFront(sHeader* block, u32 roundedSize, unsigned int alignment, u32 requestedSize);
-  void* takeBack(sHeader* block, u32 roundedSize, unsigned int alignment, u32 requestedSize);
-  void linkFree(sHeader* block);
-  void unlinkFree(sHeader* block);
-  void* markUsed(sHeader* block, char* pointer, u32 requestedSize, u32 side);
+  // Take the lowest (highest) free block that fits out of the subtree at the link, or what
+  // the request leaves of it, and return the caller's pointer; null when none fits.
+  char* takeFirstFront(u32 roundedSize, unsigned int alignment, u32 requestedSize);
+  char* takeFront(u32* link, u32 roundedSize, unsigned int alignment, u32 requestedSize);
+  char* takeBack(u32* link, u32 roundedSize, unsigned int alignment, u32 requestedSize);
+  char* useFront(u32* link, sHeader* block, u32 roundedSize, unsigned int alignment,
+                 u32 requestedSize);
+  char* useBack(u32* link, sHeader* block, u32 roundedSize, unsigned int alignment,
+                u32 requestedSize);
+  char* markUsed(sHeader* block, char* pointer, u32 requestedSize, u32 side);
 
-  u32 mListHeads[kListNum];
-  u64 mListBits[(kListNum + 63) / 64];
+  // The tree of free blocks, ordered by address; subtrees are named by their root's reference.
+  u32 largestIn(u32 tree) const;
+  u32 merge(u32 lowTree, u32 highTree);
+  void split(u32 tree, u32 key, u32* lowTree, u32* highTree);
+  u32 erase(u32 tree, u32 key);
+  void linkFree(sHeader* block);
+  // After a free block grew in place.
+  void grewInPlace(sHeader* block);
+  // A larger block takes the place of a free node with no free block between the two.
+  void replaceFree(sHeader* old, sHeader* block);
+
+  static const unsigned int kPathLength = 64;
+
+  u32 mRoot;
+  u32 mPriorityState;  // the generator of node priorities
   unsigned int mFreeArea;
   int mThreshold;
   unsigned int mCallCount;

@@ -9,39 +9,11 @@ const u32 kHeaderSize = sizeof(GPAllocator::sHeader);
 // Sizes are rounded to this granule; a block is split only when this much would remain.
 const u32 kGranule = 32;
 const u32 kSplitMinimum = 64;
-const unsigned int kListWords = (GPAllocator::kListNum + 63) / 64;
+const u32 kPrioritySeed = 0x9E3779B9u;
 
 char* alignDown(char* pointer, unsigned int alignment) {
   std::uintptr_t value = reinterpret_cast<std::uintptr_t>(pointer);
   return reinterpret_cast<char*>(value & ~(static_cast<std::uintptr_t>(alignment) - 1));
-}
-
-unsigned int highestBit(u64 value) {
-  return 63u - static_cast<unsigned int>(__builtin_clzll(value));
-}
-
-// The list a free area of this many bytes is kept in: every area in list n is at least
-// lowerBound(n) bytes.
-unsigned int listOf(u64 area) {
-  u64 granules = area / kGranule;
-  if (granules < GPAllocator::kExactLists) return static_cast<unsigned int>(granules);
-  unsigned int power = highestBit(granules);  // 6 or more
-  unsigned int step = static_cast<unsigned int>(granules >> (power - 4)) & 15u;
-  return GPAllocator::kExactLists + (power - 6) * 16 + step;
-}
-
-u64 lowerBound(unsigned int list) {
-  if (list < GPAllocator::kExactLists) return static_cast<u64>(list) * kGranule;
-  unsigned int power = 6 + (list - GPAllocator::kExactLists) / 16;
-  u64 step = (list - GPAllocator::kExactLists) % 16;
-  return ((16 + step) << (power - 4)) * kGranule;
-}
-
-// The first list whose every area is at least this many bytes.
-unsigned int firstListAbove(u64 need) {
-  unsigned int list = listOf(need);
-  if (list < GPAllocator::kListNum && lowerBound(list) < need) ++list;
-  return list;
 }
 
 // A short wait in a spin loop, which leaves the core's resources to its other work.
@@ -88,6 +60,8 @@ GPAllocator::GPAllocator(unsigned int size, const char* name, AllocatorBase* par
                          bool threadSafe)
     : AllocatorBase(size, name, parent, threadSafe),
       mCheckLeakAtEnd(true),
+      mRoot(0),
+      mPriorityState(kPrioritySeed),
       mFreeArea(0),
       mThreshold(threshold),
       mCallCount(0) {
@@ -125,8 +99,7 @@ void GPAllocator::setLowerOfUpper(sHeader* header) {
 }
 
 void GPAllocator::makeSingleFreeBlock() {
-  std::memset(mListHeads, 0, sizeof(mListHeads));
-  std::memset(mListBits, 0, sizeof(mListBits));
+  mRoot = 0;
   mFreeArea = 0;
   sHeader* block = static_cast<sHeader*>(mpHeap);
   std::memset(block, 0, kHeaderSize);
@@ -134,30 +107,133 @@ void GPAllocator::makeSingleFreeBlock() {
   linkFree(block);
 }
 
-void GPAllocator::linkFree(sHeader* block) {
-  unsigned int list = listOf(block->size);
-  u32 reference = referenceOf(block);
-  block->prev = 0;
-  block->next = mListHeads[list];
-  block->usedMark = 0;
-  if (sHeader* next = headerAt(block->next)) next->prev = reference;
-  mListHeads[list] = reference;
-  mListBits[list / 64] |= u64(1) << (list % 64);
-  mFreeArea += block->size;
+// Each node keeps the largest size of either subtree, so a search decides from the node alone.
+u32 GPAllocator::largestIn(u32 tree) const {
+  if (!tree) return 0;
+  const sHeader* node = headerAt(tree);
+  u32 largest = node->size;
+  if (node->leftLargest > largest) largest = node->leftLargest;
+  if (node->rightLargest > largest) largest = node->rightLargest;
+  return largest;
 }
 
-void GPAllocator::unlinkFree(sHeader* block) {
-  unsigned int list = listOf(block->size);
-  if (sHeader* prev = headerAt(block->prev)) {
-    prev->next = block->next;
-  } else {
-    mListHeads[list] = block->next;
-    if (block->next == 0) mListBits[list / 64] &= ~(u64(1) << (list % 64));
+// Every key of the low tree lies below every key of the high tree.
+u32 GPAllocator::merge(u32 lowTree, u32 highTree) {
+  if (!lowTree) return highTree;
+  if (!highTree) return lowTree;
+  sHeader* low = headerAt(lowTree);
+  sHeader* high = headerAt(highTree);
+  if (low->priority > high->priority) {
+    low->right = merge(low->right, highTree);
+    low->rightLargest = largestIn(low->right);
+    return lowTree;
   }
-  if (sHeader* next = headerAt(block->next)) next->prev = block->prev;
-  block->prev = 0;
-  block->next = 0;
-  mFreeArea -= block->size;
+  high->left = merge(lowTree, high->left);
+  high->leftLargest = largestIn(high->left);
+  return highTree;
+}
+
+// The nodes below the key into one tree, the others into the other.
+void GPAllocator::split(u32 tree, u32 key, u32* lowTree, u32* highTree) {
+  if (!tree) {
+    *lowTree = 0;
+    *highTree = 0;
+    return;
+  }
+  sHeader* node = headerAt(tree);
+  if (tree < key) {
+    split(node->right, key, &node->right, highTree);
+    node->rightLargest = largestIn(node->right);
+    *lowTree = tree;
+  } else {
+    split(node->left, key, lowTree, &node->left);
+    node->leftLargest = largestIn(node->left);
+    *highTree = tree;
+  }
+}
+
+void GPAllocator::linkFree(sHeader* block) {
+  // xorshift: any sequence serves, as placement depends on the free blocks, not on the shape.
+  u32 priority = mPriorityState;
+  priority ^= priority << 13;
+  priority ^= priority >> 17;
+  priority ^= priority << 5;
+  mPriorityState = priority;
+
+  const u32 key = referenceOf(block);
+  const u32 size = block->size;
+  block->priority = priority;
+  block->usedMark = 0;
+  u32* link = &mRoot;
+  while (*link) {
+    sHeader* node = headerAt(*link);
+    if (node->priority < priority) break;
+    if (key < *link) {
+      if (node->leftLargest < size) node->leftLargest = size;
+      link = &node->left;
+    } else {
+      if (node->rightLargest < size) node->rightLargest = size;
+      link = &node->right;
+    }
+  }
+  split(*link, key, &block->left, &block->right);
+  block->leftLargest = largestIn(block->left);
+  block->rightLargest = largestIn(block->right);
+  *link = key;
+  mFreeArea += size;
+}
+
+u32 GPAllocator::erase(u32 tree, u32 key) {
+  sHeader* node = headerAt(tree);
+  if (tree == key) return merge(node->left, node->right);
+  if (key < tree) {
+    node->left = erase(node->left, key);
+    node->leftLargest = largestIn(node->left);
+  } else {
+    node->right = erase(node->right, key);
+    node->rightLargest = largestIn(node->right);
+  }
+  return tree;
+}
+
+void GPAllocator::grewInPlace(sHeader* block) {
+  const u32 key = referenceOf(block);
+  const u32 size = block->size;
+  for (u32 tree = mRoot; tree != key;) {
+    sHeader* node = headerAt(tree);
+    if (key < tree) {
+      if (node->leftLargest < size) node->leftLargest = size;
+      tree = node->left;
+    } else {
+      if (node->rightLargest < size) node->rightLargest = size;
+      tree = node->right;
+    }
+  }
+}
+
+void GPAllocator::replaceFree(sHeader* old, sHeader* block) {
+  const u32 oldKey = referenceOf(old);
+  const u32 size = block->size;
+  u32* link = &mRoot;
+  while (*link != oldKey) {
+    sHeader* node = headerAt(*link);
+    if (oldKey < *link) {
+      if (node->leftLargest < size) node->leftLargest = size;
+      link = &node->left;
+    } else {
+      if (node->rightLargest < size) node->rightLargest = size;
+      link = &node->right;
+    }
+  }
+  block->left = old->left;
+  block->right = old->right;
+  block->leftLargest = old->leftLargest;
+  block->rightLargest = old->rightLargest;
+  block->priority = old->priority;
+  block->usedMark = 0;
+  *link = referenceOf(block);
+  mFreeArea += size;
+  mFreeArea -= old->size;
 }
 
 bool GPAllocator::fits(sHeader* block, u32 roundedSize, unsigned int alignment, bool back) const {
@@ -171,38 +247,85 @@ bool GPAllocator::fits(sHeader* block, u32 roundedSize, unsigned int alignment, 
   return candidate <= end && static_cast<u64>(end - candidate) >= roundedSize;
 }
 
-// A block of the first list whose every block fits; else any block that fits, from the list
-// the size falls in and, when the alignment may have cost it the fit, from every list. Null
-// only when no free block fits at all.
-GPAllocator::sHeader* GPAllocator::findFit(u32 roundedSize, unsigned int alignment,
-                                           bool back) const {
-  // Headers lie on 16-byte bounds at least; a larger alignment may skip up to this much.
-  const u64 slack = alignment > kMinimumAlignment ? alignment - kMinimumAlignment : 0;
-  const u64 need = roundedSize + slack;
-  unsigned int list = firstListAbove(need);
-  for (unsigned int word = list / 64; list < kListNum && word < kListWords; ++word) {
-    u64 bits = mListBits[word];
-    if (word == list / 64) bits &= ~u64(0) << (list % 64);
-    if (bits != 0) {
-      sHeader* block = headerAt(mListHeads[word * 64 + __builtin_ctzll(bits)]);
-      if (fits(block, roundedSize, alignment, back)) return block;
-      break;
+// In address order: the left subtree, the node, the right subtree. A subtree is entered only
+// when it holds a block large enough; one whose blocks fail only by their alignment is left
+// again for the next in order.
+char* GPAllocator::takeFront(u32* link, u32 roundedSize, unsigned int alignment,
+                             u32 requestedSize) {
+  sHeader* node = headerAt(*link);
+  if (node->leftLargest >= roundedSize) {
+    if (char* pointer = takeFront(&node->left, roundedSize, alignment, requestedSize)) {
+      node->leftLargest = largestIn(node->left);
+      return pointer;
     }
   }
-  unsigned int first = slack != 0 ? 0 : listOf(need);
-  unsigned int last = listOf(need);
-  for (unsigned int scan = first; scan <= last && scan < kListNum; ++scan) {
-    for (sHeader* block = headerAt(mListHeads[scan]); block; block = headerAt(block->next)) {
-      if (fits(block, roundedSize, alignment, back)) return block;
-    }
+  if (node->size >= roundedSize && fits(node, roundedSize, alignment, false)) {
+    return useFront(link, node, roundedSize, alignment, requestedSize);
   }
-  if (slack == 0) return nullptr;
-  for (unsigned int scan = last + 1; scan < kListNum; ++scan) {
-    for (sHeader* block = headerAt(mListHeads[scan]); block; block = headerAt(block->next)) {
-      if (fits(block, roundedSize, alignment, back)) return block;
+  if (node->rightLargest >= roundedSize) {
+    if (char* pointer = takeFront(&node->right, roundedSize, alignment, requestedSize)) {
+      node->rightLargest = largestIn(node->right);
+      return pointer;
     }
   }
   return nullptr;
+}
+
+char* GPAllocator::takeBack(u32* link, u32 roundedSize, unsigned int alignment, u32 requestedSize) {
+  sHeader* node = headerAt(*link);
+  if (node->rightLargest >= roundedSize) {
+    if (char* pointer = takeBack(&node->right, roundedSize, alignment, requestedSize)) {
+      node->rightLargest = largestIn(node->right);
+      return pointer;
+    }
+  }
+  if (node->size >= roundedSize && fits(node, roundedSize, alignment, true)) {
+    return useBack(link, node, roundedSize, alignment, requestedSize);
+  }
+  if (node->leftLargest >= roundedSize) {
+    if (char* pointer = takeBack(&node->left, roundedSize, alignment, requestedSize)) {
+      node->leftLargest = largestIn(node->left);
+      return pointer;
+    }
+  }
+  return nullptr;
+}
+
+// The first block in address order that is large enough, with the path to it. A request
+// whose alignment that block fails takes the slower search; so does one past a path of more
+// than kPathLength nodes, which a tree of random priorities all but never grows.
+char* GPAllocator::takeFirstFront(u32 roundedSize, unsigned int alignment, u32 requestedSize) {
+  sHeader* path[kPathLength];
+  bool wentLeft[kPathLength];
+  unsigned int depth = 0;
+  u32 tree = mRoot;
+  sHeader* node;
+  for (;;) {
+    node = headerAt(tree);
+    const bool goLeft = node->leftLargest >= roundedSize;
+    if (!goLeft && node->size >= roundedSize) break;
+    if (depth == kPathLength) return takeFront(&mRoot, roundedSize, alignment, requestedSize);
+    path[depth] = node;
+    wentLeft[depth] = goLeft;
+    ++depth;
+    tree = goLeft ? node->left : node->right;
+  }
+  if (!fits(node, roundedSize, alignment, false)) {
+    return takeFront(&mRoot, roundedSize, alignment, requestedSize);
+  }
+  u32* link = &mRoot;
+  if (depth > 0) link = wentLeft[depth - 1] ? &path[depth - 1]->left : &path[depth - 1]->right;
+  char* pointer = useFront(link, node, roundedSize, alignment, requestedSize);
+  // The sizes above change only up to the first that stays the same.
+  while (depth > 0) {
+    --depth;
+    sHeader* parent = path[depth];
+    u32& largest = wentLeft[depth] ? parent->leftLargest : parent->rightLargest;
+    const u32 now = largestIn(wentLeft[depth] ? parent->left : parent->right);
+    if (largest == now) break;
+    largest = now;
+  }
+  return pointer;
 }
 
 void* GPAllocator::allocate(int size, unsigned int align) {
@@ -211,15 +334,14 @@ void* GPAllocator::allocate(int size, unsigned int align) {
       magnitude == 0 ? kGranule : static_cast<u32>((magnitude + kGranule - 1) & ~u64(kGranule - 1));
   unsigned int alignment = align > kMinimumAlignment ? align : kMinimumAlignment;
 
-  void* result = nullptr;
+  char* result = nullptr;
   {
     ScopedLock hold(mLock.lock, mThreadSafe);
     ++mCallCount;
-    const bool back = !(size > mThreshold);
-    if (sHeader* block = findFit(rounded, alignment, back)) {
-      unlinkFree(block);
-      result = back ? takeBack(block, rounded, alignment, static_cast<u32>(magnitude))
-                    : takeFront(block, rounded, alignment, static_cast<u32>(magnitude));
+    if (largestIn(mRoot) >= rounded) {
+      result = size > mThreshold
+                   ? takeFirstFront(rounded, alignment, static_cast<u32>(magnitude))
+                   : takeBack(&mRoot, rounded, alignment, static_cast<u32>(magnitude));
     }
   }
   if (!result) DEV_TRACE("Heap allocation failed.(%s:size = %d)", mpName, size);
@@ -227,47 +349,61 @@ void* GPAllocator::allocate(int size, unsigned int align) {
 }
 
 // At the block's start; the rest of the block stays free in its place.
-void* GPAllocator::takeFront(sHeader* block, u32 roundedSize, unsigned int alignment,
-                             u32 requestedSize) {
+char* GPAllocator::useFront(u32* link, sHeader* block, u32 roundedSize, unsigned int alignment,
+                            u32 requestedSize) {
   char* start = reinterpret_cast<char*>(block) + kHeaderSize;
   char* end = blockEnd(block);
   char* candidate = static_cast<char*>(AllocatorBase::align(start, alignment));
   u64 left = static_cast<u64>(end - candidate) - roundedSize;
-  if (left >= kSplitMinimum) {
-    sHeader* rest = reinterpret_cast<sHeader*>(candidate + roundedSize);
-    std::memset(rest, 0, kHeaderSize);
-    rest->size = static_cast<u32>(end - (reinterpret_cast<char*>(rest) + kHeaderSize));
-    rest->lower = referenceOf(block);
-    block->size = static_cast<u32>(reinterpret_cast<char*>(rest) - start);
-    setLowerOfUpper(rest);
-    linkFree(rest);
+  if (left < kSplitMinimum) {
+    *link = merge(block->left, block->right);
+    mFreeArea -= block->size;
+    return markUsed(block, candidate, requestedSize, 0);
   }
+  // The rest takes the block's place in the tree.
+  sHeader* rest = reinterpret_cast<sHeader*>(candidate + roundedSize);
+  rest->left = block->left;
+  rest->right = block->right;
+  rest->size = static_cast<u32>(end - (reinterpret_cast<char*>(rest) + kHeaderSize));
+  rest->leftLargest = block->leftLargest;
+  rest->rightLargest = block->rightLargest;
+  rest->priority = block->priority;
+  rest->lower = referenceOf(block);
+  rest->usedMark = 0;
+  *link = referenceOf(rest);
+  const u32 usedSize = static_cast<u32>(reinterpret_cast<char*>(rest) - start);
+  mFreeArea -= block->size - rest->size;
+  block->size = usedSize;
+  setLowerOfUpper(rest);
   return markUsed(block, candidate, requestedSize, 0);
 }
 
 // At the block's end; the front part of the block stays free in its place.
-void* GPAllocator::takeBack(sHeader* block, u32 roundedSize, unsigned int alignment,
-                            u32 requestedSize) {
+char* GPAllocator::useBack(u32* link, sHeader* block, u32 roundedSize, unsigned int alignment,
+                           u32 requestedSize) {
   char* start = reinterpret_cast<char*>(block) + kHeaderSize;
   char* end = blockEnd(block);
   char* candidate = alignDown(end - roundedSize, alignment);
   if (static_cast<u64>(candidate - start) < kSplitMinimum) {
+    *link = merge(block->left, block->right);
+    mFreeArea -= block->size;
     return markUsed(block, candidate, requestedSize, 1);
   }
   sHeader* used = reinterpret_cast<sHeader*>(candidate - kHeaderSize);
   std::memset(used, 0, kHeaderSize);
   used->size = static_cast<u32>(end - candidate);
   used->lower = referenceOf(block);
-  block->size = static_cast<u32>(reinterpret_cast<char*>(used) - start);
+  const u32 remaining = static_cast<u32>(reinterpret_cast<char*>(used) - start);
+  mFreeArea -= block->size - remaining;
+  block->size = remaining;
   setLowerOfUpper(used);
-  linkFree(block);
   return markUsed(used, candidate, requestedSize, 1);
 }
 
-void* GPAllocator::markUsed(sHeader* block, char* pointer, u32 requestedSize, u32 side) {
+char* GPAllocator::markUsed(sHeader* block, char* pointer, u32 requestedSize, u32 side) {
   u32 reference = referenceOf(block);
-  block->prev = 0;
-  block->next = 0;
+  block->left = 0;
+  block->right = 0;
   block->requestedSize = requestedSize;
   block->callNumber = mCallCount;
   block->side = side;
@@ -284,20 +420,29 @@ void GPAllocator::deallocate(void* pointer) {
   sHeader* block = headerAt(reference);
 
   ScopedLock hold(mLock.lock, mThreadSafe);
-  sHeader* merged = block;
   sHeader* lower = headerAt(block->lower);
-  if (lower && lower->usedMark == 0) {
-    unlinkFree(lower);
-    lower->size += kHeaderSize + block->size;
-    merged = lower;
+  sHeader* upper = upperOf(block);
+  const bool lowerFree = lower && lower->usedMark == 0;
+  const bool upperFree = upper && upper->usedMark == 0;
+  if (lowerFree) {
+    // The lower block grows over this one, and over the upper one when that is free too.
+    u32 grown = kHeaderSize + block->size;
+    if (upperFree) {
+      mRoot = erase(mRoot, referenceOf(upper));
+      grown += kHeaderSize + upper->size;
+      mFreeArea -= upper->size;
+    }
+    lower->size += grown;
+    mFreeArea += grown;
+    grewInPlace(lower);
+    setLowerOfUpper(lower);
+  } else if (upperFree) {
+    block->size += kHeaderSize + upper->size;
+    replaceFree(upper, block);
+    setLowerOfUpper(block);
+  } else {
+    linkFree(block);
   }
-  sHeader* upper = upperOf(merged);
-  if (upper && upper->usedMark == 0) {
-    unlinkFree(upper);
-    merged->size += kHeaderSize + upper->size;
-  }
-  setLowerOfUpper(merged);
-  linkFree(merged);
 }
 
 unsigned int GPAllocator::getUsedSize() const {
