@@ -110,8 +110,10 @@ class JobSystem::JobThread : public Thread {
       seen = batchNumberOf(batch);
       // Job thread i takes part when the batch has more jobs than i + 1: the caller is the
       // first participant, job threads 0 to k - 2 the others.
-      if (mIndex + 1 < minimum(batchCountOf(batch), mpOwner->mThreadNum) &&
-          mpOwner->isWorthJoining(seen)) {
+      const u32 participants = minimum(batchCountOf(batch), mpOwner->mThreadNum);
+      if (mIndex + 1 >= participants) continue;
+      mpOwner->wakeFollowers(mIndex, participants);
+      if (mpOwner->isWorthJoining(seen)) {
         mpOwner->workOnBatch(seen, mpOwner->takeSize(batchCountOf(batch), kTakeShare),
                              &mpUniqueData, false);
       }
@@ -218,7 +220,9 @@ void JobSystem::runBatch() {
     mPublishTime.store(std::chrono::steady_clock::now().time_since_epoch().count(),
                        std::memory_order_relaxed);
     mBatch.store(packBatch(mBatchNumber, queued, 0));
-    for (unsigned int i = 0; i + 1 < participants; ++i) mpJobThread[i]->wake();
+    // Only the first job thread is the caller's to wake: each wake of a sleeping thread
+    // costs the waker microseconds, which the threads that are up spend instead.
+    if (participants > 1) mpJobThread[0]->wake();
     workOnBatch(mBatchNumber, takeSize(queued, kTakeShare), &mpUniqueData, true);
     waitForBatchEnd(queued);
   } else {
@@ -226,6 +230,14 @@ void JobSystem::runBatch() {
   }
   mBatchRunning.store(false);
   updateCallerMemoryLimit();
+}
+
+// The job threads wake each other as a tree: thread i wakes 2i + 1 and 2i + 2, so the last of
+// fifteen is up after four wakes in a row rather than fourteen, none of them the caller's.
+void JobSystem::wakeFollowers(u32 index, u32 participants) {
+  for (u32 follower = 2 * index + 1; follower <= 2 * index + 2; ++follower) {
+    if (follower + 1 < participants) mpJobThread[follower]->wake();
+  }
 }
 
 u32 JobSystem::takeJobs(u32 number, u32 most, u32* first, u32* count) {

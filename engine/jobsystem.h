@@ -235,6 +235,9 @@ class JobSystem : public System {
   }
   void* allocateJobElsewhere(unsigned long size);
   void runBatch();
+  // Wakes the job threads that job thread `index` is to wake for a batch of that many
+  // participants.
+  void wakeFollowers(u32 index, u32 participants);
   void deleteQueuedJobs();
   // Takes up to `most` jobs of batch `number` in queue order: the count taken (0 once none is
   // left or the batch is over), the first index and the batch's job count.
