@@ -31,6 +31,9 @@ const std::chrono::nanoseconds kWorthSharing(10000);
 
 // A take gets at most this part of a thread's share of the jobs, so the load stays even.
 const u32 kTakeShare = 8;
+// The calling thread takes as many jobs at a time as it runs in this long: each take is a
+// locked instruction, while the jobs it holds are out of reach of a job thread that joins.
+const std::chrono::nanoseconds kCallerTakeTime(1000);
 
 // Jobs made between batches are carved from pieces of the job memory this large.
 const unsigned int kCallerMemoryPiece = 4096;
@@ -151,25 +154,25 @@ JobSystem* JobSystem::create(unsigned int memorySize, unsigned int threadNum) {
 QUORVEL_SINGLETON_DESTROY_FINDABLE(JobSystem)
 
 JobSystem::JobSystem(unsigned int memorySize, unsigned int threadNum)
-    : mQueueNum(0),
-      mDeletedJobNum(0),
-      mpJobMemory(nullptr),
-      mpUniqueData(nullptr),
+    : mpJobMemory(nullptr),
       mThreadNum(1),
       mOversubscribed(false),
+      mQueueNum(0),
+      mDeletedJobNum(0),
       mpCallerMemory(nullptr),
       mpCallerMemoryEnd(nullptr),
       mpCallerMemoryLimit(nullptr),
+      mUnqueuedJobNum(0),
+      mStaleJobMemory(false),
       mBatchNumber(0),
+      mpUniqueData(nullptr),
       mBatch(0),
-      mTake(0),
       mPublishTime(0),
+      mTake(0),
       mProgress(0),
       mFinishedCount(0),
       mCallerSleeping(false),
-      mBatchRunning(false),
-      mUnqueuedJobNum(0),
-      mStaleJobMemory(false) {
+      mBatchRunning(false) {
   QUORVEL_SINGLETON_CLAIM(JobSystem);
   mThreadNum = clampThreadNum(threadNum);
   // Never smaller than a full queue of jobs needs, so queued jobs always have their memory.
@@ -260,6 +263,7 @@ void JobSystem::workOnBatch(u32 number, u32 most, void* const* threadData, bool 
   u32 first = 0;
   u32 count = 0;
   u32 done = 0;
+  const u32 least = most;
   while (u32 taken = takeJobs(number, most, &first, &count)) {
     // The jobs were written on the calling thread: elsewhere their lines are asked for all at
     // once rather than one miss after the other.
@@ -271,6 +275,7 @@ void JobSystem::workOnBatch(u32 number, u32 most, void* const* threadData, bool 
     void* const data = *threadData;
     for (u32 i = first; i < first + taken; ++i) mpQueue[i]->execute(data);
     done += taken;
+    if (callingThread) most = callerTakeSize(least, done);
   }
   // Counted per job: the batch ends with its last job, whoever took part.
   if (done && mFinishedCount.fetch_add(done, std::memory_order_acq_rel) + done == count &&
@@ -312,6 +317,18 @@ bool JobSystem::isWorthJoining(u32 number) const {
     }
     age = 2 * elapsed;
   }
+}
+
+// At the pace of the jobs it ran so far (timed from the batch's publication), as many as it
+// runs in kCallerTakeTime, and never fewer than a job thread takes.
+u32 JobSystem::callerTakeSize(u32 least, u32 done) const {
+  typedef std::chrono::steady_clock Clock;
+  const s64 elapsed =
+      Clock::now().time_since_epoch().count() - mPublishTime.load(std::memory_order_relaxed);
+  const s64 time = std::chrono::duration_cast<Clock::duration>(kCallerTakeTime).count();
+  if (elapsed <= 0 || static_cast<s64>(done) * time >= static_cast<s64>(kQueueSize) * elapsed)
+    return maximum(least, kQueueSize);
+  return maximum(least, static_cast<u32>(static_cast<s64>(done) * time / elapsed));
 }
 
 // Many small jobs are taken a few at a time so the threads do not queue up on the take

@@ -252,16 +252,20 @@ class JobSystem : public System {
   bool isWorthJoining(u32 number) const;
   // How many jobs one take gets of a batch of count jobs: a share-th of a thread's part.
   u32 takeSize(u32 count, u32 share) const;
+  // The calling thread's next take, having run `done` jobs of the batch: at least `least`.
+  u32 callerTakeSize(u32 least, u32 done) const;
 
-  JobBase* mpQueue[kQueueSize];
-  unsigned int mQueueNum;       // the queue end: the next free slot
-  unsigned int mDeletedJobNum;  // queued jobs that are not plain
+  // Read by the job threads in every batch, written only when the thread count changes.
   JobThread* mpJobThread[kMaxThreadNum - 1];
   InstantAllocator* mpJobMemory;
-  void* mpUniqueData;  // the calling thread's
   u32 mThreadNum;
   // Threads waiting for a batch spin while they have a core of their own, else yield.
   bool mOversubscribed;
+  // The calling thread's own words, written with every job it makes and queues, on lines
+  // no job thread reads: a read there would cost the caller a miss on its next job.
+  [[maybe_unused]] char mPadCaller[64];
+  unsigned int mQueueNum;       // the queue end: the next free slot
+  unsigned int mDeletedJobNum;  // queued jobs that are not plain
   // Jobs made on the calling thread between batches are carved from a piece of the job
   // memory taken at once, so making a job costs no atomic operation.
   char* mpCallerMemory;
@@ -269,22 +273,32 @@ class JobSystem : public System {
   // mpCallerMemoryEnd while jobs may be carved there (between batches, the queue not full,
   // no stale memory), else null: the one test a job made on the calling thread needs.
   char* mpCallerMemoryLimit;
-  u32 mBatchNumber;  // the last published, calling thread only
-  // The hot words on lines of their own: the batch word is read by every spinning thread,
-  // the finished count written by every thread that ends a job.
+  // Jobs made on the calling thread and not queued yet. The job memory is reset early, to
+  // make room for a full queue's next job, only while none is outstanding.
+  unsigned int mUnqueuedJobNum;
+  // A full queue ran while a job made before it was still unqueued: the memory of the jobs
+  // that ran could not be reset with them and is reset at the next chance.
+  bool mStaleJobMemory;
+  u32 mBatchNumber;    // the last published, calling thread only
+  void* mpUniqueData;  // the calling thread's
+  [[maybe_unused]] char mPadQueue[64];
+  // Written by the calling thread, read by the job threads that take part.
+  JobBase* mpQueue[kQueueSize];
+  // The hot words on lines of their own. The batch word is read by every spinning thread;
+  // beside it, when the batch was published in steady-clock ticks, which a job thread that
+  // sees the batch reads next: one line goes over for both.
   [[maybe_unused]] char mPadBatch[64];
   std::atomic<u64> mBatch;
-  [[maybe_unused]] char mPadTake[64 - sizeof(u64)];
+  std::atomic<s64> mPublishTime;
+  [[maybe_unused]] char mPadTake[64 - sizeof(u64) - sizeof(s64)];
   // The same word as taking goes on: kept apart so that taking does not disturb the threads
   // that look for a new batch.
   std::atomic<u64> mTake;
   [[maybe_unused]] char mPadProgress[64 - sizeof(u64)];
-  // When the running batch was published, in steady-clock ticks, and the take word as the
-  // calling thread left it: what a job thread weighing whether to join looks at, so that
-  // the calling thread's takes keep their line while it works alone.
-  std::atomic<s64> mPublishTime;
+  // The take word as the calling thread left it: what a job thread weighing whether to join
+  // looks at, so that the calling thread's takes keep their line while it works alone.
   std::atomic<u64> mProgress;
-  [[maybe_unused]] char mPadFinished[64 - sizeof(s64) - sizeof(u64)];
+  [[maybe_unused]] char mPadFinished[64 - sizeof(u64)];
   std::atomic<u32> mFinishedCount;
   // Set while the calling thread sleeps on mDone; the thread ending the last job sets mDone.
   std::atomic<bool> mCallerSleeping;
@@ -292,12 +306,6 @@ class JobSystem : public System {
   Event mDone;
   // Set while a batch runs; job threads may allocate job memory then.
   std::atomic<bool> mBatchRunning;
-  // Jobs made on the calling thread and not queued yet. The job memory is reset early, to
-  // make room for a full queue's next job, only while none is outstanding.
-  unsigned int mUnqueuedJobNum;
-  // A full queue ran while a job made before it was still unqueued: the memory of the jobs
-  // that ran could not be reset with them and is reset at the next chance.
-  bool mStaleJobMemory;
 
   static JobSystem* mpInstance;
 };
