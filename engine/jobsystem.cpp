@@ -162,7 +162,11 @@ JobSystem::JobSystem(unsigned int memorySize, unsigned int threadNum)
       mpCallerMemory(nullptr),
       mpCallerMemoryEnd(nullptr),
       mpCallerMemoryLimit(nullptr),
-      mUnqueuedJobNum(0),
+      mMadeJobNum(0),
+      mRanJobNum(0),
+      mOtherJobNum(0),
+      mJobMemoryBegin(0),
+      mJobMemorySize(0),
       mStaleJobMemory(false),
       mBatchNumber(0),
       mpUniqueData(nullptr),
@@ -178,6 +182,8 @@ JobSystem::JobSystem(unsigned int memorySize, unsigned int threadNum)
   // Never smaller than a full queue of jobs needs, so queued jobs always have their memory.
   unsigned int size = maximum(memorySize, kJobMemoryMinimum);
   mpJobMemory = new InstantAllocator(size, "JobSystem", System::getAllocator(), true);
+  mJobMemoryBegin = reinterpret_cast<uintptr_t>(mpJobMemory->getHeap());
+  mJobMemorySize = mpJobMemory->getHeapSize();
   for (unsigned int i = 0; i < kMaxThreadNum - 1; ++i) mpJobThread[i] = nullptr;
   createJobThread();
   setProcessEnable(false, false, false);
@@ -195,6 +201,7 @@ void JobSystem::addJobToFullQueue(JobBase* job) {
   // A full queue runs as a batch of its own. The new job lives in the job memory, so the
   // memory is left as it is until the caller's batch ends.
   runBatch();
+  mRanJobNum += mQueueNum;
   deleteQueuedJobs();
   mStaleJobMemory = true;
   mpCallerMemoryLimit = nullptr;
@@ -383,8 +390,8 @@ void* JobSystem::allocateJobElsewhere(unsigned long size) {
   // this thread is waiting to be queued, the memory can be reset for the jobs that follow.
   // Likewise once memory of jobs that already ran is still held: left to pile up, it would
   // run the job memory out within the caller's batch.
-  if ((mQueueNum == kQueueSize || mStaleJobMemory) && mUnqueuedJobNum == 0) executeJob();
-  ++mUnqueuedJobNum;
+  if ((mQueueNum == kQueueSize || mStaleJobMemory) && unqueuedJobNum() == 0) executeJob();
+  ++mMadeJobNum;
   const unsigned long rounded =
       (size + kJobAlignment - 1) & ~static_cast<unsigned long>(kJobAlignment - 1);
   if (rounded > static_cast<unsigned long>(mpCallerMemoryEnd - mpCallerMemory)) {
@@ -423,7 +430,9 @@ void JobSystem::clearJobQueue() {
   mpCallerMemory = nullptr;
   mpCallerMemoryEnd = nullptr;
   mpCallerMemoryLimit = nullptr;
-  mUnqueuedJobNum = 0;
+  mMadeJobNum = 0;
+  mRanJobNum = 0;
+  mOtherJobNum = 0;
   mStaleJobMemory = false;
 }
 

@@ -144,7 +144,10 @@ class JobSystem : public System {
   // Calling thread only, between batches. A job is never dropped: when the queue is full the
   // jobs queued so far run as a batch first, so every job still runs before executeJob returns.
   void addJob(JobBase* job) {
-    if (mUnqueuedJobNum) --mUnqueuedJobNum;
+    // Jobs are counted as they are made, not as they are queued (a count of both would put
+    // two dependent updates of one word in the way of every job): the queued ones that live
+    // in the job memory follow from the queue, those from elsewhere are counted here.
+    if (reinterpret_cast<uintptr_t>(job) - mJobMemoryBegin >= mJobMemorySize) ++mOtherJobNum;
     if (mQueueNum == kQueueSize) {
       addJobToFullQueue(job);
       return;
@@ -185,7 +188,7 @@ class JobSystem : public System {
     char* job = mpCallerMemory;
     const uintptr_t end = reinterpret_cast<uintptr_t>(job) + rounded;
     if (end <= reinterpret_cast<uintptr_t>(mpCallerMemoryLimit)) {
-      ++mUnqueuedJobNum;
+      ++mMadeJobNum;
       mpCallerMemory = job + rounded;
       // The lines of the jobs made next are asked for now: by the time they are written they
       // are no longer a store miss each.
@@ -234,6 +237,15 @@ class JobSystem : public System {
                               : nullptr;
   }
   void* allocateJobElsewhere(unsigned long size);
+  // Jobs made on the calling thread and not queued yet.
+  unsigned int unqueuedJobNum() const {
+    const unsigned int queued = mRanJobNum + mQueueNum - mOtherJobNum;
+    return mMadeJobNum > queued ? mMadeJobNum - queued : 0;
+  }
+  // A job made that is never queued: its memory belongs to a job that is.
+  void forgetMadeJob() {
+    if (unqueuedJobNum()) --mMadeJobNum;
+  }
   void runBatch();
   // Wakes the job threads that job thread `index` is to wake for a batch of that many
   // participants.
@@ -273,9 +285,15 @@ class JobSystem : public System {
   // mpCallerMemoryEnd while jobs may be carved there (between batches, the queue not full,
   // no stale memory), else null: the one test a job made on the calling thread needs.
   char* mpCallerMemoryLimit;
-  // Jobs made on the calling thread and not queued yet. The job memory is reset early, to
-  // make room for a full queue's next job, only while none is outstanding.
-  unsigned int mUnqueuedJobNum;
+  // Since the job memory was last reset: jobs made on the calling thread between batches,
+  // queued jobs that already ran as a full queue, and queued jobs from outside the job memory.
+  // The job memory is reset early, to make room for a full queue's next job, only while no
+  // job made is waiting to be queued (see unqueuedJobNum).
+  unsigned int mMadeJobNum;
+  unsigned int mRanJobNum;
+  unsigned int mOtherJobNum;
+  uintptr_t mJobMemoryBegin;
+  uintptr_t mJobMemorySize;
   // A full queue ran while a job made before it was still unqueued: the memory of the jobs
   // that ran could not be reset with them and is reset at the next chance.
   bool mStaleJobMemory;
@@ -317,7 +335,7 @@ void JobSystem::executeLoopJob(T* object, void (T::*function)(U, void*), U begin
     LoopJobBase* loop = new LoopJob<T, U>(object, function, data, begin, end, static_cast<U>(1));
     addJob(new Job<JobSystem>(this, &JobSystem::loopJob, loop));
     // The loop job's memory belongs to its carrier, which is queued now.
-    if (mUnqueuedJobNum) --mUnqueuedJobNum;
+    forgetMadeJob();
   } else {
     const U step = static_cast<U>(mThreadNum);
     for (unsigned int i = 0; i < mThreadNum; ++i) {
@@ -325,7 +343,7 @@ void JobSystem::executeLoopJob(T* object, void (T::*function)(U, void*), U begin
       if (!(first < end)) break;
       LoopJobBase* loop = new LoopJob<T, U>(object, function, data, first, end, step);
       addJob(new Job<JobSystem>(this, &JobSystem::loopJob, loop));
-      if (mUnqueuedJobNum) --mUnqueuedJobNum;
+      forgetMadeJob();
     }
   }
   executeJob();
