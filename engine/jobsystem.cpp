@@ -52,6 +52,8 @@ inline void relax() {
 // Oversubscribed, each spin yields, so the threads that hold the work get the cores.
 template <class Done>
 bool spinUntil(bool oversubscribed, Done done) {
+  // Often it already holds: then the clock is not read.
+  if (done()) return true;
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
     for (unsigned int i = 0; i < kSpinsPerClockRead; ++i) {
@@ -271,6 +273,7 @@ void JobSystem::workOnBatch(u32 number, u32 most, void* const* threadData, bool 
   u32 count = 0;
   u32 done = 0;
   const u32 least = most;
+  bool paced = !callingThread;
   while (u32 taken = takeJobs(number, most, &first, &count)) {
     // The jobs were written on the calling thread: elsewhere their lines are asked for all at
     // once rather than one miss after the other.
@@ -282,7 +285,12 @@ void JobSystem::workOnBatch(u32 number, u32 most, void* const* threadData, bool 
     void* const data = *threadData;
     for (u32 i = first; i < first + taken; ++i) mpQueue[i]->execute(data);
     done += taken;
-    if (callingThread) most = callerTakeSize(least, done);
+    // The pace of the calling thread's first take sets the size of its others: a look at the
+    // clock costs more than a take of a few tiny jobs.
+    if (!paced) {
+      most = callerTakeSize(least, done);
+      paced = true;
+    }
   }
   // Counted per job: the batch ends with its last job, whoever took part.
   if (done && mFinishedCount.fetch_add(done, std::memory_order_acq_rel) + done == count &&
