@@ -273,7 +273,8 @@ void JobSystem::workOnBatch(u32 number, u32 most, void* const* threadData, bool 
   u32 count = 0;
   u32 done = 0;
   const u32 least = most;
-  bool paced = !callingThread;
+  // Jobs taken one at a time may wait for each other: their takes stay at one.
+  bool paced = !callingThread || least == 1;
   while (u32 taken = takeJobs(number, most, &first, &count)) {
     // The jobs were written on the calling thread: elsewhere their lines are asked for all at
     // once rather than one miss after the other.

@@ -181,6 +181,28 @@ TEST_F(JobSystemTest, JobsFromElsewhereDoNotReleaseAJobStillToBeQueued) {
   }
 }
 
+// In a batch of fewer than 16 jobs a thread, every job is taken alone, however quickly the
+// first ones ran: two jobs that wait for each other never end up with one thread.
+TEST_F(JobSystemTest, FewJobsAThreadAreTakenOneAtATime) {
+  JobSystem* jobs = make(4);
+  for (int batch = 0; batch < 5; ++batch) {
+    Target target(20);
+    Barrier barrier(2);
+    target.barrier = &barrier;
+    for (size_t i = 0; i < 20; ++i) {
+      void* data = reinterpret_cast<void*>(i);
+      if (i == 1 || i == 2) {
+        jobs->addJob(new JobSystem::ThreadUniqueJob<Target>(&target, &Target::meet, data));
+      } else {
+        jobs->addJob(new JobSystem::Job<Target>(&target, &Target::count, data));
+      }
+    }
+    jobs->executeJob();
+    ASSERT_FALSE(target.failed.load()) << "batch " << batch;
+    for (size_t i = 0; i < 20; ++i) EXPECT_EQ(target.calls[i].load(), 1) << i;
+  }
+}
+
 TEST_F(JobSystemTest, OnlyAsManyThreadsAsJobsTakePart) {
   JobSystem* jobs = make(8);
   tagSlots(jobs);
