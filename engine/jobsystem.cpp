@@ -31,6 +31,9 @@ const std::chrono::nanoseconds kWorthSharing(10000);
 
 // A take gets at most this part of a thread's share of the jobs, so the load stays even.
 const u32 kTakeShare = 8;
+// The calling thread takes as many jobs at a time as it runs in this long: each take is a
+// locked instruction, while the jobs it holds are out of reach of a job thread that joins.
+const std::chrono::nanoseconds kCallerTakeTime(1000);
 
 // Jobs made between batches are carved from pieces of the job memory this large.
 const unsigned int kCallerMemoryPiece = 4096;
@@ -49,6 +52,8 @@ inline void relax() {
 // Oversubscribed, each spin yields, so the threads that hold the work get the cores.
 template <class Done>
 bool spinUntil(bool oversubscribed, Done done) {
+  // Often it already holds: then the clock is not read.
+  if (done()) return true;
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
     for (unsigned int i = 0; i < kSpinsPerClockRead; ++i) {
@@ -110,8 +115,10 @@ class JobSystem::JobThread : public Thread {
       seen = batchNumberOf(batch);
       // Job thread i takes part when the batch has more jobs than i + 1: the caller is the
       // first participant, job threads 0 to k - 2 the others.
-      if (mIndex + 1 < minimum(batchCountOf(batch), mpOwner->mThreadNum) &&
-          mpOwner->isWorthJoining(seen)) {
+      const u32 participants = minimum(batchCountOf(batch), mpOwner->mThreadNum);
+      if (mIndex + 1 >= participants) continue;
+      mpOwner->wakeFollowers(mIndex, participants);
+      if (mpOwner->isWorthJoining(seen)) {
         mpOwner->workOnBatch(seen, mpOwner->takeSize(batchCountOf(batch), kTakeShare),
                              &mpUniqueData, false);
       }
@@ -149,30 +156,36 @@ JobSystem* JobSystem::create(unsigned int memorySize, unsigned int threadNum) {
 QUORVEL_SINGLETON_DESTROY_FINDABLE(JobSystem)
 
 JobSystem::JobSystem(unsigned int memorySize, unsigned int threadNum)
-    : mQueueNum(0),
-      mDeletedJobNum(0),
-      mpJobMemory(nullptr),
-      mpUniqueData(nullptr),
+    : mpJobMemory(nullptr),
       mThreadNum(1),
       mOversubscribed(false),
+      mQueueNum(0),
+      mDeletedJobNum(0),
       mpCallerMemory(nullptr),
       mpCallerMemoryEnd(nullptr),
       mpCallerMemoryLimit(nullptr),
+      mMadeJobNum(0),
+      mRanJobNum(0),
+      mOtherJobNum(0),
+      mJobMemoryBegin(0),
+      mJobMemorySize(0),
+      mStaleJobMemory(false),
       mBatchNumber(0),
+      mpUniqueData(nullptr),
       mBatch(0),
-      mTake(0),
       mPublishTime(0),
+      mTake(0),
       mProgress(0),
       mFinishedCount(0),
       mCallerSleeping(false),
-      mBatchRunning(false),
-      mUnqueuedJobNum(0),
-      mStaleJobMemory(false) {
+      mBatchRunning(false) {
   QUORVEL_SINGLETON_CLAIM(JobSystem);
   mThreadNum = clampThreadNum(threadNum);
   // Never smaller than a full queue of jobs needs, so queued jobs always have their memory.
   unsigned int size = maximum(memorySize, kJobMemoryMinimum);
   mpJobMemory = new InstantAllocator(size, "JobSystem", System::getAllocator(), true);
+  mJobMemoryBegin = reinterpret_cast<uintptr_t>(mpJobMemory->getHeap());
+  mJobMemorySize = mpJobMemory->getHeapSize();
   for (unsigned int i = 0; i < kMaxThreadNum - 1; ++i) mpJobThread[i] = nullptr;
   createJobThread();
   setProcessEnable(false, false, false);
@@ -190,6 +203,7 @@ void JobSystem::addJobToFullQueue(JobBase* job) {
   // A full queue runs as a batch of its own. The new job lives in the job memory, so the
   // memory is left as it is until the caller's batch ends.
   runBatch();
+  mRanJobNum += mQueueNum;
   deleteQueuedJobs();
   mStaleJobMemory = true;
   mpCallerMemoryLimit = nullptr;
@@ -218,7 +232,9 @@ void JobSystem::runBatch() {
     mPublishTime.store(std::chrono::steady_clock::now().time_since_epoch().count(),
                        std::memory_order_relaxed);
     mBatch.store(packBatch(mBatchNumber, queued, 0));
-    for (unsigned int i = 0; i + 1 < participants; ++i) mpJobThread[i]->wake();
+    // Only the first job thread is the caller's to wake: each wake of a sleeping thread
+    // costs the waker microseconds, which the threads that are up spend instead.
+    if (participants > 1) mpJobThread[0]->wake();
     workOnBatch(mBatchNumber, takeSize(queued, kTakeShare), &mpUniqueData, true);
     waitForBatchEnd(queued);
   } else {
@@ -226,6 +242,14 @@ void JobSystem::runBatch() {
   }
   mBatchRunning.store(false);
   updateCallerMemoryLimit();
+}
+
+// The job threads wake each other as a tree: thread i wakes 2i + 1 and 2i + 2, so the last of
+// fifteen is up after four wakes in a row rather than fourteen, none of them the caller's.
+void JobSystem::wakeFollowers(u32 index, u32 participants) {
+  for (u32 follower = 2 * index + 1; follower <= 2 * index + 2; ++follower) {
+    if (follower + 1 < participants) mpJobThread[follower]->wake();
+  }
 }
 
 u32 JobSystem::takeJobs(u32 number, u32 most, u32* first, u32* count) {
@@ -248,6 +272,9 @@ void JobSystem::workOnBatch(u32 number, u32 most, void* const* threadData, bool 
   u32 first = 0;
   u32 count = 0;
   u32 done = 0;
+  const u32 least = most;
+  // Jobs taken one at a time may wait for each other: their takes stay at one.
+  bool paced = !callingThread || least == 1;
   while (u32 taken = takeJobs(number, most, &first, &count)) {
     // The jobs were written on the calling thread: elsewhere their lines are asked for all at
     // once rather than one miss after the other.
@@ -259,6 +286,12 @@ void JobSystem::workOnBatch(u32 number, u32 most, void* const* threadData, bool 
     void* const data = *threadData;
     for (u32 i = first; i < first + taken; ++i) mpQueue[i]->execute(data);
     done += taken;
+    // The pace of the calling thread's first take sets the size of its others: a look at the
+    // clock costs more than a take of a few tiny jobs.
+    if (!paced) {
+      most = callerTakeSize(least, done);
+      paced = true;
+    }
   }
   // Counted per job: the batch ends with its last job, whoever took part.
   if (done && mFinishedCount.fetch_add(done, std::memory_order_acq_rel) + done == count &&
@@ -300,6 +333,18 @@ bool JobSystem::isWorthJoining(u32 number) const {
     }
     age = 2 * elapsed;
   }
+}
+
+// At the pace of the jobs it ran so far (timed from the batch's publication), as many as it
+// runs in kCallerTakeTime, and never fewer than a job thread takes.
+u32 JobSystem::callerTakeSize(u32 least, u32 done) const {
+  typedef std::chrono::steady_clock Clock;
+  const s64 elapsed =
+      Clock::now().time_since_epoch().count() - mPublishTime.load(std::memory_order_relaxed);
+  const s64 time = std::chrono::duration_cast<Clock::duration>(kCallerTakeTime).count();
+  if (elapsed <= 0 || static_cast<s64>(done) * time >= static_cast<s64>(kQueueSize) * elapsed)
+    return maximum(least, kQueueSize);
+  return maximum(least, static_cast<u32>(static_cast<s64>(done) * time / elapsed));
 }
 
 // Many small jobs are taken a few at a time so the threads do not queue up on the take
@@ -354,8 +399,8 @@ void* JobSystem::allocateJobElsewhere(unsigned long size) {
   // this thread is waiting to be queued, the memory can be reset for the jobs that follow.
   // Likewise once memory of jobs that already ran is still held: left to pile up, it would
   // run the job memory out within the caller's batch.
-  if ((mQueueNum == kQueueSize || mStaleJobMemory) && mUnqueuedJobNum == 0) executeJob();
-  ++mUnqueuedJobNum;
+  if ((mQueueNum == kQueueSize || mStaleJobMemory) && unqueuedJobNum() == 0) executeJob();
+  ++mMadeJobNum;
   const unsigned long rounded =
       (size + kJobAlignment - 1) & ~static_cast<unsigned long>(kJobAlignment - 1);
   if (rounded > static_cast<unsigned long>(mpCallerMemoryEnd - mpCallerMemory)) {
@@ -394,7 +439,9 @@ void JobSystem::clearJobQueue() {
   mpCallerMemory = nullptr;
   mpCallerMemoryEnd = nullptr;
   mpCallerMemoryLimit = nullptr;
-  mUnqueuedJobNum = 0;
+  mMadeJobNum = 0;
+  mRanJobNum = 0;
+  mOtherJobNum = 0;
   mStaleJobMemory = false;
 }
 

@@ -144,7 +144,10 @@ class JobSystem : public System {
   // Calling thread only, between batches. A job is never dropped: when the queue is full the
   // jobs queued so far run as a batch first, so every job still runs before executeJob returns.
   void addJob(JobBase* job) {
-    if (mUnqueuedJobNum) --mUnqueuedJobNum;
+    // Jobs are counted as they are made, not as they are queued (a count of both would put
+    // two dependent updates of one word in the way of every job): the queued ones that live
+    // in the job memory follow from the queue, those from elsewhere are counted here.
+    if (reinterpret_cast<uintptr_t>(job) - mJobMemoryBegin >= mJobMemorySize) ++mOtherJobNum;
     if (mQueueNum == kQueueSize) {
       addJobToFullQueue(job);
       return;
@@ -185,7 +188,7 @@ class JobSystem : public System {
     char* job = mpCallerMemory;
     const uintptr_t end = reinterpret_cast<uintptr_t>(job) + rounded;
     if (end <= reinterpret_cast<uintptr_t>(mpCallerMemoryLimit)) {
-      ++mUnqueuedJobNum;
+      ++mMadeJobNum;
       mpCallerMemory = job + rounded;
       // The lines of the jobs made next are asked for now: by the time they are written they
       // are no longer a store miss each.
@@ -234,7 +237,19 @@ class JobSystem : public System {
                               : nullptr;
   }
   void* allocateJobElsewhere(unsigned long size);
+  // Jobs made on the calling thread and not queued yet.
+  unsigned int unqueuedJobNum() const {
+    const unsigned int queued = mRanJobNum + mQueueNum - mOtherJobNum;
+    return mMadeJobNum > queued ? mMadeJobNum - queued : 0;
+  }
+  // A job made that is never queued: its memory belongs to a job that is.
+  void forgetMadeJob() {
+    if (unqueuedJobNum()) --mMadeJobNum;
+  }
   void runBatch();
+  // Wakes the job threads that job thread `index` is to wake for a batch of that many
+  // participants.
+  void wakeFollowers(u32 index, u32 participants);
   void deleteQueuedJobs();
   // Takes up to `most` jobs of batch `number` in queue order: the count taken (0 once none is
   // left or the batch is over), the first index and the batch's job count.
@@ -249,16 +264,20 @@ class JobSystem : public System {
   bool isWorthJoining(u32 number) const;
   // How many jobs one take gets of a batch of count jobs: a share-th of a thread's part.
   u32 takeSize(u32 count, u32 share) const;
+  // The calling thread's next take, having run `done` jobs of the batch: at least `least`.
+  u32 callerTakeSize(u32 least, u32 done) const;
 
-  JobBase* mpQueue[kQueueSize];
-  unsigned int mQueueNum;       // the queue end: the next free slot
-  unsigned int mDeletedJobNum;  // queued jobs that are not plain
+  // Read by the job threads in every batch, written only when the thread count changes.
   JobThread* mpJobThread[kMaxThreadNum - 1];
   InstantAllocator* mpJobMemory;
-  void* mpUniqueData;  // the calling thread's
   u32 mThreadNum;
   // Threads waiting for a batch spin while they have a core of their own, else yield.
   bool mOversubscribed;
+  // The calling thread's own words, written with every job it makes and queues, on lines
+  // no job thread reads: a read there would cost the caller a miss on its next job.
+  [[maybe_unused]] char mPadCaller[64];
+  unsigned int mQueueNum;       // the queue end: the next free slot
+  unsigned int mDeletedJobNum;  // queued jobs that are not plain
   // Jobs made on the calling thread between batches are carved from a piece of the job
   // memory taken at once, so making a job costs no atomic operation.
   char* mpCallerMemory;
@@ -266,22 +285,38 @@ class JobSystem : public System {
   // mpCallerMemoryEnd while jobs may be carved there (between batches, the queue not full,
   // no stale memory), else null: the one test a job made on the calling thread needs.
   char* mpCallerMemoryLimit;
-  u32 mBatchNumber;  // the last published, calling thread only
-  // The hot words on lines of their own: the batch word is read by every spinning thread,
-  // the finished count written by every thread that ends a job.
+  // Since the job memory was last reset: jobs made on the calling thread between batches,
+  // queued jobs that already ran as a full queue, and queued jobs from outside the job memory.
+  // The job memory is reset early, to make room for a full queue's next job, only while no
+  // job made is waiting to be queued (see unqueuedJobNum).
+  unsigned int mMadeJobNum;
+  unsigned int mRanJobNum;
+  unsigned int mOtherJobNum;
+  uintptr_t mJobMemoryBegin;
+  uintptr_t mJobMemorySize;
+  // A full queue ran while a job made before it was still unqueued: the memory of the jobs
+  // that ran could not be reset with them and is reset at the next chance.
+  bool mStaleJobMemory;
+  u32 mBatchNumber;    // the last published, calling thread only
+  void* mpUniqueData;  // the calling thread's
+  [[maybe_unused]] char mPadQueue[64];
+  // Written by the calling thread, read by the job threads that take part.
+  JobBase* mpQueue[kQueueSize];
+  // The hot words on lines of their own. The batch word is read by every spinning thread;
+  // beside it, when the batch was published in steady-clock ticks, which a job thread that
+  // sees the batch reads next: one line goes over for both.
   [[maybe_unused]] char mPadBatch[64];
   std::atomic<u64> mBatch;
-  [[maybe_unused]] char mPadTake[64 - sizeof(u64)];
+  std::atomic<s64> mPublishTime;
+  [[maybe_unused]] char mPadTake[64 - sizeof(u64) - sizeof(s64)];
   // The same word as taking goes on: kept apart so that taking does not disturb the threads
   // that look for a new batch.
   std::atomic<u64> mTake;
   [[maybe_unused]] char mPadProgress[64 - sizeof(u64)];
-  // When the running batch was published, in steady-clock ticks, and the take word as the
-  // calling thread left it: what a job thread weighing whether to join looks at, so that
-  // the calling thread's takes keep their line while it works alone.
-  std::atomic<s64> mPublishTime;
+  // The take word as the calling thread left it: what a job thread weighing whether to join
+  // looks at, so that the calling thread's takes keep their line while it works alone.
   std::atomic<u64> mProgress;
-  [[maybe_unused]] char mPadFinished[64 - sizeof(s64) - sizeof(u64)];
+  [[maybe_unused]] char mPadFinished[64 - sizeof(u64)];
   std::atomic<u32> mFinishedCount;
   // Set while the calling thread sleeps on mDone; the thread ending the last job sets mDone.
   std::atomic<bool> mCallerSleeping;
@@ -289,12 +324,6 @@ class JobSystem : public System {
   Event mDone;
   // Set while a batch runs; job threads may allocate job memory then.
   std::atomic<bool> mBatchRunning;
-  // Jobs made on the calling thread and not queued yet. The job memory is reset early, to
-  // make room for a full queue's next job, only while none is outstanding.
-  unsigned int mUnqueuedJobNum;
-  // A full queue ran while a job made before it was still unqueued: the memory of the jobs
-  // that ran could not be reset with them and is reset at the next chance.
-  bool mStaleJobMemory;
 
   static JobSystem* mpInstance;
 };
@@ -306,7 +335,7 @@ void JobSystem::executeLoopJob(T* object, void (T::*function)(U, void*), U begin
     LoopJobBase* loop = new LoopJob<T, U>(object, function, data, begin, end, static_cast<U>(1));
     addJob(new Job<JobSystem>(this, &JobSystem::loopJob, loop));
     // The loop job's memory belongs to its carrier, which is queued now.
-    if (mUnqueuedJobNum) --mUnqueuedJobNum;
+    forgetMadeJob();
   } else {
     const U step = static_cast<U>(mThreadNum);
     for (unsigned int i = 0; i < mThreadNum; ++i) {
@@ -314,7 +343,7 @@ void JobSystem::executeLoopJob(T* object, void (T::*function)(U, void*), U begin
       if (!(first < end)) break;
       LoopJobBase* loop = new LoopJob<T, U>(object, function, data, first, end, step);
       addJob(new Job<JobSystem>(this, &JobSystem::loopJob, loop));
-      if (mUnqueuedJobNum) --mUnqueuedJobNum;
+      forgetMadeJob();
     }
   }
   executeJob();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -154,6 +155,51 @@ TEST_F(JobSystemTest, JobHeldAcrossAFullQueueDoesNotRunTheJobMemoryOut) {
     jobs->executeJob();
     for (unsigned int i = 0; i < n; ++i)
       ASSERT_EQ(target.calls[i].load(), 1) << threads << " threads, job " << i;
+  }
+}
+
+// Jobs queued from outside the job memory are not among the jobs made there: a full queue of
+// them must not let the memory of a job made and still unqueued be reset.
+TEST_F(JobSystemTest, JobsFromElsewhereDoNotReleaseAJobStillToBeQueued) {
+  typedef JobSystem::Job<Target> TargetJob;
+  struct alignas(16) sStorage {
+    unsigned char bytes[sizeof(TargetJob)];
+  };
+  std::vector<sStorage> elsewhere(JobSystem::kQueueSize);
+  for (unsigned int threads : {1u, 4u}) {
+    JobSystem* jobs = make(threads);
+    Target target(2);
+    JobSystem::JobBase* held = new TargetJob(&target, &Target::count, nullptr);
+    for (sStorage& storage : elsewhere)
+      jobs->addJob(::new (storage.bytes)
+                       TargetJob(&target, &Target::count, reinterpret_cast<void*>(size_t(1))));
+    jobs->addJob(new TargetJob(&target, &Target::count, reinterpret_cast<void*>(size_t(1))));
+    jobs->addJob(held);
+    jobs->executeJob();
+    EXPECT_EQ(target.calls[0].load(), 1) << threads << " threads";
+    EXPECT_EQ(target.calls[1].load(), 1025) << threads << " threads";
+  }
+}
+
+// In a batch of fewer than 16 jobs a thread, every job is taken alone, however quickly the
+// first ones ran: two jobs that wait for each other never end up with one thread.
+TEST_F(JobSystemTest, FewJobsAThreadAreTakenOneAtATime) {
+  JobSystem* jobs = make(4);
+  for (int batch = 0; batch < 5; ++batch) {
+    Target target(20);
+    Barrier barrier(2);
+    target.barrier = &barrier;
+    for (size_t i = 0; i < 20; ++i) {
+      void* data = reinterpret_cast<void*>(i);
+      if (i == 1 || i == 2) {
+        jobs->addJob(new JobSystem::ThreadUniqueJob<Target>(&target, &Target::meet, data));
+      } else {
+        jobs->addJob(new JobSystem::Job<Target>(&target, &Target::count, data));
+      }
+    }
+    jobs->executeJob();
+    ASSERT_FALSE(target.failed.load()) << "batch " << batch;
+    for (size_t i = 0; i < 20; ++i) EXPECT_EQ(target.calls[i].load(), 1) << i;
   }
 }
 
