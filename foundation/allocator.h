@@ -219,7 +219,10 @@ class BlockAllocator : public AllocatorBase {
   void unlockShared() {
     if (mThreadSafe) mLock.unlock();
   }
-  bool isBlockStart(std::uintptr_t offset) const;
+  bool isBlockStart(std::uintptr_t offset) const {
+    if ((offset & mLowMask) != 0) return false;
+    return (static_cast<u64>(offset) >> mBlockShift) * mOddInverse <= mOddLimit;
+  }
   unsigned int getSharedFreeCount() const {
     return static_cast<unsigned int>(mppStackTop - mppStackBase);
   }
@@ -239,10 +242,12 @@ class BlockAllocator : public AllocatorBase {
   unsigned int mCount;
   void** mppStackBase;
   void** mppStackTop;  // next free slot; the free blocks are below it
+  void** mppStackEnd;  // the top of a stack that holds every block
   mutable SpinLock mLock;
   // Block starts are tested without a division: the offset's low bits are zero and its odd
   // part a multiple of the block size's odd factor.
   unsigned int mBlockShift;
+  u64 mLowMask;
   u64 mOddInverse;
   u64 mOddLimit;
   // Never reused, so a thread's table never mistakes a new allocator at an old address for

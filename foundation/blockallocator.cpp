@@ -96,7 +96,9 @@ BlockAllocator::BlockAllocator(unsigned int blockSize, unsigned int count, const
       mCount(count),
       mppStackBase(nullptr),
       mppStackTop(nullptr),
+      mppStackEnd(nullptr),
       mBlockShift(0),
+      mLowMask(0),
       mOddInverse(1),
       mOddLimit(0),
       mSerial(gNextSerial.fetch_add(1, std::memory_order_relaxed)),
@@ -110,6 +112,7 @@ BlockAllocator::BlockAllocator(unsigned int blockSize, unsigned int count, const
   // Newton's iteration doubles the correct low bits of the inverse modulo 2^64 each step.
   u64 inverse = odd;
   for (int i = 0; i < 5; ++i) inverse *= 2 - odd * inverse;
+  mLowMask = (u64(1) << mBlockShift) - 1;
   mOddInverse = inverse;
   mOddLimit = ~u64(0) / odd;
 
@@ -124,6 +127,7 @@ BlockAllocator::BlockAllocator(unsigned int blockSize, unsigned int count, const
   }
   if (!storage) DEV_ERROR("Not enough memory.");
   mppStackBase = static_cast<void**>(storage);
+  mppStackEnd = mppStackBase + count;
   fillStack();
 }
 
@@ -165,12 +169,6 @@ void BlockAllocator::lockShared() {
 void BlockAllocator::lockContended() {
   mUseCaches.store(true, std::memory_order_relaxed);
   mLock.lock();
-}
-
-bool BlockAllocator::isBlockStart(std::uintptr_t offset) const {
-  const u64 low = (u64(1) << mBlockShift) - 1;
-  if ((offset & low) != 0) return false;
-  return (static_cast<u64>(offset) >> mBlockShift) * mOddInverse <= mOddLimit;
 }
 
 unsigned int BlockAllocator::countFreeBlocks() const {
@@ -263,8 +261,8 @@ void* BlockAllocator::takeFromAnyStack() {
 }
 
 void* BlockAllocator::allocate(int size, unsigned int) {
-  u64 magnitude = size < 0 ? 0 - static_cast<s64>(size) : static_cast<u64>(size);
-  if (magnitude > mBlockSize) {
+  // -mBlockSize..mBlockSize moved up by mBlockSize: one unsigned comparison for both signs.
+  if (static_cast<u64>(static_cast<s64>(size) + mBlockSize) > u64(2) * mBlockSize) {
     dev_assert("Requested size is larger than block size.", __FILE__, __LINE__);
   }
   if (useThreadCaches()) return allocateFromCache();
@@ -295,9 +293,10 @@ void* BlockAllocator::allocateFromCache() {
 
 void BlockAllocator::deallocate(void* block) {
   if (!block) return;
-  std::uintptr_t heap = reinterpret_cast<std::uintptr_t>(mpHeap);
-  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block);
-  if (at < heap || at >= heap + mHeapSize || !isBlockStart(at - heap)) {
+  // Below the heap the offset wraps past its size.
+  const std::uintptr_t offset =
+      reinterpret_cast<std::uintptr_t>(block) - reinterpret_cast<std::uintptr_t>(mpHeap);
+  if (offset >= mHeapSize || !isBlockStart(offset)) {
     dev_assert("Deallocation block does not exist.", __FILE__, __LINE__);
   }
   if (useThreadCaches()) {
@@ -307,7 +306,7 @@ void BlockAllocator::deallocate(void* block) {
   if (mThreadSafe && !mLock.tryLock()) lockContended();
   // With every block already free, this one was given back twice: a push would write past
   // the stack.
-  if (getSharedFreeCount() == mCount) {
+  if (mppStackTop == mppStackEnd) {
     dev_assert("Deallocation block does not exist.", __FILE__, __LINE__);
   }
   *mppStackTop++ = block;
