@@ -226,8 +226,11 @@ class BlockAllocator : public AllocatorBase {
     if (mThreadSafe) mLock.unlock();
   }
   bool isBlockStart(std::uintptr_t offset) const {
-    if ((offset & mLowMask) != 0) return false;
-    return (static_cast<u64>(offset) >> mBlockShift) * mOddInverse <= mOddLimit;
+    // Multiplied by the odd factor's inverse, a multiple of the block size turns into its
+    // block number shifted up by mBlockShift; rotated back, every other offset lands above
+    // the largest block number.
+    const u64 product = static_cast<u64>(offset) * mOddInverse;
+    return (product >> mBlockShift | product << ((64 - mBlockShift) & 63)) <= mOddLimit;
   }
   unsigned int getSharedFreeCount() const {
     return static_cast<unsigned int>(mppStackTop - mppStackBase);
@@ -265,12 +268,11 @@ class BlockAllocator : public AllocatorBase {
   void** mppStackBase;
   void** mppStackTop;  // next free slot; the free blocks are below it
   void** mppStackEnd;  // the top of a stack that holds every block
-  // Block starts are tested without a division: the offset's low bits are zero and its odd
-  // part a multiple of the block size's odd factor.
+  // Block starts are tested without a division, by the block size's odd factor and power of
+  // two.
   unsigned int mBlockShift;
-  u64 mLowMask;
   u64 mOddInverse;
-  u64 mOddLimit;
+  u64 mOddLimit;  // the largest quotient of a 64-bit value by the block size
   // Never reused, so a thread's table never mistakes a new allocator at an old address for
   // the old one.
   u64 mSerial;

@@ -118,7 +118,6 @@ BlockAllocator::BlockAllocator(unsigned int blockSize, unsigned int count, const
       mppStackTop(nullptr),
       mppStackEnd(nullptr),
       mBlockShift(0),
-      mLowMask(0),
       mOddInverse(1),
       mOddLimit(0),
       mSerial(gNextSerial.fetch_add(1, std::memory_order_relaxed)),
@@ -132,9 +131,8 @@ BlockAllocator::BlockAllocator(unsigned int blockSize, unsigned int count, const
   // Newton's iteration doubles the correct low bits of the inverse modulo 2^64 each step.
   u64 inverse = odd;
   for (int i = 0; i < 5; ++i) inverse *= 2 - odd * inverse;
-  mLowMask = (u64(1) << mBlockShift) - 1;
   mOddInverse = inverse;
-  mOddLimit = ~u64(0) / odd;
+  mOddLimit = ~u64(0) / mBlockSize;
 
   u64 stackSize = static_cast<u64>(count) * sizeof(void*);
   void* storage = nullptr;
@@ -376,11 +374,11 @@ void* BlockAllocator::allocateFromCache() {
 }
 
 void BlockAllocator::deallocate(void* block) {
-  if (!block) return;
-  // Below the heap the offset wraps past its size.
+  // Below the heap (null too) the offset wraps past its size.
   const std::uintptr_t offset =
       reinterpret_cast<std::uintptr_t>(block) - reinterpret_cast<std::uintptr_t>(mpHeap);
-  if (offset >= mHeapSize || !isBlockStart(offset)) {
+  if (__builtin_expect(offset >= mHeapSize || !isBlockStart(offset), 0)) {
+    if (!block) return;
     reportNoBlock(__LINE__);
   }
   const u64 self = tThreadSerial;
