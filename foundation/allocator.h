@@ -209,6 +209,12 @@ class InstantAllocator : public AllocatorBase {
 // Fixed-size blocks from a stack of free blocks; the first allocation returns the highest
 // block. Out of blocks: the trace "BlockAllocator : Stack underflow.\n" and null.
 //
+// A thread-safe one belongs at first to the first thread that uses it, whose requests take
+// neither its lock nor any locked instruction; the first request (or used-size query, clear,
+// destruction) from another thread ends that for good, once the owner is out of its request,
+// and from then on every request takes the lock. Without the process barrier that waiting
+// needs, the lock is taken from the first request on.
+//
 // Once two threads have met at its lock, a thread-safe one keeps a small stack of free blocks
 // per thread on top of the shared one, so a thread's requests touch no line another thread
 // writes: seen from one thread the two stacks are one, in the same last-in first-out order. A
@@ -242,7 +248,13 @@ class BlockAllocator : public AllocatorBase {
   void unlockShared() {
     if (mThreadSafe) mLock.unlock();
   }
-  bool isBlockStart(std::uintptr_t offset) const;
+  bool isBlockStart(std::uintptr_t offset) const {
+    // Multiplied by the odd factor's inverse, a multiple of the block size turns into its
+    // block number shifted up by mBlockShift; rotated back, every other offset lands above
+    // the largest block number.
+    const u64 product = static_cast<u64>(offset) * mOddInverse;
+    return (product >> mBlockShift | product << ((64 - mBlockShift) & 63)) <= mOddLimit;
+  }
   unsigned int getSharedFreeCount() const {
     return static_cast<unsigned int>(mppStackTop - mppStackBase);
   }
@@ -253,21 +265,37 @@ class BlockAllocator : public AllocatorBase {
   void refillCache(sThreadCache* cache);
   void spillCache(sThreadCache* cache, unsigned int number);
   void* takeFromAnyStack();
-  // Out of line, so that a request on the shared stack stays a leaf.
+  // True when the calling thread owns the allocator, claiming it if nobody does yet; when
+  // another thread owns it, ends the ownership for good and returns false.
+  bool settleOwnership() const;
+  void revokeOwnership() const;
+  // Out of line, so that the owner's request and one on the shared stack stay leaves.
+  [[gnu::noinline]] void* allocateUnowned(int size);
+  [[gnu::noinline]] void deallocateUnowned(void* block);
   [[gnu::noinline]] void lockContended();
+  // The trace, and null.
+  [[gnu::noinline, gnu::cold]] static void* reportUnderflow();
+  // "Deallocation block does not exist.", from the given line.
+  [[noreturn, gnu::noinline, gnu::cold]] static void reportNoBlock(unsigned int line);
   [[gnu::noinline]] void* allocateFromCache();
   [[gnu::noinline]] void deallocateToCache(void* block);
 
   unsigned int mBlockSize;  // as asked, rounded up to kBlockAlignment
   unsigned int mCount;
+  u64 mSizeSpan;  // twice the block size: sizes from minus to plus the block size fit
+  // The owning thread's serial; kNoOwnerYet, or kShared once the ownership has ended.
+  mutable std::atomic<u64> mOwner;
+  // Nonzero while the owner is inside a request; only the owner writes it.
+  mutable std::atomic<u32> mOwnerBusy;
+  mutable SpinLock mLock;
   void** mppStackBase;
   void** mppStackTop;  // next free slot; the free blocks are below it
-  mutable SpinLock mLock;
-  // Block starts are tested without a division: the offset's low bits are zero and its odd
-  // part a multiple of the block size's odd factor.
+  void** mppStackEnd;  // the top of a stack that holds every block
+  // Block starts are tested without a division, by the block size's odd factor and power of
+  // two.
   unsigned int mBlockShift;
   u64 mOddInverse;
-  u64 mOddLimit;
+  u64 mOddLimit;  // the largest quotient of a 64-bit value by the block size
   // Never reused, so a thread's table never mistakes a new allocator at an old address for
   // the old one.
   u64 mSerial;

@@ -5,6 +5,7 @@
 
 #include "foundation/allocator.h"
 #include "foundation/debug.h"
+#include "platform/thread.h"
 
 static_assert(BlockAllocator::kBlockAlignment % alignof(void*) == 0 &&
                   BlockAllocator::kBlockAlignment >= sizeof(void*),
@@ -45,7 +46,23 @@ std::mutex& registryLock() {
 
 std::atomic<u64> gNextSerial(1);
 
+// What an allocator's owner word holds besides the serial of the thread that owns it.
+const u64 kNoOwnerYet = 1;
+const u64 kShared = 2;
+std::atomic<u64> gNextThreadSerial(3);
+
+// Whether the process barrier that ending an ownership needs is there; asked once.
+bool processBarrierReady() {
+  static const bool sReady = platform::registerProcessBarrier();
+  return sReady;
+}
+
 }  // namespace
+
+// The calling thread's serial as an owner, 0 until it first claims an allocator, so no owner
+// word ever matches it before. Never reused: an allocator whose owner has ended is never
+// taken for another thread's.
+thread_local u64 tThreadSerial = 0;
 
 // One thread's stack of free blocks of one allocator. Only its thread pushes and pops, but
 // under its own lock, which others take only to count it, empty it or take a block from it.
@@ -94,8 +111,12 @@ BlockAllocator::BlockAllocator(unsigned int blockSize, unsigned int count, const
     : AllocatorBase(heapSizeFor(blockSize, count), name, parent, threadSafe),
       mBlockSize(static_cast<unsigned int>(roundedBlockSize(blockSize))),
       mCount(count),
+      mSizeSpan(u64(2) * mBlockSize),
+      mOwner(kNoOwnerYet),
+      mOwnerBusy(0),
       mppStackBase(nullptr),
       mppStackTop(nullptr),
+      mppStackEnd(nullptr),
       mBlockShift(0),
       mOddInverse(1),
       mOddLimit(0),
@@ -111,7 +132,7 @@ BlockAllocator::BlockAllocator(unsigned int blockSize, unsigned int count, const
   u64 inverse = odd;
   for (int i = 0; i < 5; ++i) inverse *= 2 - odd * inverse;
   mOddInverse = inverse;
-  mOddLimit = ~u64(0) / odd;
+  mOddLimit = ~u64(0) / mBlockSize;
 
   u64 stackSize = static_cast<u64>(count) * sizeof(void*);
   void* storage = nullptr;
@@ -124,10 +145,12 @@ BlockAllocator::BlockAllocator(unsigned int blockSize, unsigned int count, const
   }
   if (!storage) DEV_ERROR("Not enough memory.");
   mppStackBase = static_cast<void**>(storage);
+  mppStackEnd = mppStackBase + count;
   fillStack();
 }
 
 BlockAllocator::~BlockAllocator() {
+  if (mThreadSafe) settleOwnership();
   unsigned int freeBlocks;
   {
     std::lock_guard<std::mutex> hold(registryLock());
@@ -162,15 +185,42 @@ void BlockAllocator::lockShared() {
   lockContended();
 }
 
+bool BlockAllocator::settleOwnership() const {
+  u64 owner = mOwner.load(std::memory_order_acquire);
+  if (owner == kShared) return false;
+  if (owner == tThreadSerial) return true;
+  if (owner == kNoOwnerYet) {
+    if (tThreadSerial == 0) tThreadSerial = gNextThreadSerial.fetch_add(1);
+    // Without the barrier the owner's requests would need a locked instruction anyway.
+    const u64 claim = processBarrierReady() ? tThreadSerial : kShared;
+    if (mOwner.compare_exchange_strong(owner, claim, std::memory_order_acq_rel)) {
+      return claim != kShared;
+    }
+    if (owner == kShared) return false;
+  }
+  revokeOwnership();
+  return false;
+}
+
+// Under the shared lock, so a thread that sees the ownership ended and takes the lock finds
+// the owner out of its request.
+void BlockAllocator::revokeOwnership() const {
+  LockGuard<SpinLock> hold(mLock);
+  if (mOwner.exchange(kShared, std::memory_order_acq_rel) == kShared) return;
+  // The owner marks itself busy and then reads its word again with no fence between: after
+  // the barrier either its mark is seen here or it sees the word ended.
+  if (!platform::processBarrier()) DEV_ERROR("Could not run the process barrier.");
+  for (;;) {
+    for (int attempt = 0; attempt < 15; ++attempt) {
+      if (mOwnerBusy.load(std::memory_order_acquire) == 0) return;
+    }
+    platform::yieldThread();
+  }
+}
+
 void BlockAllocator::lockContended() {
   mUseCaches.store(true, std::memory_order_relaxed);
   mLock.lock();
-}
-
-bool BlockAllocator::isBlockStart(std::uintptr_t offset) const {
-  const u64 low = (u64(1) << mBlockShift) - 1;
-  if ((offset & low) != 0) return false;
-  return (static_cast<u64>(offset) >> mBlockShift) * mOddInverse <= mOddLimit;
 }
 
 unsigned int BlockAllocator::countFreeBlocks() const {
@@ -263,11 +313,41 @@ void* BlockAllocator::takeFromAnyStack() {
 }
 
 void* BlockAllocator::allocate(int size, unsigned int) {
-  u64 magnitude = size < 0 ? 0 - static_cast<s64>(size) : static_cast<u64>(size);
-  if (magnitude > mBlockSize) {
+  // -mBlockSize..mBlockSize moved up by mBlockSize: one unsigned comparison for both signs.
+  if (static_cast<u64>(static_cast<s64>(size) + mBlockSize) > mSizeSpan) {
     dev_assert("Requested size is larger than block size.", __FILE__, __LINE__);
   }
+  const u64 self = tThreadSerial;
+  if (__builtin_expect(mOwner.load(std::memory_order_relaxed) == self, 1)) {
+    mOwnerBusy.store(1, std::memory_order_relaxed);
+    // The store stays before the second read; the processor's order is the barrier's work.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (__builtin_expect(mOwner.load(std::memory_order_acquire) == self, 1)) {
+      if (mppStackTop == mppStackBase) {
+        mOwnerBusy.store(0, std::memory_order_release);
+        return reportUnderflow();
+      }
+      void* block = *--mppStackTop;
+      mOwnerBusy.store(0, std::memory_order_release);
+      return block;
+    }
+    mOwnerBusy.store(0, std::memory_order_release);
+  }
+  return allocateUnowned(size);
+}
+
+void BlockAllocator::reportNoBlock(unsigned int line) {
+  dev_assert("Deallocation block does not exist.", __FILE__, line);
+}
+
+void* BlockAllocator::reportUnderflow() {
+  DEV_TRACE("BlockAllocator : Stack underflow.\n");
+  return nullptr;
+}
+
+void* BlockAllocator::allocateUnowned(int size) {
   if (useThreadCaches()) return allocateFromCache();
+  if (mThreadSafe && settleOwnership()) return BlockAllocator::allocate(size, 0);
   // The shared stack: everything but the pop itself is out of line, so this stays a leaf.
   if (mThreadSafe && !mLock.tryLock()) lockContended();
   void* block = mppStackTop != mppStackBase ? *--mppStackTop : nullptr;
@@ -294,20 +374,41 @@ void* BlockAllocator::allocateFromCache() {
 }
 
 void BlockAllocator::deallocate(void* block) {
-  if (!block) return;
-  std::uintptr_t heap = reinterpret_cast<std::uintptr_t>(mpHeap);
-  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(block);
-  if (at < heap || at >= heap + mHeapSize || !isBlockStart(at - heap)) {
-    dev_assert("Deallocation block does not exist.", __FILE__, __LINE__);
+  // Below the heap (null too) the offset wraps past its size.
+  const std::uintptr_t offset =
+      reinterpret_cast<std::uintptr_t>(block) - reinterpret_cast<std::uintptr_t>(mpHeap);
+  if (__builtin_expect(offset >= mHeapSize || !isBlockStart(offset), 0)) {
+    if (!block) return;
+    reportNoBlock(__LINE__);
   }
+  const u64 self = tThreadSerial;
+  if (__builtin_expect(mOwner.load(std::memory_order_relaxed) == self, 1)) {
+    mOwnerBusy.store(1, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (__builtin_expect(mOwner.load(std::memory_order_acquire) == self, 1)) {
+      if (__builtin_expect(mppStackTop == mppStackEnd, 0)) reportNoBlock(__LINE__);
+      *mppStackTop++ = block;
+      mOwnerBusy.store(0, std::memory_order_release);
+      return;
+    }
+    mOwnerBusy.store(0, std::memory_order_release);
+  }
+  deallocateUnowned(block);
+}
+
+void BlockAllocator::deallocateUnowned(void* block) {
   if (useThreadCaches()) {
     deallocateToCache(block);
+    return;
+  }
+  if (mThreadSafe && settleOwnership()) {
+    BlockAllocator::deallocate(block);
     return;
   }
   if (mThreadSafe && !mLock.tryLock()) lockContended();
   // With every block already free, this one was given back twice: a push would write past
   // the stack.
-  if (getSharedFreeCount() == mCount) {
+  if (mppStackTop == mppStackEnd) {
     dev_assert("Deallocation block does not exist.", __FILE__, __LINE__);
   }
   *mppStackTop++ = block;
@@ -331,6 +432,7 @@ void BlockAllocator::deallocateToCache(void* block) {
 }
 
 void BlockAllocator::clear() {
+  if (mThreadSafe) settleOwnership();
   std::lock_guard<std::mutex> hold(registryLock());
   if (countFreeBlocks() != mCount) dev_assert("Memory leak detected.", __FILE__, __LINE__);
   for (sThreadCache* cache = mpCaches; cache; cache = cache->next) {
@@ -344,6 +446,7 @@ void BlockAllocator::clear() {
 
 unsigned int BlockAllocator::getUsedSize() const {
   // Taken under the locks: the statistics overlay reads it while job threads allocate.
+  if (mThreadSafe) settleOwnership();
   std::lock_guard<std::mutex> hold(registryLock());
   return mBlockSize * (mCount - countFreeBlocks());
 }

@@ -1,8 +1,10 @@
 #include "platform/thread.h"
 
 #include <errno.h>
+#include <linux/membarrier.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -327,5 +329,21 @@ std::size_t currentStackSize() {
 }
 
 void yieldThread() { sched_yield(); }
+
+bool registerProcessBarrier() {
+#ifdef __NR_membarrier
+  return syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+#else
+  return false;
+#endif
+}
+
+bool processBarrier() {
+#ifdef __NR_membarrier
+  return syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
+#else
+  return false;
+#endif
+}
 
 }  // namespace platform

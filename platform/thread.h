@@ -66,4 +66,12 @@ std::size_t currentStackSize();
 
 void yieldThread();
 
+// A full memory fence on every running thread of the process at once, so that a lock may
+// leave the fence out of its common side and have the rare side run this instead. The process
+// registers once, before the first barrier: false when the OS offers none (an older kernel, a
+// refused registration), and then processBarrier must not be called. False from
+// processBarrier means the fence was not made.
+bool registerProcessBarrier();
+bool processBarrier();
+
 }  // namespace platform

@@ -167,6 +167,92 @@ TEST(BlockAllocatorThreads, BlocksFreedOnAnotherThreadAreAllStillHandedOut) {
   allocator.deallocate(top);
 }
 
+// The first thread to use an allocator has it to itself until another thread comes: the
+// second one goes on from the same stack, in the same order, whether the first still runs or
+// has ended.
+TEST(BlockAllocatorThreads, ASecondThreadGoesOnFromTheFirstOnesStack) {
+  for (bool firstEnds : {false, true}) {
+    BlockAllocator allocator(48, 6, "Property", nullptr, true);
+    char* heap = static_cast<char*>(allocator.getHeap());
+    void* kept = nullptr;
+    auto first = [&] {
+      kept = allocator.allocate(48, 4);
+      allocator.deallocate(allocator.allocate(48, 4));
+    };
+    auto second = [&] {
+      void* block = allocator.allocate(48, 4);
+      EXPECT_EQ(block, heap + 4 * 48) << firstEnds;
+      EXPECT_EQ(allocator.getUsedSize(), 96u) << firstEnds;
+      allocator.deallocate(block);
+    };
+    if (firstEnds) {
+      std::thread(first).join();
+      second();
+    } else {
+      first();
+      std::thread(second).join();
+    }
+    EXPECT_EQ(kept, heap + 5 * 48) << firstEnds;
+    // The first thread's requests now share the stack with the second's.
+    void* next = allocator.allocate(48, 4);
+    EXPECT_EQ(next, heap + 4 * 48) << firstEnds;
+    EXPECT_EQ(allocator.getUsedSize(), 96u) << firstEnds;
+    allocator.deallocate(next);
+    allocator.deallocate(kept);
+    EXPECT_EQ(allocator.getUsedSize(), 0u) << firstEnds;
+  }
+}
+
+// A thread that comes while the owner is inside a request (or reads the used size then)
+// waits until it is out: no block is handed to both, none is lost.
+TEST(BlockAllocatorThreads, OwnershipEndsSafelyWhileTheOwnerWorks) {
+  const unsigned int kCount = 64;
+  for (bool readsFirst : {false, true}) {
+    for (int round = 0; round < 100; ++round) {
+      BlockAllocator allocator(48, kCount, "Property", nullptr, true);
+      std::atomic<bool> started(false);
+      std::atomic<int> damaged(0);
+      auto work = [&](int index) {
+        std::mt19937 random(400 + round * 2 + index);
+        std::vector<Held> held;
+        for (int step = 0; step < 2000; ++step) {
+          if (held.size() < 8 && random() % 2) {
+            unsigned char* pointer = static_cast<unsigned char*>(allocator.allocate(48, 4));
+            if (!pointer) continue;
+            Held block = {pointer, 48, static_cast<unsigned char>(index + 1)};
+            std::memset(block.pointer, block.value, block.size);
+            held.push_back(block);
+          } else if (!held.empty()) {
+            if (!keptItsContent(held.back())) damaged.fetch_add(1);
+            allocator.deallocate(held.back().pointer);
+            held.pop_back();
+          }
+        }
+        for (const Held& block : held) {
+          if (!keptItsContent(block)) damaged.fetch_add(1);
+          allocator.deallocate(block.pointer);
+        }
+      };
+      std::thread owner([&] {
+        allocator.deallocate(allocator.allocate(48, 4));
+        started.store(true);
+        work(0);
+      });
+      std::thread intruder([&] {
+        while (!started.load()) std::this_thread::yield();
+        // Somewhere in the owner's run.
+        for (int spin = round * 37 % 500; spin > 0; --spin) std::this_thread::yield();
+        if (readsFirst) EXPECT_LE(allocator.getUsedSize(), 48u * kCount);
+        work(1);
+      });
+      owner.join();
+      intruder.join();
+      ASSERT_EQ(damaged.load(), 0) << readsFirst << " " << round;
+      ASSERT_EQ(allocator.getUsedSize(), 0u) << readsFirst << " " << round;
+    }
+  }
+}
+
 TEST(InstantAllocatorThreads, BothEndsGiveDisjointRangesUnderConcurrency) {
   struct Case {
     unsigned int heapSize;
