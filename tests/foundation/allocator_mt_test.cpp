@@ -242,7 +242,9 @@ TEST(BlockAllocatorThreads, OwnershipEndsSafelyWhileTheOwnerWorks) {
         while (!started.load()) std::this_thread::yield();
         // Somewhere in the owner's run.
         for (int spin = round * 37 % 500; spin > 0; --spin) std::this_thread::yield();
-        if (readsFirst) EXPECT_LE(allocator.getUsedSize(), 48u * kCount);
+        if (readsFirst) {
+          EXPECT_LE(allocator.getUsedSize(), 48u * kCount);
+        }
         work(1);
       });
       owner.join();
