@@ -36,6 +36,31 @@ bool keptItsContent(const Held& block) {
   return true;
 }
 
+// Takes 48-byte blocks and gives them back at random, at most `most` held at once, each filled
+// with the thread's own byte; counts every block that did not keep its content.
+void churnBlocks(BlockAllocator& allocator, unsigned int seed, int steps, size_t most, int index,
+                 std::atomic<int>& damaged) {
+  std::mt19937 random(seed);
+  std::vector<Held> held;
+  for (int step = 0; step < steps; ++step) {
+    if (held.size() < most && random() % 2) {
+      unsigned char* pointer = static_cast<unsigned char*>(allocator.allocate(48, 4));
+      if (!pointer) continue;
+      Held block = {pointer, 48, static_cast<unsigned char>(index + 1)};
+      std::memset(block.pointer, block.value, block.size);
+      held.push_back(block);
+    } else if (!held.empty()) {
+      if (!keptItsContent(held.back())) damaged.fetch_add(1);
+      allocator.deallocate(held.back().pointer);
+      held.pop_back();
+    }
+  }
+  for (const Held& block : held) {
+    if (!keptItsContent(block)) damaged.fetch_add(1);
+    allocator.deallocate(block.pointer);
+  }
+}
+
 }  // namespace
 
 TEST(GPAllocatorThreads, RandomRequestsFromSeveralThreadsKeepEveryBlockIntact) {
@@ -97,27 +122,7 @@ TEST(BlockAllocatorThreads, NoBlockIsHandedToTwoThreadsAtOnce) {
   std::thread reader([&] {
     while (!done.load()) EXPECT_LE(allocator.getUsedSize(), 48u * kCount);
   });
-  runThreads([&](int index) {
-    std::mt19937 random(200 + index);
-    std::vector<Held> held;
-    for (int step = 0; step < 5000; ++step) {
-      if (held.size() < 20 && random() % 2) {
-        unsigned char* pointer = static_cast<unsigned char*>(allocator.allocate(48, 4));
-        if (!pointer) continue;
-        Held block = {pointer, 48, static_cast<unsigned char>(index + 1)};
-        std::memset(block.pointer, block.value, block.size);
-        held.push_back(block);
-      } else if (!held.empty()) {
-        if (!keptItsContent(held.back())) damaged.fetch_add(1);
-        allocator.deallocate(held.back().pointer);
-        held.pop_back();
-      }
-    }
-    for (const Held& block : held) {
-      if (!keptItsContent(block)) damaged.fetch_add(1);
-      allocator.deallocate(block.pointer);
-    }
-  });
+  runThreads([&](int index) { churnBlocks(allocator, 200 + index, 5000, 20, index, damaged); });
   done.store(true);
   reader.join();
   EXPECT_EQ(damaged.load(), 0);
@@ -213,25 +218,7 @@ TEST(BlockAllocatorThreads, OwnershipEndsSafelyWhileTheOwnerWorks) {
       std::atomic<bool> started(false);
       std::atomic<int> damaged(0);
       auto work = [&](int index) {
-        std::mt19937 random(400 + round * 2 + index);
-        std::vector<Held> held;
-        for (int step = 0; step < 2000; ++step) {
-          if (held.size() < 8 && random() % 2) {
-            unsigned char* pointer = static_cast<unsigned char*>(allocator.allocate(48, 4));
-            if (!pointer) continue;
-            Held block = {pointer, 48, static_cast<unsigned char>(index + 1)};
-            std::memset(block.pointer, block.value, block.size);
-            held.push_back(block);
-          } else if (!held.empty()) {
-            if (!keptItsContent(held.back())) damaged.fetch_add(1);
-            allocator.deallocate(held.back().pointer);
-            held.pop_back();
-          }
-        }
-        for (const Held& block : held) {
-          if (!keptItsContent(block)) damaged.fetch_add(1);
-          allocator.deallocate(block.pointer);
-        }
+        churnBlocks(allocator, 400 + round * 2 + index, 2000, 8, index, damaged);
       };
       std::thread owner([&] {
         allocator.deallocate(allocator.allocate(48, 4));
