@@ -167,8 +167,6 @@ JobSystem::JobSystem(unsigned int memorySize, unsigned int threadNum)
       mMadeJobNum(0),
       mRanJobNum(0),
       mOtherJobNum(0),
-      mJobMemoryBegin(0),
-      mJobMemorySize(0),
       mStaleJobMemory(false),
       mBatchNumber(0),
       mpUniqueData(nullptr),
@@ -184,8 +182,6 @@ JobSystem::JobSystem(unsigned int memorySize, unsigned int threadNum)
   // Never smaller than a full queue of jobs needs, so queued jobs always have their memory.
   unsigned int size = maximum(memorySize, kJobMemoryMinimum);
   mpJobMemory = new InstantAllocator(size, "JobSystem", System::getAllocator(), true);
-  mJobMemoryBegin = reinterpret_cast<uintptr_t>(mpJobMemory->getHeap());
-  mJobMemorySize = mpJobMemory->getHeapSize();
   for (unsigned int i = 0; i < kMaxThreadNum - 1; ++i) mpJobThread[i] = nullptr;
   createJobThread();
   setProcessEnable(false, false, false);

@@ -147,7 +147,7 @@ class JobSystem : public System {
     // Jobs are counted as they are made, not as they are queued (a count of both would put
     // two dependent updates of one word in the way of every job): the queued ones that live
     // in the job memory follow from the queue, those from elsewhere are counted here.
-    if (reinterpret_cast<uintptr_t>(job) - mJobMemoryBegin >= mJobMemorySize) ++mOtherJobNum;
+    if (!mpJobMemory->holds(job)) ++mOtherJobNum;
     if (mQueueNum == kQueueSize) {
       addJobToFullQueue(job);
       return;
@@ -292,8 +292,6 @@ class JobSystem : public System {
   unsigned int mMadeJobNum;
   unsigned int mRanJobNum;
   unsigned int mOtherJobNum;
-  uintptr_t mJobMemoryBegin;
-  uintptr_t mJobMemorySize;
   // A full queue ran while a job made before it was still unqueued: the memory of the jobs
   // that ran could not be reset with them and is reset at the next chance.
   bool mStaleJobMemory;
