@@ -268,6 +268,10 @@ class BlockAllocator : public AllocatorBase {
   // True when the calling thread owns the allocator, claiming it if nobody does yet; when
   // another thread owns it, ends the ownership for good and returns false.
   bool settleOwnership() const;
+  // Runs the request on the shared stack without the lock when the calling thread owns the
+  // allocator, marked busy meanwhile: false, having run nothing, when it does not.
+  template <class Request>
+  bool asOwner(Request request);
   void revokeOwnership() const;
   // Out of line, so that the owner's request and one on the shared stack stay leaves.
   [[gnu::noinline]] void* allocateUnowned(int size);

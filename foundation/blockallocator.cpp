@@ -312,26 +312,29 @@ void* BlockAllocator::takeFromAnyStack() {
   return block;
 }
 
+template <class Request>
+bool BlockAllocator::asOwner(Request request) {
+  const u64 self = tThreadSerial;
+  if (__builtin_expect(mOwner.load(std::memory_order_relaxed) != self, 0)) return false;
+  mOwnerBusy.store(1, std::memory_order_relaxed);
+  // The store stays before the second read; the processor's order is the barrier's work.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const bool owned = __builtin_expect(mOwner.load(std::memory_order_acquire) == self, 1);
+  if (owned) request();
+  mOwnerBusy.store(0, std::memory_order_release);
+  return owned;
+}
+
 void* BlockAllocator::allocate(int size, unsigned int) {
   // -mBlockSize..mBlockSize moved up by mBlockSize: one unsigned comparison for both signs.
   if (static_cast<u64>(static_cast<s64>(size) + mBlockSize) > mSizeSpan) {
     dev_assert("Requested size is larger than block size.", __FILE__, __LINE__);
   }
-  const u64 self = tThreadSerial;
-  if (__builtin_expect(mOwner.load(std::memory_order_relaxed) == self, 1)) {
-    mOwnerBusy.store(1, std::memory_order_relaxed);
-    // The store stays before the second read; the processor's order is the barrier's work.
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    if (__builtin_expect(mOwner.load(std::memory_order_acquire) == self, 1)) {
-      if (mppStackTop == mppStackBase) {
-        mOwnerBusy.store(0, std::memory_order_release);
-        return reportUnderflow();
-      }
-      void* block = *--mppStackTop;
-      mOwnerBusy.store(0, std::memory_order_release);
-      return block;
-    }
-    mOwnerBusy.store(0, std::memory_order_release);
+  void* block = nullptr;
+  if (asOwner([&] {
+        if (mppStackTop != mppStackBase) block = *--mppStackTop;
+      })) {
+    return block ? block : reportUnderflow();
   }
   return allocateUnowned(size);
 }
@@ -381,17 +384,11 @@ void BlockAllocator::deallocate(void* block) {
     if (!block) return;
     reportNoBlock(__LINE__);
   }
-  const u64 self = tThreadSerial;
-  if (__builtin_expect(mOwner.load(std::memory_order_relaxed) == self, 1)) {
-    mOwnerBusy.store(1, std::memory_order_relaxed);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    if (__builtin_expect(mOwner.load(std::memory_order_acquire) == self, 1)) {
-      if (__builtin_expect(mppStackTop == mppStackEnd, 0)) reportNoBlock(__LINE__);
-      *mppStackTop++ = block;
-      mOwnerBusy.store(0, std::memory_order_release);
-      return;
-    }
-    mOwnerBusy.store(0, std::memory_order_release);
+  if (asOwner([&] {
+        if (__builtin_expect(mppStackTop == mppStackEnd, 0)) reportNoBlock(__LINE__);
+        *mppStackTop++ = block;
+      })) {
+    return;
   }
   deallocateUnowned(block);
 }
