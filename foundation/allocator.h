@@ -157,6 +157,11 @@ class GPAllocator : public AllocatorBase {
   void split(u32 tree, u32 key, u32* lowTree, u32* highTree);
   u32 erase(u32 tree, u32 key);
   void linkFree(sHeader* block);
+  // The link that holds the free node of that key, each node above it told of a block of
+  // that size below.
+  u32* raiseLargestTo(u32 key, u32 size);
+  // The block takes the node's place in the tree: its links, their sizes and its priority.
+  void takePlace(sHeader* block, const sHeader* node);
   // After a free block grew in place.
   void grewInPlace(sHeader* block);
   // A larger block takes the place of a free node with no free block between the two.

@@ -196,28 +196,11 @@ u32 GPAllocator::erase(u32 tree, u32 key) {
   return tree;
 }
 
-void GPAllocator::grewInPlace(sHeader* block) {
-  const u32 key = referenceOf(block);
-  const u32 size = block->size;
-  for (u32 tree = mRoot; tree != key;) {
-    sHeader* node = headerAt(tree);
-    if (key < tree) {
-      if (node->leftLargest < size) node->leftLargest = size;
-      tree = node->left;
-    } else {
-      if (node->rightLargest < size) node->rightLargest = size;
-      tree = node->right;
-    }
-  }
-}
-
-void GPAllocator::replaceFree(sHeader* old, sHeader* block) {
-  const u32 oldKey = referenceOf(old);
-  const u32 size = block->size;
+u32* GPAllocator::raiseLargestTo(u32 key, u32 size) {
   u32* link = &mRoot;
-  while (*link != oldKey) {
+  while (*link != key) {
     sHeader* node = headerAt(*link);
-    if (oldKey < *link) {
+    if (key < *link) {
       if (node->leftLargest < size) node->leftLargest = size;
       link = &node->left;
     } else {
@@ -225,14 +208,25 @@ void GPAllocator::replaceFree(sHeader* old, sHeader* block) {
       link = &node->right;
     }
   }
-  block->left = old->left;
-  block->right = old->right;
-  block->leftLargest = old->leftLargest;
-  block->rightLargest = old->rightLargest;
-  block->priority = old->priority;
+  return link;
+}
+
+void GPAllocator::takePlace(sHeader* block, const sHeader* node) {
+  block->left = node->left;
+  block->right = node->right;
+  block->leftLargest = node->leftLargest;
+  block->rightLargest = node->rightLargest;
+  block->priority = node->priority;
   block->usedMark = 0;
+}
+
+void GPAllocator::grewInPlace(sHeader* block) { raiseLargestTo(referenceOf(block), block->size); }
+
+void GPAllocator::replaceFree(sHeader* old, sHeader* block) {
+  u32* link = raiseLargestTo(referenceOf(old), block->size);
+  takePlace(block, old);
   *link = referenceOf(block);
-  mFreeArea += size;
+  mFreeArea += block->size;
   mFreeArea -= old->size;
 }
 
@@ -362,14 +356,9 @@ char* GPAllocator::useFront(u32* link, sHeader* block, u32 roundedSize, unsigned
   }
   // The rest takes the block's place in the tree.
   sHeader* rest = reinterpret_cast<sHeader*>(candidate + roundedSize);
-  rest->left = block->left;
-  rest->right = block->right;
+  takePlace(rest, block);
   rest->size = static_cast<u32>(end - (reinterpret_cast<char*>(rest) + kHeaderSize));
-  rest->leftLargest = block->leftLargest;
-  rest->rightLargest = block->rightLargest;
-  rest->priority = block->priority;
   rest->lower = referenceOf(block);
-  rest->usedMark = 0;
   *link = referenceOf(rest);
   const u32 usedSize = static_cast<u32>(reinterpret_cast<char*>(rest) - start);
   mFreeArea -= block->size - rest->size;
