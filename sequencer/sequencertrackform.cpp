@@ -95,18 +95,9 @@ void makeColumn(UIForm* column) {
   column->setSize(sSize(kColumnWidth, kColumnHeight));
   column->setClientRegion(
       sRect(0, SequencerTool::TrackForm::kRulerHeight, kColumnWidth, kColumnHeight));
-}
-
-// The form's flow layout sets rows of a whole line edge to edge; the columns keep 2 pixels
-// between them. Both columns hold rows of the same heights, so their rows stay side by side.
-void spaceRows(UIForm* column) {
-  int y = 0;
-  UIBase* holder = column->getClientHolder();
-  for (LinkIterator<UIBase> it = holder->getChildrenBegin(); it != holder->getChildrenEnd(); ++it) {
-    UIBase* row = *it;
-    if (row->getPosition().y != y) row->setPosition(sPoint(row->getPosition().x, y));
-    y += static_cast<int>(row->getSize().height) + UIForm::kFlowGap;
-  }
+  // The rows stand 2 pixels apart; both columns hold rows of the same heights, so their rows
+  // stay side by side.
+  column->setLineGap(UIForm::kFlowGap);
 }
 
 }  // namespace
@@ -279,7 +270,6 @@ SequencerTool::HeaderForm::HeaderForm(TrackForm* trackForm)
 void SequencerTool::HeaderForm::update(float delta) {
   setClientPosition(sPoint(0, -mpTrackForm->getScrollBarPosition().y));
   UIForm::update(delta);
-  spaceRows(this);
 }
 
 void SequencerTool::HeaderForm::eventPaint(UIPainter* painter) {
@@ -306,7 +296,6 @@ SequencerTool::SequenceForm::SequenceForm(TrackForm* trackForm)
 void SequencerTool::SequenceForm::update(float delta) {
   setClientPosition(sPoint(0, -mpTrackForm->getScrollBarPosition().y));
   UIForm::update(delta);
-  spaceRows(this);
   if (!mDragging) return;
   SequencerTool* tool = mpTrackForm->getTool();
   const sPoint position = mpTrackForm->getScrollBarPosition();

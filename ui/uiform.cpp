@@ -45,6 +45,7 @@ UIForm::UIForm(unsigned int formAttribute)
       mLastSize(0, 0),
       mFormAttribute(formAttribute),
       mFormStatus(0),
+      mLineGap(0),
       mpHorizontalBar(nullptr),
       mpVerticalBar(nullptr) {
   if (formAttribute & eFormAttributeScrollBar) {
@@ -91,7 +92,8 @@ sSize UIForm::alignClient(unsigned int width) {
        it != mpClientHolder->getChildrenEnd(); ++it) {
     UIBase* client = *it;
     if (client->getAttribute() & eAttributeLayout) {
-      client->setPosition(sPoint(0, extent.bottom));
+      const bool first = it == mpClientHolder->getChildrenBegin();
+      client->setPosition(sPoint(0, first ? extent.bottom : extent.bottom + mLineGap));
       client->setSize(sSize(width, client->getSize().height));
       extent |= client->getRelRegion();
       cursor = sPoint(0, extent.bottom + kFlowGap);

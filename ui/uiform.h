@@ -75,6 +75,9 @@ class UIForm : public UIBase {
 
   // Places the clients in rows of the width; returns the size they need.
   sSize alignClient(unsigned int width);
+  // The space flow layout leaves between a whole-line client and the client above it; none
+  // unless set.
+  void setLineGap(int gap) { mLineGap = gap; }
   // Places the holder over the client region, laying the clients out first with flow layout.
   void updateClientRegion();
 
@@ -88,6 +91,7 @@ class UIForm : public UIBase {
   sSize mLastSize;
   u32 mFormAttribute;
   u32 mFormStatus;
+  int mLineGap;
   UIScrollBar* mpHorizontalBar;  // children, with eFormAttributeScrollBar only
   UIScrollBar* mpVerticalBar;
 };
