@@ -106,10 +106,11 @@ void AnimSequencer::recount() {
   mKindNum = mTrackNum;
   u32 cells = 0, collisions = 0, generators = 0, sequencers = 0;
   u32 directCells = 0, directCollisions = 0, directGenerators = 0;
-  // A track past a limit is traced and counts as any other track, so no count wraps.
-  auto countPrimitive = [](u32& direct, u32& total, u32 maximum, const char* name,
-                           u8 counted) -> u8 {
-    if (direct >= kMaxDirectCount || total >= maximum) {
+  // A track past a limit is traced and counts as any other track, so no count wraps. A direct
+  // primitive is held to 255 of its kind and to the 8-bit total; the lower generator total
+  // bounds only what nested animations add.
+  auto countPrimitive = [](u32& direct, u32& total, const char* name, u8 counted) -> u8 {
+    if (direct >= kMaxDirectCount || total >= kMaxDirectCount) {
       DEV_TRACE("Too many %s.\n", name);
       return eTrackOther;
     }
@@ -123,13 +124,11 @@ void AnimSequencer::recount() {
     const TypeInfo* type = object != nullptr ? object->getTypeInfo() : nullptr;
     if (type == nullptr) {
     } else if (type == AnimCell::getStaticTypeInfo()) {
-      kind = countPrimitive(directCells, cells, kMaxTotalCell, "cell", eTrackCell);
+      kind = countPrimitive(directCells, cells, "cell", eTrackCell);
     } else if (type == AnimCollision::getStaticTypeInfo()) {
-      kind = countPrimitive(directCollisions, collisions, kMaxTotalCollision, "collision",
-                            eTrackCollision);
+      kind = countPrimitive(directCollisions, collisions, "collision", eTrackCollision);
     } else if (type == AnimGenerator::getStaticTypeInfo()) {
-      kind = countPrimitive(directGenerators, generators, kMaxTotalGenerator, "generator",
-                            eTrackGenerator);
+      kind = countPrimitive(directGenerators, generators, "generator", eTrackGenerator);
     } else if (type == AnimSequencer::getStaticTypeInfo()) {
       const AnimSequencer* nested = static_cast<const AnimSequencer*>(object);
       const u32 s = sequencers + 1 + nested->getAnimSequencerNum();

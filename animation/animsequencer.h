@@ -21,7 +21,8 @@ class AnimSequencer : public Sequencer {
     eTrackGenerator = 3,
     eTrackSequencer = 4,
   };
-  // The counts are 8-bit: direct tracks and totals with everything nested stay within these.
+  // The counts are 8-bit. Direct tracks stay within 255 of each kind; a nested animation is
+  // taken only while the totals with it stay within the four totals.
   static const u32 kMaxDirectCount = 255;
   static const u32 kMaxTotalSequencer = 127;
   static const u32 kMaxTotalCell = 255;

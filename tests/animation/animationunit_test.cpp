@@ -265,4 +265,32 @@ TEST_F(AnimationUnits, ANestedAnimationReboundWhilePlayingGetsNewRecords) {
   EXPECT_EQ(element(mpUnit->getCellTree(), 0)->payload, current()->getTrackArray()[0].object);
 }
 
+// More than 127 generators as direct tracks are all counted, so all are in the drawing tree.
+TEST_F(AnimationUnits, EveryDirectGeneratorIsInTheDrawingTree) {
+  AnimResource* animation = new AnimResource;
+  animation->setEndFrame(100);
+  for (int i = 0; i < 130; ++i) {
+    animation->addTrack(AnimGenerator::getStaticTypeInfo(),
+                        AutoString(("g" + std::to_string(i)).c_str()));
+  }
+  mpList->setAnimation(0, animation);
+  animation->release();
+  testing::internal::CaptureStderr();
+  mpUnit->setAnimationList(mpList);
+  mpUnit->setCurrentAnimation(0);
+  mpUnit->update(1.0f);
+  const std::string traces = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(traces.find("Too many generator."), std::string::npos) << traces;
+  std::vector<const void*> drawn;
+  for (const sBBTreeElement* e = mpUnit->getCellTree().firstElement; e != nullptr; e = e->next) {
+    EXPECT_EQ(e->kind, 3u);
+    drawn.push_back(e->payload);
+  }
+  std::vector<const void*> generators;
+  for (u32 t = 0; t < current()->getTrackNum(); ++t)
+    generators.push_back(current()->getTrackArray()[t].object);
+  EXPECT_EQ(drawn.size(), 130u);
+  EXPECT_EQ(drawn, generators);
+}
+
 }  // namespace

@@ -78,27 +78,91 @@ TEST_F(AnimationPlayers, NestedAnimationsAddTheirCounts) {
   outer->release();
 }
 
+// Direct tracks count up to 255 of each kind; the lower total of 127 generators bounds only
+// what nested animations add.
 TEST_F(AnimationPlayers, TracksPastTheLimitsAreTracedAndNotCounted) {
-  AnimResource* animation = new AnimResource;
-  for (int i = 0; i < 256; ++i) {
-    animation->addTrack(AnimCell::getStaticTypeInfo(), AutoString(std::to_string(i).c_str()));
+  struct Case {
+    int cells;
+    int generators;
+    std::vector<unsigned int> counts;
+    const char* trace;  // null: none
+  };
+  const Case kCases[] = {
+      {256, 0, {0, 255, 0, 0}, "Too many cell.\n"},
+      {0, 130, {0, 0, 0, 130}, nullptr},
+      {0, 256, {0, 0, 0, 255}, "Too many generator.\n"},
+      {256, 128, {0, 255, 0, 128}, "Too many cell.\n"},
+  };
+  for (const Case& c : kCases) {
+    AnimResource* animation = new AnimResource;
+    for (int i = 0; i < c.cells; ++i) {
+      animation->addTrack(AnimCell::getStaticTypeInfo(),
+                          AutoString(("c" + std::to_string(i)).c_str()));
+    }
+    for (int i = 0; i < c.generators; ++i) {
+      animation->addTrack(AnimGenerator::getStaticTypeInfo(),
+                          AutoString(("g" + std::to_string(i)).c_str()));
+    }
+    AnimSequencer player(nullptr);
+    testing::internal::CaptureStderr();
+    player.setResource(animation);
+    const std::string traces = testing::internal::GetCapturedStderr();
+    const std::string what = std::to_string(c.cells) + " cells, " + std::to_string(c.generators);
+    EXPECT_EQ(counts(player), c.counts) << what;
+    if (c.trace != nullptr) {
+      EXPECT_NE(traces.find(c.trace), std::string::npos) << what;
+    } else {
+      EXPECT_EQ(traces.find("Too many"), std::string::npos) << what;
+    }
+    // The tracks past a limit are of no kind; the counted ones keep theirs.
+    const unsigned int cellsKept = c.counts[1], generatorsKept = c.counts[3];
+    for (unsigned int t = 0; t < static_cast<unsigned int>(c.cells + c.generators); ++t) {
+      const bool cell = t < static_cast<unsigned int>(c.cells);
+      const unsigned int index = cell ? t : t - c.cells;
+      const unsigned int expected =
+          cell ? (index < cellsKept ? 1u : 0u) : (index < generatorsKept ? 3u : 0u);
+      ASSERT_EQ(player.getTrackType(t), expected) << what << ", track " << t;
+    }
+    animation->release();
   }
-  for (int i = 0; i < 128; ++i) {
-    animation->addTrack(AnimGenerator::getStaticTypeInfo(),
-                        AutoString(("g" + std::to_string(i)).c_str()));
+}
+
+// A nested animation is taken only while the generators with it stay within 127.
+TEST_F(AnimationPlayers, NestedGeneratorsStayWithinTheirTotal) {
+  {
+    AnimResource inner;
+    for (int i = 0; i < 10; ++i) {
+      inner.addTrack(AnimGenerator::getStaticTypeInfo(),
+                     AutoString(("g" + std::to_string(i)).c_str()));
+    }
+    TextFileStream stream(intermediatePath("ten.asq.xml").c_str(), FileStream::eModeWrite);
+    ASSERT_TRUE(inner.save(stream));
   }
-  AnimSequencer player(nullptr);
-  testing::internal::CaptureStderr();
-  player.setResource(animation);
-  const std::string traces = testing::internal::GetCapturedStderr();
-  EXPECT_NE(traces.find("Too many cell.\n"), std::string::npos);
-  EXPECT_NE(traces.find("Too many generator.\n"), std::string::npos);
-  EXPECT_EQ(player.getTrackType(254), 1u);
-  EXPECT_EQ(player.getTrackType(255), 0u);
-  EXPECT_EQ(player.getTrackType(256 + 126), 3u);
-  EXPECT_EQ(player.getTrackType(256 + 127), 0u);
-  EXPECT_EQ(counts(player), (std::vector<unsigned int>{0, 255, 0, 127}));
-  animation->release();
+  struct Case {
+    int own;
+    unsigned int kind;
+    std::vector<unsigned int> counts;
+  };
+  const Case kCases[] = {
+      {117, 4, {1, 0, 0, 127}},
+      {118, 0, {0, 0, 0, 118}},
+  };
+  for (const Case& c : kCases) {
+    AnimResource* outer = new AnimResource;
+    for (int i = 0; i < c.own; ++i) {
+      outer->addTrack(AnimGenerator::getStaticTypeInfo(),
+                      AutoString(("g" + std::to_string(i)).c_str()));
+    }
+    addNestedTrack(outer, "ten");
+    AnimSequencer player(nullptr);
+    testing::internal::CaptureStderr();
+    player.setResource(outer);
+    const std::string traces = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(player.getTrackType(static_cast<unsigned int>(c.own)), c.kind) << c.own;
+    EXPECT_EQ(counts(player), c.counts) << c.own;
+    EXPECT_EQ(traces.find("Too many generator.\n") != std::string::npos, c.kind == 0) << c.own;
+    outer->release();
+  }
 }
 
 TEST_F(AnimationPlayers, TheTextureIsNamedInTheTypeDependentData) {
