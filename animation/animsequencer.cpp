@@ -181,6 +181,9 @@ void AnimResource::makePropertyList(PropertyList& list) {
 }
 
 bool AnimResource::load(Stream& stream) {
+  // A reload starts empty: a file without a texture must not keep the one held before.
+  if (mpTexture != nullptr) mpTexture->release();
+  mpTexture = nullptr;
   const bool loaded = SequencerResourceIntermediate::load(stream);
   clearModify();
   clearUpdate();

@@ -103,7 +103,8 @@ class AnimResource : public SequencerResourceIntermediate {
 
   // The editable sequence's properties, then "texture".
   void makePropertyList(PropertyList& list) override;
-  // As an editable sequence; the texture read from the file leaves it unmodified.
+  // As an editable sequence, starting without a texture; the texture read from the file leaves
+  // it unmodified.
   bool load(Stream& stream) override;
   const char* getExtension() const override;
   const char* getFilter() const override;

@@ -199,6 +199,44 @@ TEST_F(AnimationPlayers, SettingTheHeldTextureAgainKeepsIt) {
   animation->release();
 }
 
+// A file without a texture read into an animation that held one leaves it none, so a later save
+// does not write the old texture back.
+TEST_F(AnimationPlayers, AReloadWithoutTextureForgetsTheOldOne) {
+  {
+    AnimResource plain;
+    plain.addTrack(AnimCell::getStaticTypeInfo(), "c");
+    TextFileStream stream(intermediatePath("plain.asq.xml").c_str(), FileStream::eModeWrite);
+    ASSERT_TRUE(plain.save(stream));
+  }
+  TextureResource* texture = new TextureResource;
+  texture->setPath("intermediate/chara/face.tga");
+  AnimResource* animation = new AnimResource;
+  animation->setTexture(texture);
+  const std::string held = intermediatePath("held.asq.xml");
+  {
+    TextFileStream stream(held.c_str(), FileStream::eModeWrite);
+    ASSERT_TRUE(animation->save(stream));
+  }
+  ASSERT_NE(TestFolder::readFile(held).find("chara/face"), std::string::npos);
+  {
+    TextFileStream stream(intermediatePath("plain.asq.xml").c_str(), FileStream::eModeRead);
+    ASSERT_TRUE(animation->load(stream));
+  }
+  EXPECT_EQ(animation->getTexture(), nullptr);
+  EXPECT_EQ(animation->getTypeDependentDataSize(), 0u);
+  EXPECT_EQ(animation->getTypeDependentData(), nullptr);
+  EXPECT_EQ(texture->getRef(), 1);
+  EXPECT_EQ(animation->getTrackNum(), 1u);
+  EXPECT_FALSE(animation->isModified());
+  {
+    TextFileStream stream(held.c_str(), FileStream::eModeWrite);
+    ASSERT_TRUE(animation->save(stream));
+  }
+  EXPECT_EQ(TestFolder::readFile(held).find("chara/face"), std::string::npos);
+  animation->release();
+  texture->release();
+}
+
 }  // namespace
 
 namespace {
