@@ -580,7 +580,8 @@ void SequencerResourceIntermediate::setFPS(u32 fps) {
 // Tracks and lanes
 
 void SequencerResourceIntermediate::addTrack(const TypeInfo* type, AutoString name) {
-  if (!name || type == nullptr) return;
+  // A name without text, null or empty, adds nothing.
+  if (!name || name.size() == 0 || type == nullptr) return;
   SequencerTrack* track = new SequencerTrack;
   track->track_name = name;
   track->object_type_id = type->getID();

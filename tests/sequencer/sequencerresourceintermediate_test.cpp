@@ -109,6 +109,7 @@ TEST_F(SequenceModel, EditsThatChangeNothingLeaveTheMarks) {
   mpSequence->addKey("T", "nolane", 5, SR::eInterpolateConstant);
   mpSequence->removeKey("T", "u16", 21);
   mpSequence->addTrack(Puppet::getStaticTypeInfo(), AutoString());
+  mpSequence->addTrack(Puppet::getStaticTypeInfo(), "");
   mpSequence->moveTrackForward("T");  // first already
   mpSequence->moveTrackToLast("T");   // and last
   mpSequence->setFPS(60);
@@ -117,6 +118,8 @@ TEST_F(SequenceModel, EditsThatChangeNothingLeaveTheMarks) {
   EXPECT_FALSE(mpSequence->isUpdated());
   EXPECT_EQ(mpSequence->getEditGeneration(), generation);
   EXPECT_EQ(treeFrames("u16"), (Frames{10, 20, 30}));
+  EXPECT_EQ(mpSequence->getTrackNum(), 1u);
+  EXPECT_EQ(mpSequence->getTrackList().size(), 1u);
 
   mpSequence->setFPS(30);
   EXPECT_TRUE(mpSequence->isModified());
