@@ -766,8 +766,8 @@ void SequencerResourceIntermediate::addKey(AutoString trackName, AutoString lane
   if (object == nullptr) return;
   SequencerKey* key = static_cast<SequencerKey*>(object);
   key->setFrame(static_cast<u16>(frame));
-  // A resource key stays a TRIGGER key whatever is asked.
-  if (!key->isTriggerOnly()) key->setInterpolateType(static_cast<u8>(type));
+  // A resource key keeps its trigger-only flag; the type is the one asked for.
+  key->setInterpolateType(static_cast<u8>(type));
   key->setLaneName(lane->control_name);
   LinkIterator<ObjectBase> position;
   const u32 k = insertionIndex(lane->key_list, key->getFrame(), position);

@@ -75,10 +75,10 @@ TEST_F(SequenceFiles, ResourceKeysHoldClassPathAndHash) {
   mpSequence->addKey("T", "Prop", 3, SR::eInterpolateLinear);
   SequencerUniqueKey<ResourceBase>* key =
       static_cast<SequencerUniqueKey<ResourceBase>*>(mpSequence->findKey("T", "Prop", 3));
-  EXPECT_EQ(key->getInterpolateType(), SR::eInterpolateTrigger);
+  EXPECT_EQ(key->getInterpolateType(), SR::eInterpolateLinear);
   EXPECT_TRUE(key->isTriggerOnly());
   std::string none =
-      bytes({0x03, 0x30, 0, 0}) + word(0xFFFFFFFF) + std::string(224, '\0') + word(0xFFFFFFFF);
+      bytes({0x03, 0x10, 0, 0}) + word(0xFFFFFFFF) + std::string(224, '\0') + word(0xFFFFFFFF);
   EXPECT_EQ(keyRecord("Prop"), none);
 
   struct Case {
@@ -98,10 +98,25 @@ TEST_F(SequenceFiles, ResourceKeysHoldClassPathAndHash) {
     const std::string name = c.path.substr(7, c.path.size() - 11);
     std::string expected = none;
     if (c.stored) {
-      expected = bytes({0x03, 0x30, 0, 0}) + word(Prop::getStaticTypeInfo()->getID()) + name +
+      expected = bytes({0x03, 0x10, 0, 0}) + word(Prop::getStaticTypeInfo()->getID()) + name +
                  std::string(224 - name.size(), '\0') + word(AutoString(name.c_str()).hash());
     }
     EXPECT_EQ(keyRecord("Prop"), expected) << name.size();
+  }
+
+  // Every type asked for is kept, in the key and its record; the key stays trigger-only.
+  for (SR::eInterpolateType type : {SR::eInterpolateConstant, SR::eInterpolateLinear,
+                                    SR::eInterpolateHermite, SR::eInterpolateTrigger}) {
+    const u32 frame = 10 + type;
+    mpSequence->addKey("T", "Prop", frame, type);
+    SequencerKey* added = mpSequence->findKey("T", "Prop", frame);
+    ASSERT_NE(added, nullptr) << type;
+    EXPECT_EQ(added->getInterpolateType(), type);
+    EXPECT_TRUE(added->isTriggerOnly()) << type;
+    const u8* record = static_cast<const u8*>(mpSequence->findNativeKey("T", "Prop", frame));
+    ASSERT_NE(record, nullptr) << type;
+    EXPECT_EQ(SR::getKeyInterpolateType(record), static_cast<u32>(type));
+    EXPECT_EQ(SR::getKeyFrame(record), frame);
   }
 }
 
