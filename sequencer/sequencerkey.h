@@ -152,26 +152,27 @@ class SequencerUniqueKey<ResourceBase> : public SequencerKey {
   u32 mResourceTypeID;
 };
 
-// The value types of the family, with the names the registry and files use.
-#define QUORVEL_SEQUENCER_KEY_TYPES(X)             \
-  X(bool, "SequencerUniqueKey<bool>")              \
-  X(unsigned char, "SequencerUniqueKey<u8>")       \
-  X(unsigned short, "SequencerUniqueKey<u16>")     \
-  X(unsigned int, "SequencerUniqueKey<u32>")       \
-  X(unsigned long long, "SequencerUniqueKey<u64>") \
-  X(signed char, "SequencerUniqueKey<s8>")         \
-  X(short, "SequencerUniqueKey<s16>")              \
-  X(int, "SequencerUniqueKey<s32>")                \
-  X(long long, "SequencerUniqueKey<s64>")          \
-  X(float, "SequencerUniqueKey<f32>")              \
-  X(double, "SequencerUniqueKey<f64>")             \
-  X(sFixed, "SequencerUniqueKey<sFixed>")          \
-  X(sPoint, "SequencerUniqueKey<sPoint>")          \
-  X(sSize, "SequencerUniqueKey<sSize>")            \
-  X(sRect, "SequencerUniqueKey<sRect>")            \
-  X(sColor, "SequencerUniqueKey<sColor>")          \
-  X(sColorF, "SequencerUniqueKey<sColorF>")        \
-  X(sTexcoord, "SequencerUniqueKey<sTexcoord>")    \
+// The value types of the family, with the names the registry and files use. The 64-bit keys are
+// those of the runtime's u64 and s64 (unsigned long and long here).
+#define QUORVEL_SEQUENCER_KEY_TYPES(X)          \
+  X(bool, "SequencerUniqueKey<bool>")           \
+  X(unsigned char, "SequencerUniqueKey<u8>")    \
+  X(unsigned short, "SequencerUniqueKey<u16>")  \
+  X(unsigned int, "SequencerUniqueKey<u32>")    \
+  X(u64, "SequencerUniqueKey<u64>")             \
+  X(signed char, "SequencerUniqueKey<s8>")      \
+  X(short, "SequencerUniqueKey<s16>")           \
+  X(int, "SequencerUniqueKey<s32>")             \
+  X(s64, "SequencerUniqueKey<s64>")             \
+  X(float, "SequencerUniqueKey<f32>")           \
+  X(double, "SequencerUniqueKey<f64>")          \
+  X(sFixed, "SequencerUniqueKey<sFixed>")       \
+  X(sPoint, "SequencerUniqueKey<sPoint>")       \
+  X(sSize, "SequencerUniqueKey<sSize>")         \
+  X(sRect, "SequencerUniqueKey<sRect>")         \
+  X(sColor, "SequencerUniqueKey<sColor>")       \
+  X(sColorF, "SequencerUniqueKey<sColorF>")     \
+  X(sTexcoord, "SequencerUniqueKey<sTexcoord>") \
   X(sVector, "SequencerUniqueKey<sVector>")
 
 // The property type codes of the family with their value types, bool (1) aside.

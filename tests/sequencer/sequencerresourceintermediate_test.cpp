@@ -251,7 +251,8 @@ TEST_F(SequenceModel, LanesTakeTheRowOfTheirValueType) {
       {"Count", 133, SequencerUniqueKey<unsigned int>::getStaticTypeInfo(), 8, 1},
       {"flag", 1, SequencerUniqueKey<bool>::getStaticTypeInfo(), 4, 0},
       {"u8", 6, SequencerUniqueKey<unsigned char>::getStaticTypeInfo(), 4, 1},
-      {"s64", 5, SequencerUniqueKey<long long>::getStaticTypeInfo(), 12, 1},
+      {"s64", 5, SequencerUniqueKey<s64>::getStaticTypeInfo(), 12, 1},
+      {"u64", 9, SequencerUniqueKey<u64>::getStaticTypeInfo(), 12, 1},
       {"color", 15, SequencerUniqueKey<sColor>::getStaticTypeInfo(), 8, 4},
       {"colorf", 16, SequencerUniqueKey<sColorF>::getStaticTypeInfo(), 20, 4},
       {"rect", 14, SequencerUniqueKey<sRect>::getStaticTypeInfo(), 20, 4},
@@ -355,6 +356,33 @@ TEST_F(SequenceModel, KeyRecordsFollowParameterAndInterpolationEdits) {
     EXPECT_EQ(flag[2], byte == 1 ? 1 : 0) << int(byte);
     mpSequence->removeKey("T", "flag", 1);
   }
+}
+
+// The 64-bit keys are the classes of the runtime's u64 and s64 and keep all 64 bits, in the key
+// and in its record.
+TEST_F(SequenceModel, SixtyFourBitKeysHoldTheirWholeValue) {
+  addPuppetLanes({"u64", "s64"});
+  const u64 unsignedValue = 0xFEDCBA9876543210ull;
+  const s64 signedValue = -0x7EDCBA9876543210ll;
+  addKey<u64>("u64", 4, unsignedValue);
+  addKey<s64>("s64", 4, signedValue);
+  SequencerKey* unsignedKey = mpSequence->findKey("T", "u64", 4);
+  SequencerKey* signedKey = mpSequence->findKey("T", "s64", 4);
+  ASSERT_NE(unsignedKey, nullptr);
+  ASSERT_NE(signedKey, nullptr);
+  ASSERT_EQ(unsignedKey->getTypeInfo(), SequencerUniqueKey<u64>::getStaticTypeInfo());
+  ASSERT_EQ(signedKey->getTypeInfo(), SequencerUniqueKey<s64>::getStaticTypeInfo());
+  EXPECT_STREQ(unsignedKey->getTypeInfo()->getName(), "SequencerUniqueKey<u64>");
+  EXPECT_STREQ(signedKey->getTypeInfo()->getName(), "SequencerUniqueKey<s64>");
+  EXPECT_EQ(static_cast<SequencerUniqueKey<u64>*>(unsignedKey)->value(), unsignedValue);
+  EXPECT_EQ(static_cast<SequencerUniqueKey<s64>*>(signedKey)->value(), signedValue);
+  u64 stored = 0;
+  std::memcpy(&stored, static_cast<const u8*>(mpSequence->findNativeKey("T", "u64", 4)) + 4, 8);
+  EXPECT_EQ(stored, unsignedValue);
+  s64 storedSigned = 0;
+  std::memcpy(&storedSigned, static_cast<const u8*>(mpSequence->findNativeKey("T", "s64", 4)) + 4,
+              8);
+  EXPECT_EQ(storedSigned, signedValue);
 }
 
 // Markers: order, records and target indices after every edit.
