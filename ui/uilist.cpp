@@ -333,7 +333,14 @@ void UIList::eventMouseWheel(sPoint const& amount) {
 // buttons itself, stepping on the press.
 class UIPulldownList::ListBar : public UIScrollBar {
  public:
-  ListBar() : UIScrollBar(eBarDirectionVertical) {}
+  // The list paints one level up and its children on the level below, under its fill. Floating
+  // too, the bar and its buttons paint on the list's level, after the fill.
+  ListBar() : UIScrollBar(eBarDirectionVertical) {
+    setAttribute(eAttributeFloating);
+    getDecrementButton()->setAttribute(eAttributeFloating);
+    getIncrementButton()->setAttribute(eAttributeFloating);
+    updateFloatingStatus();
+  }
 
   UIBase* intersect(sPoint const& point, sRect const& clip) override {
     return UIScrollBar::intersect(point, clip) ? this : nullptr;
