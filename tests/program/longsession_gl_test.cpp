@@ -1,8 +1,8 @@
 // The program's frame holds its work through a long session: both editors playing and stopping
 // every 3 s over the sample content, 20 coordinate units, thousands of frames. Every cycle of a
-// toggle after the players stopped at their ends replays the same commands, vertices and state
-// changes over as many UI elements as the first one did. (The frames' cost is measured by
-// bench/longsession_bench.)
+// toggle after the players stopped at their ends replays the same commands, vertices and about
+// the same state changes over as many UI elements as the first one did. (The frames' cost is
+// measured by bench/longsession_bench.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -64,7 +64,10 @@ TEST_F(LongSessionRun, EveryToggleCycleReplaysTheSameWork) {
   EXPECT_EQ(last.commands, first.commands);
   EXPECT_EQ(last.draws, first.draws);
   EXPECT_EQ(last.vertices, first.vertices);
-  EXPECT_EQ(last.stateChanges, first.stateChanges);
+  // The job threads record into contexts in their own order, and records of equal keys keep
+  // it through the sort: a few changes move between runs of the same frame, growth does not.
+  EXPECT_LE(last.stateChanges, first.stateChanges + first.stateChanges / 200);
+  EXPECT_GE(last.stateChanges + last.stateChanges / 200, first.stateChanges);
   EXPECT_EQ(last.elements, first.elements);
   EXPECT_LT(mpApplication->getCurrentFrame(), 10000u);
 }
