@@ -185,6 +185,28 @@ long long saturatedAdd(long long a, long long b) {
   return sum;
 }
 
+// A typed decimal number beyond what the type holds takes its nearest limit: "-5" in an
+// unsigned field is 0, not the low bits of -5, which the frame fields' own clamps then took to
+// their highest frame.
+long long typeLimited(long long value, unsigned int code) {
+  switch (code) {
+    case eCodeS8:
+      return clamp64(value, -128, 127);
+    case eCodeS16:
+      return clamp64(value, -32768, 32767);
+    case eCodeS32:
+      return clamp64(value, -2147483647ll - 1, 2147483647ll);
+    case eCodeU8:
+      return clamp64(value, 0, 255);
+    case eCodeU16:
+      return clamp64(value, 0, 65535);
+    case eCodeU32:
+      return clamp64(value, 0, 4294967295ll);
+    default:
+      return value;
+  }
+}
+
 template <typename T>
 T clampValue(T value, T low, T high) {
   if (value > high) value = high;
@@ -271,7 +293,7 @@ void UITextControl::apply() {
   else if (code == eCodeU64)
     integer = readUnsigned(text, 10);
   else
-    integer = static_cast<unsigned long long>(readSigned(text));
+    integer = static_cast<unsigned long long>(typeLimited(readSigned(text), code));
   switch (code) {
     case eCodeS8:
       property->setByType(static_cast<signed char>(integer), index);

@@ -347,6 +347,31 @@ void UISystem::resetLayout() {
   setActiveWindow(nullptr);
   mpFocus = nullptr;
   mpCapture = nullptr;
+  // A shrunk window would leave windows where no press can reach them; queued ones too.
+  const sRect view = getUIViewRect();
+  for (UIWindow* window : mWindowList) keepReachable(window, view);
+  for (UIWindow* window : mAddQueue) keepReachable(window, view);
+}
+
+void UISystem::keepReachable(UIWindow* window, sRect const& view) {
+  const sPoint position = window->getPosition();
+  const sSize size = window->getSize();
+  sRect grip = (window->getWindowAttribute() & UIWindow::eWindowAttributeTitleBar)
+                   ? window->getTitleRegion()
+                   : sRect(size);
+  grip.translateRel(position);
+  if ((grip & view) != sRect::Zero) return;
+  // Its right and bottom edges pulled in to the view's, then its left and top ones out to the
+  // view's left and the bar's bottom, so a window larger than the view shows its title bar.
+  s64 x = position.x;
+  s64 y = position.y;
+  const s64 width = size.width;
+  const s64 height = size.height;
+  if (x + width > view.right) x = view.right - width;
+  if (y + height > view.bottom) y = view.bottom - height;
+  if (x < view.left) x = view.left;
+  if (y < view.top + UIWindow::kTopLimit) y = view.top + UIWindow::kTopLimit;
+  window->setPosition(sPoint(static_cast<int>(x), static_cast<int>(y)));
 }
 
 void UISystem::executeAdd() {

@@ -101,7 +101,9 @@ class UISystem : public System {
   // Ends the capture and the focus, deactivates the old window, activates the new one and
   // puts it in front; null leaves no window active.
   void setActiveWindow(UIWindow* window);
-  // After a change of the window's size: no window active, no focus, no capture.
+  // After a change of the window's size: no window active, no focus, no capture, and every
+  // window whose title bar (or whole region, without one) no longer meets the UI view moved
+  // back inside it; windows still reachable stay where they are.
   void resetLayout();
   UIWindow* getActiveWindow() const { return mpActiveWindow; }
   // Front first.
@@ -209,6 +211,8 @@ class UISystem : public System {
   void removeAllWindow();
   // A window about to be deleted stops being anyone's owner.
   void forgetOwner(UIWindow* window);
+  // Moves the window inside the view, as far as it fits, when its grip lies wholly outside.
+  static void keepReachable(UIWindow* window, sRect const& view);
   void setCursorKind(unsigned int cursor);
   // The first control that takes part in a game view holding the window point and is hit
   // there, with its view; a later view that also finds one wins. Null when none.

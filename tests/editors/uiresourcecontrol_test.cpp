@@ -373,7 +373,7 @@ TEST_F(ResourceControlTest, ATypedArgumentReachesTheTriggerInItsType) {
     const char* call;
   };
   const sCase cases[] = {
-      {new TriggerControl<unsigned char>("A", &target, &Target::u8), "300", "u8 44"},
+      {new TriggerControl<unsigned char>("A", &target, &Target::u8), "300", "u8 255"},
       {new TriggerControl<unsigned short>("A", &target, &Target::u16), "65535", "u16 65535"},
       {new TriggerControl<unsigned int>("A", &target, &Target::u32), "4000000000",
        "u32 4000000000"},

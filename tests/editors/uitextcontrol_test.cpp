@@ -131,7 +131,7 @@ T typed(const char* text, T start, UIControl::eMode mode) {
 
 TEST_F(TextControlTest, TypedTextIsReadByTypeAndMode) {
   const UIControl::eMode dec = UIControl::eModeDecimal, hex = UIControl::eModeHexadecimal;
-  EXPECT_EQ(44, typed<unsigned char>("300", 1, dec));
+  EXPECT_EQ(255, typed<unsigned char>("300", 1, dec));
   EXPECT_EQ(-1, typed<signed char>("ff", 1, hex));
   EXPECT_EQ(-128, typed<signed char>("ffffff80", 1, hex));
   EXPECT_EQ(12, typed<int>("12ab", 1, dec));
@@ -148,6 +148,42 @@ TEST_F(TextControlTest, TypedTextIsReadByTypeAndMode) {
   EXPECT_EQ(3.4028235e38f, typed<float>("1e39", 0.0f, dec));
   EXPECT_EQ(-3.4028235e38f, typed<float>("-1e300", 0.0f, dec));
   EXPECT_EQ(sFixed(2.5f), typed<sFixed>("2.5", sFixed(0.0f), dec));
+}
+
+// A decimal number beyond what the field's type holds takes the nearest end of that range; a
+// negative one in an unsigned field is its lowest value, not the low bits of the number.
+TEST_F(TextControlTest, TypedNumbersBeyondTheTypeTakeTheNearestEnd) {
+  const UIControl::eMode dec = UIControl::eModeDecimal;
+  struct Case {
+    const char* text;
+    unsigned int u32;
+    int s32;
+    unsigned int u8;
+    int s8;
+    unsigned int u16;
+    int s16;
+  };
+  const Case kCases[] = {
+      {"-5", 0u, -5, 0u, -5, 0u, -5},
+      {"-0", 0u, 0, 0u, 0, 0u, 0},
+      {"99999999999", 4294967295u, 2147483647, 255u, 127, 65535u, 32767},
+      {"-99999999999", 0u, -2147483647 - 1, 0u, -128, 0u, -32768},
+      {"4294967301", 4294967295u, 2147483647, 255u, 127, 65535u, 32767},
+      {"abc", 0u, 0, 0u, 0, 0u, 0},
+      {"1x", 1u, 1, 1u, 1, 1u, 1},
+      {"1x-2.5a", 1u, 1, 1u, 1, 1u, 1},
+      {"4294967295", 4294967295u, 2147483647, 255u, 127, 65535u, 32767},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(c.u32, typed<unsigned int>(c.text, 7u, dec)) << c.text;
+    EXPECT_EQ(c.s32, typed<int>(c.text, 7, dec)) << c.text;
+    EXPECT_EQ(c.u8, typed<unsigned char>(c.text, 7, dec)) << c.text;
+    EXPECT_EQ(c.s8, typed<signed char>(c.text, 7, dec)) << c.text;
+    EXPECT_EQ(c.u16, typed<unsigned short>(c.text, 7, dec)) << c.text;
+    EXPECT_EQ(c.s16, typed<short>(c.text, 7, dec)) << c.text;
+  }
+  // Hexadecimal text stays the bits of the type's width.
+  EXPECT_EQ(-1, typed<signed char>("ff", 1, UIControl::eModeHexadecimal));
 }
 
 TEST_F(TextControlTest, FocusAndLeaveWithoutTypingWritesNothing) {

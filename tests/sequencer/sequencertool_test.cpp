@@ -503,6 +503,48 @@ TEST_F(SequencerToolTest, TheFrameFieldsStepWithinTheirRanges) {
   }
 }
 
+// A typed number beyond what a field holds is its nearest end: "-5" is the lowest frame, not
+// the highest. The frames stop at 0 and 4095, the resource's rate at 1 and 240.
+TEST_F(SequencerToolTest, TypedFramesBeyondTheRangeTakeTheNearestEnd) {
+  UIForm* bar = mpTool->getFrameBar();
+  std::vector<UIParameterControl*> fields;
+  for (LinkIterator<UIBase> it = bar->getClientHolder()->getChildrenBegin();
+       it != bar->getClientHolder()->getChildrenEnd(); ++it)
+    fields.push_back(static_cast<UIParameterControl*>(*it));
+  ASSERT_EQ(fields.size(), 4u);
+  typedef unsigned int (SequencerTool::*Getter)() const;
+  const Getter getters[] = {&SequencerTool::getStartFrame, &SequencerTool::getEndFrame,
+                            &SequencerTool::getCurrentFrame, &SequencerTool::getFPS};
+  struct Case {
+    const char* text;
+    unsigned int values[4];  // Start, End, Current, FPS
+  };
+  const Case kCases[] = {
+      {"-5", {0, 0, 0, 1}},
+      {"-0", {0, 0, 0, 1}},
+      {"99999999999", {4095, 4095, 4095, 240}},
+      {"4294967301", {4095, 4095, 4095, 240}},
+      {"abc", {0, 0, 0, 1}},
+      {"1x", {1, 1, 1, 1}},
+  };
+  for (const Case& c : kCases) {
+    for (unsigned int f = 0; f < 4; ++f) {
+      mpTool->setStartFrame(0);
+      mpTool->setEndFrame(4095);
+      mpTool->setFPS(60);
+      mpTool->setCurrentFrame(50);
+      UITextControl* field = fields[f]->getField();
+      field->eventFocus();
+      for (const char* t = c.text; *t; ++t) {
+        const char key = *t >= 'a' && *t <= 'z' ? static_cast<char>(*t - 'a' + 'A') : *t;
+        field->eventKeyDown(static_cast<unsigned int>(key), 0);
+      }
+      field->eventDefocus();
+      EXPECT_EQ((mpTool->*getters[f])(), c.values[f]) << c.text << " in field " << f;
+    }
+  }
+}
+
 TEST_F(SequencerToolTest, LayoutPlacesTheFrameBarAboveTheSplitter) {
   mpTool->update(1.0f);
   const sRect client = mpTool->getClientRegion();

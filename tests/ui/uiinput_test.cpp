@@ -306,4 +306,65 @@ TEST_F(UIInputTest, AResizeOfTheProgramWindowDropsFocusCaptureAndActivation) {
   EXPECT_EQ(mpUI->getActiveWindow(), window);
 }
 
+// A shrink of the program's window moves back the windows that no press could reach any more,
+// so that their title bars are inside (whole, where they fit); the others stay.
+TEST_F(UIInputTest, AShrinkMovesBackOnlyTheWindowsLeftOutside) {
+  struct Case {
+    const char* name;
+    unsigned int attribute;
+    sPoint at;
+    sSize size;
+    sPoint after;
+  };
+  const Case kCases[] = {
+      {"below", 7, sPoint(516, 590), sSize(300, 200), sPoint(340, 280)},
+      {"inside", 7, sPoint(100, 100), sSize(200, 150), sPoint(100, 100)},
+      {"title partly in", 7, sPoint(600, 300), sSize(200, 150), sPoint(600, 300)},
+      {"right of it", 7, sPoint(700, 40), sSize(100, 100), sPoint(540, 40)},
+      {"larger than it", 7, sPoint(700, 500), sSize(800, 600), sPoint(0, 16)},
+      {"no title bar", 0, sPoint(650, 100), sSize(100, 100), sPoint(540, 100)},
+      {"frame only in", 7, sPoint(638, 100), sSize(100, 100), sPoint(540, 100)},
+  };
+  std::vector<SpyWindow*> windows;
+  for (const Case& c : kCases) {
+    SpyWindow* window = new SpyWindow(c.name, &mLog, c.attribute);
+    window->setPosition(c.at);
+    window->setSize(c.size);
+    mpUI->addWindow(window);
+    windows.push_back(window);
+  }
+  frame();
+  platform::sWindowEvent event = {};
+  event.kind = platform::eWindowBoundsChanged;
+  event.width = 640;
+  event.height = 480;
+  mpApplication->send(event);
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    EXPECT_EQ(windows[i]->getPosition().x, kCases[i].after.x) << kCases[i].name;
+    EXPECT_EQ(windows[i]->getPosition().y, kCases[i].after.y) << kCases[i].name;
+  }
+  // The moved window's title bar takes a drag again, once the one covering it is closed.
+  mpUI->removeWindow(windows[4]);
+  frame();
+  SpyWindow* below = windows[0];
+  const sPoint title(below->getPosition().x + 60, below->getPosition().y + 8);
+  moveTo(title.x, title.y);
+  frame();
+  press(title.x, title.y);
+  frame();
+  drag(title.x - 50, title.y - 100);
+  frame();
+  release(title.x - 50, title.y - 100);
+  frame();
+  EXPECT_EQ(below->getPosition().x, 290);
+  EXPECT_EQ(below->getPosition().y, 180);
+  // Growing the window moves nothing.
+  event.width = 1024;
+  event.height = 768;
+  mpApplication->send(event);
+  EXPECT_EQ(below->getPosition().x, 290);
+  EXPECT_EQ(windows[1]->getPosition().x, 100);
+  EXPECT_EQ(windows[3]->getPosition().x, 540);
+}
+
 }  // namespace
