@@ -259,7 +259,7 @@ const char kGolden[] = R"(<?xml version="1.0"?>
 					<key_typeid type="u32" count="0" index="0" value="-422281544" />
 					<key_interpolate_num type="u32" count="0" index="0" value="1" />
 					<key_list type="Object" count="0" index="0" typeinfo="ObjectList" id="6" list_count="1" stable="true" >
-						<element0 typeinfo="SequencerUniqueKey<u8>" id="7" stable="false" >
+						<element0 typeinfo="SequencerUniqueKey&lt;u8&gt;" id="7" stable="false" >
 							<frame type="u16" count="0" index="0" value="4" />
 							<interpolate_type type="u8" count="0" index="0" value="2" />
 							<trigger_only type="u8" count="0" index="0" value="0" />
@@ -275,7 +275,7 @@ const char kGolden[] = R"(<?xml version="1.0"?>
 					<key_typeid type="u32" count="0" index="0" value="970846999" />
 					<key_interpolate_num type="u32" count="0" index="0" value="0" />
 					<key_list type="Object" count="0" index="0" typeinfo="ObjectList" id="9" list_count="1" stable="true" >
-						<element0 typeinfo="SequencerUniqueKey<void>" id="10" stable="false" >
+						<element0 typeinfo="SequencerUniqueKey&lt;void&gt;" id="10" stable="false" >
 							<frame type="u16" count="0" index="0" value="9" />
 							<interpolate_type type="u8" count="0" index="0" value="3" />
 							<trigger_only type="u8" count="0" index="0" value="0" />
@@ -342,8 +342,8 @@ TEST_F(SequenceFiles, XmlCleanUpDropsWhatDoesNotFit) {
   replace("value=\"" + puppetId + "\"", "value=\"12346\"", 1);
   // Keys 1 to 5: an unknown class, another key class, a frame beyond 4095, then 4 twice. The
   // file's stride is not taken.
-  replace("SequencerUniqueKey<u8>", "SequencerUniqueKey<nothing>");
-  replace("SequencerUniqueKey<u8>", "SequencerUniqueKey<u16>");
+  replace("SequencerUniqueKey&lt;u8&gt;", "SequencerUniqueKey&lt;nothing&gt;");
+  replace("SequencerUniqueKey&lt;u8&gt;", "SequencerUniqueKey&lt;u16&gt;");
   const std::string frame = "<frame type=\"u16\" count=\"0\" index=\"0\" value=";
   replace(frame + "\"3\"", frame + "\"5000\"");
   replace(frame + "\"5\"", frame + "\"4\"");
