@@ -210,6 +210,54 @@ TEST_F(SequenceFiles, DamagedNativeFilesAreRefusedWhole) {
   }
 }
 
+// A marker record: frame, target frame, target index, type (with the reset bit), count.
+std::string markerRecord(u16 frame, u16 targetFrame, u16 targetIndex, int type, int count) {
+  return half(frame) + half(targetFrame) + half(targetIndex) + bytes({type, count});
+}
+
+// 60 bytes: markers at 0 and 3, then one back at 0 that jumps to frame 0 for ever. Walked in
+// the order stored, passing 3 reaches it and every jump reaches 3 again.
+std::string markersOutOfOrder() {
+  return header(0, 3, 0, 0, 60) + markerRecord(0, 0, 0, 0, 0) + markerRecord(3, 0, 0, 0, 0) +
+         markerRecord(0, 0, 0, SR::eMarkerJumpFrame, 0);
+}
+
+TEST_F(SequenceFiles, NativeMarkersOutOfFrameOrderAreRefused) {
+  ASSERT_EQ(markersOutOfOrder().size(), 60u);
+  struct Case {
+    const char* what;
+    std::string file;
+    u32 markers;  // 0: refused
+  };
+  const Case kCases[] = {
+      {"out of order", markersOutOfOrder(), 0},
+      {"in order",
+       header(0, 3, 0, 0, 60) + markerRecord(0, 0, 0, 0, 0) +
+           markerRecord(0, 0, 0, SR::eMarkerJumpFrame, 0) + markerRecord(3, 0, 0, 0, 0),
+       3},
+      {"one frame",
+       header(0, 2, 0, 0, 60) + markerRecord(5, 5, 0, SR::eMarkerJumpFrame, 0) +
+           markerRecord(5, 0, 1, SR::eMarkerJumpTarget, 0),
+       2},
+  };
+  for (const Case& c : kCases) {
+    bool loaded = false;
+    testing::internal::CaptureStderr();
+    SequencerResource* back = readNative(c.file, &loaded);
+    const std::string traces = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loaded, c.markers != 0) << c.what;
+    EXPECT_EQ(traces, c.markers != 0 ? "" : "SequencerMarker out of order.\n") << c.what;
+    EXPECT_EQ(back->getMarkerNum(), c.markers) << c.what;
+    // Loaded or refused, a player returns from every update.
+    Sequencer player(nullptr);
+    player.setResource(back);
+    player.play();
+    for (int i = 0; i < 100; ++i) player.update(sFixed(7, 16));
+    player.setResource(nullptr);
+    back->release();
+  }
+}
+
 TEST_F(SequenceFiles, NativeRangeIsKeptPlayable) {
   bool loaded = false;
   SequencerResource* back = readNative(header(0, 0, 0, 5000, 0xFFFFFFFF, 0), &loaded);
