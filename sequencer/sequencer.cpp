@@ -21,9 +21,9 @@ typedef SequencerResource SR;
 
 // The resources that players of this thread are binding or stepping, outermost first. A
 // sequence that reaches itself through nested players, or nests too deep, stops here instead
-// of recursing without end.
-// The marker passes left to the outermost player's call, which the players nested in it share:
-// whatever markers a sequence holds, one update passes at most kMaxMarkerPasses of them.
+// of recursing without end. The marker passes left to the outermost player's call are shared by
+// the players nested in it: whatever markers a sequence holds, one update passes at most
+// kMaxMarkerPasses of them.
 struct sNesting {
   const SequencerResource* resources[Sequencer::kMaxNesting];
   u32 depth;
