@@ -7,10 +7,8 @@
 
 namespace NumberText {
 
-// The longest text any of these writes is 317 characters (an f64 through "%f").
-constexpr unsigned int kLongestText = 317;
-
-// Each writes into a buffer of size bytes and returns it.
+// Each writes into a buffer of size bytes and returns it; the longest text is an f64 through
+// "%f", 317 characters with its sign.
 char* formatFloat(float value, char* buffer, unsigned int size);
 char* formatDouble(double value, char* buffer, unsigned int size);
 // Six decimals of the exact value: enough for the nearest 16.16 value to be this one.
