@@ -2,6 +2,8 @@
 // form, its clean-up of what a file may hold, and the round trips between them.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include "engine/resourceproperty.h"
 #include "tests/object/xmltesting.h"
 #include "tests/sequencer/sequencertesting.h"
@@ -367,6 +369,34 @@ TEST_F(SequenceFiles, XmlRoundTripKeepsTreeAndMarkers) {
   EXPECT_EQ(SR::getMarkerTargetIndex(*back->findNativeMarker("A")), 0u);
   EXPECT_EQ(back->findKey("T", "u8", 4)->getLaneName(), "u8");
   back->release();
+}
+
+// Key values at awkward points: the text a file holds reads back to values that write the same
+// text, and the records they make are the same, save after save.
+TEST_F(SequenceFiles, XmlKeyValuesStayPutSaveAfterSave) {
+  addPuppetLanes({"vector", "fixed", "f32", "f64", "colorf"});
+  addKey<sVector>("vector", 1, sVector(sFixed(1.0015f), sFixed(-0.0000153f)));
+  addKey<sVector>("vector", 2, sVector(sFixed::Max, sFixed::Min));
+  addKey<sFixed>("fixed", 1, sFixed(1, 0));
+  addKey<float>("f32", 1, -0.0000153f);
+  addKey<double>("f64", 1, 1.0015);
+  addKey<sColorF>("colorf", 1, sColorF(1.0015f, -0.0000153f, FLT_MAX, 0.1f));
+  const std::string text = xmlText(mpSequence);
+  // A text of six decimals read into a vector, as older files hold it.
+  std::string older = text;
+  const std::size_t at = older.find("x=\"1.001495\"");
+  ASSERT_NE(at, std::string::npos) << text;
+  older.replace(at, 13, "x=\"1.0015\"");
+  for (const std::string& start : {text, older}) {
+    SequencerResourceIntermediate* once = readXml(start);
+    const std::string first = xmlText(once);
+    EXPECT_EQ(first, text);
+    SequencerResourceIntermediate* twice = readXml(first);
+    EXPECT_EQ(xmlText(twice), first);
+    EXPECT_EQ(nativeBytes(twice, path("twice.seq")), nativeBytes(mpSequence, path("made.seq")));
+    twice->release();
+    once->release();
+  }
 }
 
 // The clean-up of what a file may hold: every track, lane and key is checked.
