@@ -188,7 +188,7 @@ bool parseText(const char* text, float& value) {
   return true;
 }
 bool parseText(const char* text, double& value) {
-  value = std::strtod(text, nullptr);
+  value = NumberText::parseDouble(text);
   return true;
 }
 // The nearest fixed value: what formatText wrote reads back exactly. A text beyond the range
