@@ -41,11 +41,15 @@ inline void play(SequencerResource* sequence) {
   player.setResource(sequence);
   player.play();
   const float steps[] = {0.25f, 1.0f, 7.5f, 0.0f, 33.0f};
-  for (int i = 0; i < 64 && player.isPlaying(); ++i) player.update(sFixed(steps[i % 5]));
+  // The triggers' log is emptied after every call, so what one input records stays within
+  // what the player does in one update.
+  for (int i = 0; i < 64 && player.isPlaying(); ++i) {
+    player.update(sFixed(steps[i % 5]));
+    Puppet::log().clear();
+  }
   player.seek(0);
   player.seek(sequence->getEndFrame());
   player.setResource(nullptr);
-  // The triggers' log would grow with every input.
   Puppet::log().clear();
 }
 

@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string first = writeXml(sequence);
   sequence->release();
 
-  // The first text may still round values (fixed point goes through six decimals); from the
+  // The first text may still differ from the input (what the reader cleaned up); from the
   // second reading on, text and records stay as they are.
   SequencerResourceIntermediate* second = readXml(first);
   const std::string text = writeXml(second);

@@ -1,6 +1,5 @@
 #include "object/property.h"
 
-#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +8,7 @@
 
 #include "foundation/allocator.h"
 #include "foundation/utils.h"
+#include "object/numbertext.h"
 
 AllocatorBase* PropertyBase::mpAllocator = nullptr;
 
@@ -106,13 +106,12 @@ const char* formatText(unsigned long long value, char* buffer) {
   return formatText(static_cast<long long>(value), buffer);
 }
 
+// "%f", or the digits that give back the same bits.
 const char* formatText(float value, char* buffer) {
-  std::snprintf(buffer, kBufferSize, "%f", static_cast<double>(value));
-  return buffer;
+  return NumberText::formatFloat(value, buffer, kBufferSize);
 }
 const char* formatText(double value, char* buffer) {
-  std::snprintf(buffer, kBufferSize, "%f", value);
-  return buffer;
+  return NumberText::formatDouble(value, buffer, kBufferSize);
 }
 
 const char* formatText(const sSize& value, char* buffer) {
@@ -135,36 +134,31 @@ const char* formatText(const sColor& value, char* buffer) {
   return buffer;
 }
 const char* formatText(const sColorF& value, char* buffer) {
-  std::snprintf(buffer, kBufferSize, "(%f,%f,%f,%f)", static_cast<double>(value.red),
-                static_cast<double>(value.green), static_cast<double>(value.blue),
-                static_cast<double>(value.alpha));
+  char components[4][64];
+  for (int i = 0; i < 4; ++i)
+    NumberText::formatFloat(value[i], components[i], sizeof(components[i]));
+  std::snprintf(buffer, kBufferSize, "(%s,%s,%s,%s)", components[0], components[1], components[2],
+                components[3]);
   return buffer;
 }
 const char* formatText(const sTexcoord& value, char* buffer) {
   std::snprintf(buffer, kBufferSize, "(%d,%d)", value.x, value.y);
   return buffer;
 }
-// Through a 32-bit float, so low bits may not show.
+// Six decimals of the exact value, which read back to the same value.
 const char* formatText(sFixed value, char* buffer) {
-  std::snprintf(buffer, kBufferSize, "%f", static_cast<double>(static_cast<float>(value)));
-  return buffer;
+  return NumberText::formatFixed(value, buffer, kBufferSize);
 }
 const char* formatText(const sVector& value, char* buffer) {
-  std::snprintf(buffer, kBufferSize, "(%f,%f)", static_cast<double>(static_cast<float>(value.x)),
-                static_cast<double>(static_cast<float>(value.y)));
+  char x[32];
+  char y[32];
+  std::snprintf(buffer, kBufferSize, "(%s,%s)", NumberText::formatFixed(value.x, x, sizeof(x)),
+                NumberText::formatFixed(value.y, y, sizeof(y)));
   return buffer;
 }
 // The string's own text: it stays valid while the value is unchanged.
 const char* formatText(const AutoString& value, char*) { return value.c_str(); }
 const char* formatText(const char* value, char*) { return value; }
-
-// Rounds a parsed double to float; a magnitude beyond the float range gives an infinity of its
-// sign instead of an undefined conversion.
-float toFloat(double value) {
-  if (value > FLT_MAX) return HUGE_VALF;
-  if (value < -FLT_MAX) return -HUGE_VALF;
-  return static_cast<float>(value);
-}
 
 // Base 10, the 64-bit limits when out of range; the caller keeps the low bits of its width.
 long long parseInteger(const char* text) { return std::strtoll(text, nullptr, 10); }
@@ -190,16 +184,17 @@ bool parseText(const char* text, unsigned long long& value) {
   return parseIntegerText(text, value);
 }
 bool parseText(const char* text, float& value) {
-  value = toFloat(std::strtod(text, nullptr));
+  value = NumberText::parseFloat(text);
   return true;
 }
 bool parseText(const char* text, double& value) {
-  value = std::strtod(text, nullptr);
+  value = NumberText::parseDouble(text);
   return true;
 }
-// Through a 32-bit float; a text beyond the fixed range saturates to Min or Max.
+// The nearest fixed value: what formatText wrote reads back exactly. A text beyond the range
+// saturates to Min or Max.
 bool parseText(const char* text, sFixed& value) {
-  value = sFixed(toFloat(std::strtod(text, nullptr)));
+  value = NumberText::parseFixed(text);
   return true;
 }
 bool parseText(const char* text, AutoString& value) {

@@ -2,7 +2,6 @@
 // "type", "count" and "index", then the value attributes of the current element, or one child
 // "element%d" per element of an array. Problems of a file are traced, naming the property, and
 // the property keeps its value.
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include <type_traits>
 
 #include "foundation/debug.h"
+#include "object/numbertext.h"
 #include "object/property.h"
 #include "object/xmlreader.h"
 #include "object/xmlwriter.h"
@@ -17,7 +17,7 @@
 namespace {
 
 // Structures are written component by component. Every text here fits the buffer: a float
-// printed with "%f" takes at most 47 characters.
+// printed with "%f" takes at most 47 characters, with "%.9g" at most 16.
 const unsigned int kComponentBufferSize = 64;
 
 void addInt(XmlWriter* writer, char const* name, int value) {
@@ -28,8 +28,12 @@ void addInt(XmlWriter* writer, char const* name, int value) {
 
 void addFloat(XmlWriter* writer, char const* name, float value) {
   char buffer[kComponentBufferSize];
-  std::snprintf(buffer, sizeof(buffer), "%f", static_cast<double>(value));
-  writer->addAttribute(name, buffer);
+  writer->addAttribute(name, NumberText::formatFloat(value, buffer, sizeof(buffer)));
+}
+
+void addFixed(XmlWriter* writer, char const* name, sFixed value) {
+  char buffer[kComponentBufferSize];
+  writer->addAttribute(name, NumberText::formatFixed(value, buffer, sizeof(buffer)));
 }
 
 // A missing component leaves the component as it was.
@@ -43,16 +47,14 @@ bool readInt(XmlReader* reader, char const* name, int* value) {
 bool readFloat(XmlReader* reader, char const* name, float* value) {
   char const* text = reader->getAttributeText(name);
   if (text == nullptr) return false;
-  // A magnitude beyond the float range gives an infinity of its sign rather than an undefined
-  // conversion.
-  double parsed = std::strtod(text, nullptr);
-  if (parsed > FLT_MAX) {
-    *value = HUGE_VALF;
-  } else if (parsed < -FLT_MAX) {
-    *value = -HUGE_VALF;
-  } else {
-    *value = static_cast<float>(parsed);
-  }
+  *value = NumberText::parseFloat(text);
+  return true;
+}
+
+bool readFixed(XmlReader* reader, char const* name, sFixed* value) {
+  char const* text = reader->getAttributeText(name);
+  if (text == nullptr) return false;
+  *value = NumberText::parseFixed(text);
   return true;
 }
 
@@ -93,8 +95,8 @@ void writeComponents(XmlWriter* writer, sTexcoord const& value) {
 }
 
 void writeComponents(XmlWriter* writer, sVector const& value) {
-  addFloat(writer, "x", static_cast<float>(value.x));
-  addFloat(writer, "y", static_cast<float>(value.y));
+  addFixed(writer, "x", value.x);
+  addFixed(writer, "y", value.y);
 }
 
 bool readComponents(XmlReader* reader, sSize* value) {
@@ -148,12 +150,10 @@ bool readComponents(XmlReader* reader, sTexcoord* value) {
   return found;
 }
 
+// Each component the nearest 16.16 value, so that a saved vector reads back as it was.
 bool readComponents(XmlReader* reader, sVector* value) {
-  float f;
-  bool found = false;
-  // Truncated toward zero into 16.16.
-  if (readFloat(reader, "x", &f)) value->x = f, found = true;
-  if (readFloat(reader, "y", &f)) value->y = f, found = true;
+  bool found = readFixed(reader, "x", &value->x);
+  found = readFixed(reader, "y", &value->y) || found;
   return found;
 }
 

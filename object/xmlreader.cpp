@@ -42,7 +42,17 @@ inline u8 classOf(char c) { return kClasses.bits[static_cast<u8>(c)]; }
 // stands behind the text as its sentinel: it belongs to no class, so every scan stops there.
 const char kEndByte = static_cast<char>(0xFF);
 
-// &amp;, &quot; and decimal references to single bytes; anything else stays as it is.
+// The five named references (&amp;, &quot;, &lt;, &gt;, &apos;) and decimal references to
+// single bytes; anything else stays as it is.
+struct sNamedReference {
+  char const* name;  // behind the ampersand, with the semicolon
+  unsigned int length;
+  char character;
+};
+const sNamedReference kNamedReferences[] = {
+    {"amp;", 4, '&'}, {"quot;", 5, '"'}, {"lt;", 3, '<'}, {"gt;", 3, '>'}, {"apos;", 5, '\''},
+};
+
 char* decodeValue(char const* text, unsigned int length, WorkArena& arena) {
   char* value = static_cast<char*>(arena.allocate(length + 1, 1));
   unsigned int out = 0;
@@ -51,14 +61,14 @@ char* decodeValue(char const* text, unsigned int length, WorkArena& arena) {
     if (c == '&') {
       char const* rest = text + i + 1;
       unsigned int left = length - i - 1;
-      if (left >= 4 && std::memcmp(rest, "amp;", 4) == 0) {
-        value[out++] = '&';
-        i += 4;
-        continue;
+      sNamedReference const* named = nullptr;
+      for (sNamedReference const& reference : kNamedReferences) {
+        if (left >= reference.length && std::memcmp(rest, reference.name, reference.length) == 0)
+          named = &reference;
       }
-      if (left >= 5 && std::memcmp(rest, "quot;", 5) == 0) {
-        value[out++] = '"';
-        i += 5;
+      if (named != nullptr) {
+        value[out++] = named->character;
+        i += named->length;
         continue;
       }
       if (left >= 3 && rest[0] == '#') {
@@ -86,8 +96,8 @@ char* decodeValue(char const* text, unsigned int length, WorkArena& arena) {
 
 // Scans the text of one document in place, one tag at a time. Names and values stay where the
 // text holds them, each ended by a zero byte that replaces the character behind it once the
-// scan has passed it; only values with a reference (&amp;, &quot;, &#N;) are decoded into a
-// copy of their own. On a refusal the message and the place where reading stopped are kept.
+// scan has passed it; only values with a reference (&amp;, &lt;, &#N; and so on) are decoded
+// into a copy of their own. On a refusal the message and the place where reading stopped are kept.
 class XmlReader::Parser {
  public:
   enum eToken { eTokenEnd, eTokenStart, eTokenEnding, eTokenRefused };

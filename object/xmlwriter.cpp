@@ -50,7 +50,8 @@ class XmlWriter::Output {
   }
   // The reader takes back every text written here: the double quote and the ampersand are
   // escaped, so are spaces at either end, which the reader would otherwise drop, and the
-  // byte 255, which a text stream reads as its end.
+  // byte 255, which a text stream reads as its end. The angle brackets are escaped so that
+  // any XML parser takes the file ("SequencerUniqueKey<sPoint>").
   void putValue(char const* value) {
     if (value == nullptr) return;
     size_t length = std::strlen(value);
@@ -64,6 +65,10 @@ class XmlWriter::Output {
         put("&amp;", 5);
       } else if (c == '"') {
         put("&quot;", 6);
+      } else if (c == '<') {
+        put("&lt;", 4);
+      } else if (c == '>') {
+        put("&gt;", 4);
       } else if (static_cast<unsigned char>(c) == 255) {
         put("&#255;", 6);
       } else if ((i < first || i >= last) && isSpaceCharacter(c)) {

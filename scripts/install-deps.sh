@@ -3,11 +3,12 @@
 # the compilers and CMake, SDL2 with OpenGL and Mesa's EGL (the offscreen driver), GoogleTest,
 # Google Benchmark with the peer libraries the benchmarks compare against (pugixml, stb), Xvfb
 # for running the window under a virtual display, xdotool to drive it there and ImageMagick to
-# take its screenshots (scripts/screenshots.sh), and clang-format 14 for the format check.
+# take its screenshots (scripts/screenshots.sh), expat as the conforming XML parser of the tests,
+# and clang-format 14 for the format check.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libgl1-mesa-dev libegl1 libegl-mesa0
           libgl1-mesa-dri libgtest-dev libbenchmark-dev libpugixml-dev libstb-dev clang
-          libclang-rt-14-dev xvfb xauth xdotool imagemagick clang-format-14)
+          libclang-rt-14-dev xvfb xauth xdotool imagemagick clang-format-14 libexpat1-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -21,12 +21,15 @@ typedef SequencerResource SR;
 
 // The resources that players of this thread are binding or stepping, outermost first. A
 // sequence that reaches itself through nested players, or nests too deep, stops here instead
-// of recursing without end.
+// of recursing without end. The marker passes left to the outermost player's call are shared by
+// the players nested in it: whatever markers a sequence holds, one update passes at most
+// kMaxMarkerPasses of them.
 struct sNesting {
   const SequencerResource* resources[Sequencer::kMaxNesting];
   u32 depth;
+  u32 markerPassesLeft;
 };
-thread_local sNesting tNesting = {{}, 0};
+thread_local sNesting tNesting = {{}, 0, 0};
 
 class NestingScope {
  public:
@@ -35,6 +38,7 @@ class NestingScope {
     for (u32 i = 0; i < tNesting.depth; ++i) {
       if (tNesting.resources[i] == resource) return;
     }
+    if (tNesting.depth == 0) tNesting.markerPassesLeft = Sequencer::kMaxMarkerPasses;
     tNesting.resources[tNesting.depth++] = resource;
     mEntered = true;
   }
@@ -561,6 +565,17 @@ void Sequencer::applySequence(sFixed delta) {
     // The "no next marker" frame is never reached, also by a step long enough to pass it.
     const sFixed none = frameToFixed(SR::kNoFrame);
     while (mNextMarkerFrame <= target && mNextMarkerFrame < none) {
+      if (tNesting.markerPassesLeft == 0) {
+        // The play head goes to the target without the passes left; the markers are taken up
+        // again from there.
+        DEV_TRACE("Marker passes cut at frame %d.\n", static_cast<int>(mCurrentFrame));
+        mCurrentFrame = target;
+        applyTrackSequence(mCurrentFrame - mPreviousFrame);
+        clearCurrentMarker();
+        updateCurrentMarker();
+        return;
+      }
+      --tNesting.markerPassesLeft;
       mCurrentFrame = mNextMarkerFrame;
       updateCurrentMarker();
       applyTrackSequence(mCurrentFrame - mPreviousFrame);

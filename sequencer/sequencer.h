@@ -57,6 +57,9 @@ class Sequencer : public ObjectBase {
   static constexpr u32 kStateDone = 1u << 20;
   // Players bound inside players (a sequence driving a player) nest at most this deep.
   static constexpr u32 kMaxNesting = 16;
+  // Markers one update passes at most, the nested players' passes counted in: a walk that
+  // jumps without end (markers out of order, made in memory) stops there.
+  static constexpr u32 kMaxMarkerPasses = 1024;
 
   explicit Sequencer(AllocatorBase* allocator);
   ~Sequencer() override;

@@ -240,6 +240,12 @@ bool SequencerResource::readNative(Stream& stream) {
       setMarkerReset(marker, (record[6] & 0x80u) != 0);
       setMarkerTargetFrame(marker, takeU16(record + 2));
       setMarkerTargetIndex(marker, takeU16(record + 4));
+      // The player walks the markers in frame order, as the XML reader sorts them: out of
+      // order, a jump back could reach the same marker for ever.
+      if (m > 0 && getMarkerFrame(marker) < getMarkerFrame(mpMarkerArray[m - 1])) {
+        DEV_TRACE("SequencerMarker out of order.\n");
+        return false;
+      }
     }
   }
   if (!in.holds(trackNum, 8)) return false;

@@ -123,7 +123,9 @@ UISystem::UISystem()
   mpInstance = this;
   mpDesktop = new UIDesktop();
   mpDesktop->setPosition(sPoint(0, 0));
-  mpDesktop->setSize(Application::getInstance()->getWindowSize());
+  // Without an application (a reader of the settings alone) the desktop has no size yet.
+  const Application* application = Application::getInstance();
+  mpDesktop->setSize(application != nullptr ? application->getWindowSize() : sSize::Zero);
   mDrawContexts.reserve(kDrawContextReserve);
   setProcessEnable(true, true, true);
   makeKeyCodeTable();

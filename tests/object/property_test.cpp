@@ -352,9 +352,10 @@ TEST(PropertyConversions, FixedTextSaturates) {
     sFixed expected;
   };
   const Case kCases[] = {
-      {"40000", sFixed::Max},  {"-40000", sFixed::Min},    {"1e30", sFixed::Max},
-      {"-1e300", sFixed::Min}, {"32768", sFixed::Max},     {"-32768", sFixed::Min},
-      {"nan", sFixed::Zero},   {"0.000015", sFixed::Zero},
+      {"40000", sFixed::Max},      {"-40000", sFixed::Min},     {"1e30", sFixed::Max},
+      {"-1e300", sFixed::Min},     {"32768", sFixed::Max},      {"-32768", sFixed::Min},
+      {"nan", sFixed::Zero},       {"0.000007", sFixed::Zero},  {"0.000008", rawFixed(1)},
+      {"-0.000008", rawFixed(-1)}, {"1.0015", rawFixed(65634)},
   };
   for (const Case& c : kCases) {
     EXPECT_EQ(afterSetString(sFixed::One, c.text), c.expected) << c.text;
@@ -362,9 +363,9 @@ TEST(PropertyConversions, FixedTextSaturates) {
   // Max written as text reads back as Max, not Min.
   const Text max = textOf(sFixed::Max);
   EXPECT_EQ(afterSetString(sFixed::Zero, max.text.c_str()), sFixed::Max) << max.text;
-  // The smallest positive value is lost on the way through six decimals.
+  // Text is read to the nearest value, so six decimals bring back the smallest one.
   const Text smallest = textOf(rawFixed(1));
-  EXPECT_EQ(afterSetString(sFixed::One, smallest.text.c_str()), sFixed::Zero);
+  EXPECT_EQ(afterSetString(sFixed::One, smallest.text.c_str()), rawFixed(1)) << smallest.text;
 }
 
 TEST(PropertyConversions, OneWayTypesIgnoreText) {

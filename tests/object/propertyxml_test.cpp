@@ -2,6 +2,7 @@
 // PropertyBase::deserialize takes back.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -167,6 +168,64 @@ TEST_F(PropertyXmlTest, LargeNumbersKeepTheirText) {
   EXPECT_NEAR(colorBack.green, -3e38f, 1e32f);
 }
 
+template <typename T>
+std::string bitsOf(const T& value) {
+  return std::string(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+// Each value saved, read, saved and read again: the same bits and the same text every time.
+TEST_F(PropertyXmlTest, FixedAndFloatValuesSurviveTwoSavesBitForBit) {
+  auto twoRounds = [this](auto value) {
+    typedef decltype(value) T;
+    ReferenceProperty<T> from("Value", &value, 0);
+    const std::string first = written(from);
+    T once = value;
+    std::memset(static_cast<void*>(&once), 0x5A, sizeof(T));
+    ReferenceProperty<T> middle("Value", &once, 0);
+    roundTrip(from, middle);
+    T twice = once;
+    std::memset(static_cast<void*>(&twice), 0xA5, sizeof(T));
+    ReferenceProperty<T> last("Value", &twice, 0);
+    roundTrip(middle, last);
+    EXPECT_EQ(bitsOf(once), bitsOf(value)) << first;
+    EXPECT_EQ(bitsOf(twice), bitsOf(value)) << first;
+    EXPECT_EQ(written(last), first);
+  };
+  const float kFloats[] = {1.0015f, -0.0000153f, 0.1f,        -0.0f, FLT_MAX,   -FLT_MAX,
+                           FLT_MIN, 1e-45f,      16777217.0f, 3e38f, HUGE_VALF, -HUGE_VALF};
+  for (float f : kFloats) {
+    twoRounds(f);
+    twoRounds(sColorF(f, -f, f * 0.5f, 1.0f));
+  }
+  const double kDoubles[] = {1.0015,   -0.0000153, 0.1,    -0.0,  DBL_MAX,
+                             -DBL_MAX, DBL_MIN,    5e-324, 1e300, 9007199254740993.0};
+  for (double d : kDoubles) twoRounds(d);
+  const sFixed kFixed[] = {sFixed(1.0015f),       sFixed(-0.0000153f),   sFixed::Min,
+                           sFixed::Max,           sFixed(1, 0),          sFixed(-1, 0),
+                           sFixed(0x7FFF0001, 0), sFixed(-0x7FFF0001, 0)};
+  for (sFixed x : kFixed) {
+    twoRounds(x);
+    twoRounds(sVector(x, -x));
+  }
+}
+
+// A vector read from text is saved with the value it was read as: the first save is stable.
+TEST_F(PropertyXmlTest, VectorTextReadsToTheNearestValueAndStaysPut) {
+  sVector vector(sFixed::Zero, sFixed::Zero);
+  ReferenceProperty<sVector> property("Move", &vector, 0);
+  EXPECT_EQ(read(property, "type=\"vector\" count=\"0\" x=\"1.0015\" y=\"-0.0000153\""), "");
+  EXPECT_EQ(vector.x.mValue, 65634);  // 1.0015 * 65536 = 65634.30
+  EXPECT_EQ(vector.y.mValue, -1);     // -1.003
+  const std::string first = written(property);
+  EXPECT_NE(first.find("x=\"1.001495\" y=\"-0.000015\""), std::string::npos) << first;
+  sVector back(sFixed::Zero, sFixed::Zero);
+  ReferenceProperty<sVector> again("Move", &back, 0);
+  roundTrip(property, again);
+  EXPECT_EQ(back.x, vector.x);
+  EXPECT_EQ(back.y, vector.y);
+  EXPECT_EQ(written(again), first);
+}
+
 TEST_F(PropertyXmlTest, ConstStringIsWrittenButNotRead) {
   const char* text = "built in";
   ReferenceProperty<const char*> property("Name", &text, 0);
@@ -262,11 +321,11 @@ TEST_F(PropertyXmlTest, MissingComponentsKeepTheirValue) {
   EXPECT_EQ(color.green, 255);
   EXPECT_EQ(color.blue, 12);
   EXPECT_EQ(color.alpha, 0);
-  // A vector component goes through float and is truncated into 16.16.
+  // A vector component is read to the nearest 16.16 value.
   sVector vector(sFixed::Zero, sFixed::Zero);
   ReferenceProperty<sVector> vectorProperty("Move", &vector, 0);
   EXPECT_EQ(read(vectorProperty, "type=\"vector\" count=\"0\" x=\"0.00001\" y=\"-2.5\""), "");
-  EXPECT_EQ(vector.x, sFixed::Zero);
+  EXPECT_EQ(vector.x, sFixed(1, 0));
   EXPECT_EQ(vector.y, sFixed(-5, 15));
   // Beyond the fixed range a component saturates, so Max written as text reads back as Max.
   EXPECT_EQ(read(vectorProperty, "type=\"vector\" count=\"0\" x=\"40000\" y=\"-1e30\""), "");

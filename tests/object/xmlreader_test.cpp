@@ -95,8 +95,10 @@ TEST_F(XmlReaderTest, DocumentsGiveTheirTree) {
       {"<a v=\"   \"/>", "a{v=}/"},
       {"<a v=\"const string\"/>", "a{v=const string}/"},
       {"<a v=\"&amp;&quot;&#32;x&#9;&#10;&#255;\"/>", "a{v=&\" x\t\n\xFF}/"},
-      {"<a v=\"&lt; &bogus; & &#; &#0; &#256; &#12\"/>",
-       "a{v=&lt; &bogus; & &#; &#0; &#256; &#12}/"},
+      {"<a v=\"&lt;&gt;&apos;&lt &LT; &bogus; & &#; &#0; &#256; &#12\"/>",
+       "a{v=<>'&lt &LT; &bogus; & &#; &#0; &#256; &#12}/"},
+      // Files written before the angle brackets were escaped.
+      {"<a typeinfo=\"SequencerUniqueKey<sPoint>\"/>", "a{typeinfo=SequencerUniqueKey<sPoint>}/"},
       {"<a v=\"in\tside\r\nkept\"/>", "a{v=in\tside\r\nkept}/"},
       {"<a v=\"one space goes\r\"/>", "a{v=one space goes}/"},
   };

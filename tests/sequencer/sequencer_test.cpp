@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "tests/sequencer/sequencertesting.h"
 
@@ -352,6 +354,68 @@ TEST_F(Player, LaneOfAnotherLayoutStaysIdle) {
 }
 
 // Players inside players: a sequence whose track object is a player.
+// Marker records as a file or an edit in memory may leave them; the player's walk over them
+// must end within each update.
+TEST_F(Player, EveryMarkerOrderPlaysWithBoundedWorkPerUpdate) {
+  struct sMarker {
+    u32 frame;
+    u32 type;
+    u32 target;  // frame or index
+    u32 count;
+  };
+  struct Case {
+    const char* what;
+    std::vector<sMarker> markers;
+    bool cut;  // the walk reaches its bound
+  };
+  const Case kCases[] = {
+      {"out of order",
+       {{0, SR::eMarkerTarget, 0, 0},
+        {3, SR::eMarkerTarget, 0, 0},
+        {0, SR::eMarkerJumpFrame, 0, 0}},
+       true},
+      {"duplicates", {{5, SR::eMarkerJumpFrame, 5, 0}, {5, SR::eMarkerJumpTarget, 0, 0}}, false},
+      {"jump to itself", {{5, SR::eMarkerJumpTarget, 0, 0}}, false},
+      {"frame to itself", {{5, SR::eMarkerJumpFrame, 5, 0}}, false},
+      {"back and forth", {{2, SR::eMarkerJumpFrame, 8, 0}, {8, SR::eMarkerJumpFrame, 2, 0}}, false},
+  };
+  addPuppetLanes({"Fire", "s32"});
+  addKey<int>("s32", 0, 0);
+  addKey<int>("s32", 60, 600);
+  mpSequence->addKey("T", "Fire", 4, SR::eInterpolateTrigger);
+  mpSequence->setEndFrame(60);
+  for (const Case& c : kCases) {
+    mpSequence->removeAllMarker();
+    for (std::size_t m = 0; m < c.markers.size(); ++m)
+      mpSequence->addMarker(("M" + std::to_string(m)).c_str(), static_cast<u32>(m + 1));
+    ASSERT_EQ(mpSequence->getMarkerNum(), c.markers.size());
+    for (std::size_t m = 0; m < c.markers.size(); ++m) {
+      SR::sMarkerRecord& record = mpSequence->getMarkerArray()[m];
+      SR::setMarkerFrame(record, c.markers[m].frame);
+      SR::setMarkerType(record, c.markers[m].type);
+      SR::setMarkerTargetFrame(record, c.markers[m].target);
+      SR::setMarkerTargetIndex(record, c.markers[m].target);
+      SR::setMarkerCount(record, c.markers[m].count);
+    }
+    bind();
+    mPlayer.play();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 10000; ++i) {
+      if (!mPlayer.isPlaying()) {
+        mPlayer.seek(0);
+        mPlayer.play();
+      }
+      mPlayer.update(frames(i % 7 == 0 ? 33.0f : 1.0f));
+      EXPECT_LE(mPlayer.getCurrentFrame(), frames(60)) << c.what;
+      EXPECT_GE(mPlayer.getCurrentFrame(), sFixed::Zero) << c.what;
+      Puppet::log().clear();
+    }
+    const std::string traces = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(traces.find("Marker passes cut at frame") != std::string::npos, c.cut) << c.what;
+    Puppet::log().clear();
+  }
+}
+
 class NestedPlayer : public Player {
  protected:
   void SetUp() override {

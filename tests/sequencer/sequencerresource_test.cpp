@@ -2,6 +2,8 @@
 // form, its clean-up of what a file may hold, and the round trips between them.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include "engine/resourceproperty.h"
 #include "tests/object/xmltesting.h"
 #include "tests/sequencer/sequencertesting.h"
@@ -225,6 +227,54 @@ TEST_F(SequenceFiles, DamagedNativeFilesAreRefusedWhole) {
   }
 }
 
+// A marker record: frame, target frame, target index, type (with the reset bit), count.
+std::string markerRecord(u16 frame, u16 targetFrame, u16 targetIndex, int type, int count) {
+  return half(frame) + half(targetFrame) + half(targetIndex) + bytes({type, count});
+}
+
+// 60 bytes: markers at 0 and 3, then one back at 0 that jumps to frame 0 for ever. Walked in
+// the order stored, passing 3 reaches it and every jump reaches 3 again.
+std::string markersOutOfOrder() {
+  return header(0, 3, 0, 0, 60) + markerRecord(0, 0, 0, 0, 0) + markerRecord(3, 0, 0, 0, 0) +
+         markerRecord(0, 0, 0, SR::eMarkerJumpFrame, 0);
+}
+
+TEST_F(SequenceFiles, NativeMarkersOutOfFrameOrderAreRefused) {
+  ASSERT_EQ(markersOutOfOrder().size(), 60u);
+  struct Case {
+    const char* what;
+    std::string file;
+    u32 markers;  // 0: refused
+  };
+  const Case kCases[] = {
+      {"out of order", markersOutOfOrder(), 0},
+      {"in order",
+       header(0, 3, 0, 0, 60) + markerRecord(0, 0, 0, 0, 0) +
+           markerRecord(0, 0, 0, SR::eMarkerJumpFrame, 0) + markerRecord(3, 0, 0, 0, 0),
+       3},
+      {"one frame",
+       header(0, 2, 0, 0, 60) + markerRecord(5, 5, 0, SR::eMarkerJumpFrame, 0) +
+           markerRecord(5, 0, 1, SR::eMarkerJumpTarget, 0),
+       2},
+  };
+  for (const Case& c : kCases) {
+    bool loaded = false;
+    testing::internal::CaptureStderr();
+    SequencerResource* back = readNative(c.file, &loaded);
+    const std::string traces = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loaded, c.markers != 0) << c.what;
+    EXPECT_EQ(traces, c.markers != 0 ? "" : "SequencerMarker out of order.\n") << c.what;
+    EXPECT_EQ(back->getMarkerNum(), c.markers) << c.what;
+    // Loaded or refused, a player returns from every update.
+    Sequencer player(nullptr);
+    player.setResource(back);
+    player.play();
+    for (int i = 0; i < 100; ++i) player.update(sFixed(7, 16));
+    player.setResource(nullptr);
+    back->release();
+  }
+}
+
 TEST_F(SequenceFiles, NativeRangeIsKeptPlayable) {
   bool loaded = false;
   SequencerResource* back = readNative(header(0, 0, 0, 5000, 0xFFFFFFFF, 0), &loaded);
@@ -274,7 +324,7 @@ const char kGolden[] = R"(<?xml version="1.0"?>
 					<key_typeid type="u32" count="0" index="0" value="-422281544" />
 					<key_interpolate_num type="u32" count="0" index="0" value="1" />
 					<key_list type="Object" count="0" index="0" typeinfo="ObjectList" id="6" list_count="1" stable="true" >
-						<element0 typeinfo="SequencerUniqueKey<u8>" id="7" stable="false" >
+						<element0 typeinfo="SequencerUniqueKey&lt;u8&gt;" id="7" stable="false" >
 							<frame type="u16" count="0" index="0" value="4" />
 							<interpolate_type type="u8" count="0" index="0" value="2" />
 							<trigger_only type="u8" count="0" index="0" value="0" />
@@ -290,7 +340,7 @@ const char kGolden[] = R"(<?xml version="1.0"?>
 					<key_typeid type="u32" count="0" index="0" value="970846999" />
 					<key_interpolate_num type="u32" count="0" index="0" value="0" />
 					<key_list type="Object" count="0" index="0" typeinfo="ObjectList" id="9" list_count="1" stable="true" >
-						<element0 typeinfo="SequencerUniqueKey<void>" id="10" stable="false" >
+						<element0 typeinfo="SequencerUniqueKey&lt;void&gt;" id="10" stable="false" >
 							<frame type="u16" count="0" index="0" value="9" />
 							<interpolate_type type="u8" count="0" index="0" value="3" />
 							<trigger_only type="u8" count="0" index="0" value="0" />
@@ -336,6 +386,34 @@ TEST_F(SequenceFiles, XmlRoundTripKeepsTreeAndMarkers) {
   back->release();
 }
 
+// Key values at awkward points: the text a file holds reads back to values that write the same
+// text, and the records they make are the same, save after save.
+TEST_F(SequenceFiles, XmlKeyValuesStayPutSaveAfterSave) {
+  addPuppetLanes({"vector", "fixed", "f32", "f64", "colorf"});
+  addKey<sVector>("vector", 1, sVector(sFixed(1.0015f), sFixed(-0.0000153f)));
+  addKey<sVector>("vector", 2, sVector(sFixed::Max, sFixed::Min));
+  addKey<sFixed>("fixed", 1, sFixed(1, 0));
+  addKey<float>("f32", 1, -0.0000153f);
+  addKey<double>("f64", 1, 1.0015);
+  addKey<sColorF>("colorf", 1, sColorF(1.0015f, -0.0000153f, FLT_MAX, 0.1f));
+  const std::string text = xmlText(mpSequence);
+  // A text of six decimals read into a vector, as older files hold it.
+  std::string older = text;
+  const std::size_t at = older.find("x=\"1.001495\"");
+  ASSERT_NE(at, std::string::npos) << text;
+  older.replace(at, 13, "x=\"1.0015\"");
+  for (const std::string& start : {text, older}) {
+    SequencerResourceIntermediate* once = readXml(start);
+    const std::string first = xmlText(once);
+    EXPECT_EQ(first, text);
+    SequencerResourceIntermediate* twice = readXml(first);
+    EXPECT_EQ(xmlText(twice), first);
+    EXPECT_EQ(nativeBytes(twice, path("twice.seq")), nativeBytes(mpSequence, path("made.seq")));
+    twice->release();
+    once->release();
+  }
+}
+
 // The clean-up of what a file may hold: every track, lane and key is checked.
 TEST_F(SequenceFiles, XmlCleanUpDropsWhatDoesNotFit) {
   addPuppetLanes({"u8"});
@@ -357,8 +435,8 @@ TEST_F(SequenceFiles, XmlCleanUpDropsWhatDoesNotFit) {
   replace("value=\"" + puppetId + "\"", "value=\"12346\"", 1);
   // Keys 1 to 5: an unknown class, another key class, a frame beyond 4095, then 4 twice. The
   // file's stride is not taken.
-  replace("SequencerUniqueKey<u8>", "SequencerUniqueKey<nothing>");
-  replace("SequencerUniqueKey<u8>", "SequencerUniqueKey<u16>");
+  replace("SequencerUniqueKey&lt;u8&gt;", "SequencerUniqueKey&lt;nothing&gt;");
+  replace("SequencerUniqueKey&lt;u8&gt;", "SequencerUniqueKey&lt;u16&gt;");
   const std::string frame = "<frame type=\"u16\" count=\"0\" index=\"0\" value=";
   replace(frame + "\"3\"", frame + "\"5000\"");
   replace(frame + "\"5\"", frame + "\"4\"");
