@@ -61,7 +61,9 @@ struct sigaction endSignalAction() {
   return action;
 }
 
-bool isEnding() { return gQuitRequested || gSignalled; }
+// A window destroyed from outside cannot be asked about unsaved work: the loop ends as it
+// does for a signal.
+bool isEnding() { return gQuitRequested || gSignalled || isWindowLost(); }
 
 void deliver(const sWindowEvent& event) {
   if (gHandler.handler) gHandler.handler(event, gHandler.userData);

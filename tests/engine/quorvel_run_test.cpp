@@ -368,6 +368,42 @@ TEST_F(QuorvelRun, ALostDisplayEndsTheProgramWithoutSavingOrLeakReport) {
   EXPECT_EQ(intermediateFiles(), std::vector<std::string>{"test.xml"});
 }
 
+// The window destroyed from outside (a window manager's kill; here xdotool windowclose) while
+// the connection stands: never an abort. The program either ends as after a close, settings
+// written and status 0, or as a lost display does.
+TEST_F(QuorvelRun, AWindowDestroyedFromOutsideEndsTheProgramWithoutAnAbort) {
+  if (VirtualDisplay::findServer().empty()) GTEST_SKIP() << "Xvfb is not installed";
+  if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xdotool is not installed";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.getName().empty()) << "Xvfb did not start";
+  const std::string committed = TestFolder::readFile(settingsPath());
+  fs::remove(settingsPath());
+  const int program = start(display.getName());
+  const bool running =
+      waitFor([&] { return runLog().find("Application : execute.\n") != std::string::npos; },
+              30000);
+  if (running) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string close =
+      "DISPLAY='" + display.getName() + "' xdotool search --sync --name '^Quorvel$' windowclose";
+  EXPECT_EQ(std::system(close.c_str()), 0);
+  const int status = waitForProgramEnd(program);
+  const std::string trace = runLog();
+  ASSERT_TRUE(running) << trace;
+  EXPECT_EQ(trace.find("leak"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("X Error"), std::string::npos) << trace;
+  EXPECT_FALSE(showedBox()) << TestFolder::readFile(mFolder / "box.log");
+  if (status == 0) {
+    EXPECT_EQ(lifecycle(trace), kLifecycle) << trace;
+    EXPECT_EQ(TestFolder::readFile(settingsPath()), committed);
+  } else {
+    EXPECT_EQ(status, 1) << trace;
+    const std::string kLost = "Display connection lost.\n";
+    ASSERT_GE(trace.size(), kLost.size()) << trace;
+    EXPECT_EQ(trace.substr(trace.size() - kLost.size()), kLost) << trace;
+  }
+}
+
 // SIGTERM 10 ms after the start, during the start-up (opening the window and the systems):
 // the start-up goes on, its event loop ends at once and the program ends normally, settings
 // written. The 10 ms are counted from main: loading the shared libraries before it takes
