@@ -76,11 +76,13 @@ Application::Application(const sInitializer* initializer)
       mCursorPosition(0, 0),
       mMouseButton(0),
       mWheelAmount(0, 0),
-      mPendingButtons(),
-      mPendingButtonNum(0),
+      mPendingChanges(),
+      mPendingChangeNum(0),
+      mSampleTakers(0),
+      mSampledPosition(0, 0),
       mSampledButton(0),
-      mPendingKeys(),
-      mPendingKeyNum(0),
+      mSampledKeyDecided(),
+      mSampledKeyOn(),
       mKeyDown() {
   DEV_TRACE("Application : start.\n");
   const sInitializer& init = initializer ? *initializer : kDefaultInitializer;
@@ -257,10 +259,10 @@ void Application::handleMouseEvent(const platform::sWindowEvent& event) {
     }
   }
   if (mMouseButton == before) return;
-  if (mPendingButtonNum == kPendingChangeNum) dropOldest(mPendingButtons, &mPendingButtonNum, 1);
-  mPendingButtons[mPendingButtonNum].buttons = mMouseButton;
-  mPendingButtons[mPendingButtonNum].position = mCursorPosition;
-  ++mPendingButtonNum;
+  sInputChange change = {};
+  change.buttons = mMouseButton;
+  change.position = mCursorPosition;
+  pushChange(change);
 }
 
 void Application::handleKeyEvent(const platform::sWindowEvent& event) {
@@ -275,58 +277,60 @@ void Application::handleKeyEvent(const platform::sWindowEvent& event) {
     mKeyDown[word] |= bit;
   else
     mKeyDown[word] &= ~bit;
-  if (mPendingKeyNum == kPendingChangeNum) dropOldest(mPendingKeys, &mPendingKeyNum, 1);
-  mPendingKeys[mPendingKeyNum].key = event.key;
-  mPendingKeys[mPendingKeyNum].down = down;
-  ++mPendingKeyNum;
+  sInputChange change = {};
+  change.isKey = true;
+  change.down = down;
+  change.key = event.key;
+  change.position = mCursorPosition;
+  pushChange(change);
 }
 
-void Application::takeMouseSample(sPoint* position, u32* buttons) {
-  u32 shown = mSampledButton;
-  u32 changed = 0;
-  u32 taken = 0;
-  while (taken < mPendingButtonNum) {
-    const u32 change = mPendingButtons[taken].buttons ^ shown;
-    // A button that changed in this sample waits for the next one to change again.
-    if (change & changed) break;
-    changed |= change;
-    shown = mPendingButtons[taken].buttons;
-    ++taken;
-  }
-  if (taken < mPendingButtonNum) {
-    *position = mPendingButtons[taken - 1].position;
-  } else {
-    *position = mCursorPosition;
-    shown = mMouseButton;
-  }
-  dropOldest(mPendingButtons, &mPendingButtonNum, taken);
-  mSampledButton = shown;
-  *buttons = shown;
+void Application::pushChange(const sInputChange& change) {
+  if (mPendingChangeNum == kPendingChangeNum) dropOldest(mPendingChanges, &mPendingChangeNum, 1);
+  mPendingChanges[mPendingChangeNum] = change;
+  ++mPendingChangeNum;
 }
 
-void Application::takeKeySample(u32 decided[kKeyWordNum], u32 on[kKeyWordNum]) {
-  for (u32 w = 0; w < kKeyWordNum; ++w) {
-    decided[w] = 0;
-    on[w] = 0;
-  }
+void Application::sampleInput() {
+  u32 buttons = mSampledButton;
+  u32 changedButtons = 0;
+  u32 decided[kKeyWordNum] = {};
+  u32 on[kKeyWordNum] = {};
+  bool keyPressed = false;
   u32 taken = 0;
-  bool pressed = false;
-  for (; taken < mPendingKeyNum; ++taken) {
-    const sKeyChange& change = mPendingKeys[taken];
-    const u32 word = change.key / 32;
-    const u32 bit = 1u << (change.key % 32);
-    // One change per key and one key down per sample: the focus takes the lowest key pressed
-    // in a frame only.
-    if ((decided[word] & bit) || (change.down && pressed)) break;
-    decided[word] |= bit;
-    if (change.down) {
-      on[word] |= bit;
-      pressed = true;
+  for (; taken < mPendingChangeNum; ++taken) {
+    const sInputChange& change = mPendingChanges[taken];
+    // Buttons or keys only: which of a click and a key came first stays clear to the frame.
+    if (change.isKey != mPendingChanges[0].isKey) break;
+    if (change.isKey) {
+      const u32 word = change.key / 32;
+      const u32 bit = 1u << (change.key % 32);
+      // One key down per sample: the focus takes the lowest key pressed in a frame only.
+      if ((decided[word] & bit) || (change.down && keyPressed)) break;
+      decided[word] |= bit;
+      if (change.down) {
+        on[word] |= bit;
+        keyPressed = true;
+      }
+    } else {
+      const u32 changed = change.buttons ^ buttons;
+      // A button that changed in this sample waits for the next one to change again.
+      if (changed & changedButtons) break;
+      changedButtons |= changed;
+      buttons = change.buttons;
     }
   }
+  if (taken < mPendingChangeNum) {
+    mSampledPosition = mPendingChanges[taken - 1].position;
+  } else {
+    mSampledPosition = mCursorPosition;
+    buttons = mMouseButton;
+  }
+  mSampledButton = buttons;
   // A key whose change still waits stays as it was before that change.
-  for (u32 i = taken; i < mPendingKeyNum; ++i) {
-    const sKeyChange& change = mPendingKeys[i];
+  for (u32 i = taken; i < mPendingChangeNum; ++i) {
+    const sInputChange& change = mPendingChanges[i];
+    if (!change.isKey) continue;
     const u32 word = change.key / 32;
     const u32 bit = 1u << (change.key % 32);
     if (decided[word] & bit) continue;
@@ -334,8 +338,33 @@ void Application::takeKeySample(u32 decided[kKeyWordNum], u32 on[kKeyWordNum]) {
     if (!change.down) on[word] |= bit;
   }
   // Keys the events hold down with nothing waiting are held for the keyboards too.
-  for (u32 w = 0; w < kKeyWordNum; ++w) on[w] |= mKeyDown[w] & ~decided[w];
-  dropOldest(mPendingKeys, &mPendingKeyNum, taken);
+  for (u32 w = 0; w < kKeyWordNum; ++w) {
+    mSampledKeyDecided[w] = decided[w];
+    mSampledKeyOn[w] = on[w] | (mKeyDown[w] & ~decided[w]);
+  }
+  dropOldest(mPendingChanges, &mPendingChangeNum, taken);
+}
+
+void Application::takeSample(u32 taker) {
+  if (mSampleTakers == 0 || (mSampleTakers & taker) != 0) {
+    sampleInput();
+    mSampleTakers = 0;
+  }
+  mSampleTakers |= taker;
+}
+
+void Application::takeMouseSample(sPoint* position, u32* buttons) {
+  takeSample(eSampleMouse);
+  *position = mSampledPosition;
+  *buttons = mSampledButton;
+}
+
+void Application::takeKeySample(u32 decided[kKeyWordNum], u32 on[kKeyWordNum]) {
+  takeSample(eSampleKeys);
+  for (u32 w = 0; w < kKeyWordNum; ++w) {
+    decided[w] = mSampledKeyDecided[w];
+    on[w] = mSampledKeyOn[w];
+  }
 }
 
 void Application::handleBoundsChanged(const platform::sWindowEvent& event) {

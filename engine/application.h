@@ -63,15 +63,17 @@ class Application : public ObjectBase {
   // Wheel deltas summed since start, never reset: x horizontal, y vertical.
   sPoint getWheelAmount() const { return mWheelAmount; }
 
-  // The cursor and buttons one frame's sample sees. Button changes since the last sample wait
-  // their turn, each button changing once at most per sample: a press and its release between
-  // two samples show as the press in one and the release in the next. While changes wait, the
-  // cursor is where the last one shown happened.
+  // One frame's sample of the input, taken once by the mouse and once by the keys (whichever
+  // comes again starts the next). The button and key changes since the last sample wait their
+  // turn, in the order they happened: a sample shows each button or key changing once at
+  // most, one key going down at most, and changes of the buttons or of the keys only, so a
+  // press and its release between two samples show as the press in one and the release in
+  // the next, and a key typed after a click reaches what the click chose.
+  // The mouse: buttons, and the cursor where the last change shown happened while others wait.
   void takeMouseSample(sPoint* position, u32* buttons);
-  // The keys one frame's sample decides from the window's key events, taken the same way and
-  // one key going down at most per sample, so no key typed between samples is lost: the bit of
-  // every key with a change shown or waiting is set in decided, and its state then in on. The
-  // keys not decided are the keyboards' own.
+  // The keys: the bit of every key with a change shown or waiting is set in decided and its
+  // state then in on; on also holds the keys the events left down. The keys not decided are
+  // the keyboards' own.
   static const u32 kKeyWordNum = 8;
   void takeKeySample(u32 decided[kKeyWordNum], u32 on[kKeyWordNum]);
   AllocatorBase* getTempAllocator() const { return mpTempAllocator; }
@@ -131,22 +133,29 @@ class Application : public ObjectBase {
   u32 mMouseButton;
   sPoint mWheelAmount;
 
-  // Input changes not yet shown by a sample, oldest first. When more wait than fit, the oldest
-  // goes unshown; the state they end in is kept.
-  struct sButtonChange {
-    u32 buttons;  // the mask after the change
+  // Button and key changes not yet shown by a sample, oldest first, each with the cursor of its
+  // moment. When more wait than fit, the oldest goes unshown; the state they end in is kept.
+  struct sInputChange {
+    bool isKey;
+    bool down;    // a key's
+    u32 key;      // below 256
+    u32 buttons;  // a button change's: the mask after it
     sPoint position;
   };
-  struct sKeyChange {
-    u32 key;  // below 256
-    bool down;
-  };
   static const u32 kPendingChangeNum = 64;
-  sButtonChange mPendingButtons[kPendingChangeNum];
-  u32 mPendingButtonNum;
+  void pushChange(const sInputChange& change);
+  // Shows the next changes: the sample that both the mouse and the keys then take, once each.
+  void sampleInput();
+  enum { eSampleMouse = 1, eSampleKeys = 2 };
+  void takeSample(u32 taker);
+
+  sInputChange mPendingChanges[kPendingChangeNum];
+  u32 mPendingChangeNum;
+  u32 mSampleTakers;  // who took the last sample
+  sPoint mSampledPosition;
   u32 mSampledButton;
-  sKeyChange mPendingKeys[kPendingChangeNum];
-  u32 mPendingKeyNum;
+  u32 mSampledKeyDecided[kKeyWordNum];
+  u32 mSampledKeyOn[kKeyWordNum];
   u32 mKeyDown[kKeyWordNum];  // as the key events left them
 
   static Application* mpInstance;

@@ -463,6 +463,51 @@ TEST_F(ApplicationTest, KeySamplesShowEveryKeyChangeInTurn) {
   }
 }
 
+// The mouse and the keys take one sample a frame together; a sample holds changes of the buttons
+// or of the keys only, so the order of a click and a key between two frames is kept.
+TEST_F(ApplicationTest, ClicksAndKeysBetweenTwoFramesKeepTheirOrder) {
+  using namespace platform;
+  const std::uint32_t kA = 4;
+  struct Sample {
+    std::uint32_t buttons;
+    bool keyOn;
+    int x;
+  };
+  struct Case {
+    const char* what;
+    std::vector<sWindowEvent> events;
+    std::vector<Sample> samples;
+  };
+  const Case kCases[] = {
+      {"a click, then a key",
+       {mouseEvent(eMouseDown, 5, 0, eMouseButtonPrimary),
+        mouseEvent(eMouseUp, 6, 0, eMouseButtonPrimary), keyEvent(eKeyDown, kA),
+        keyEvent(eKeyUp, kA), mouseEvent(eMouseMoved, 7, 0)},
+       {{1, false, 5}, {0, false, 6}, {0, true, 6}, {0, false, 7}, {0, false, 7}}},
+      {"a key, then a click",
+       {keyEvent(eKeyDown, kA), mouseEvent(eMouseDown, 5, 0, eMouseButtonPrimary),
+        keyEvent(eKeyUp, kA), mouseEvent(eMouseUp, 5, 0, eMouseButtonPrimary)},
+       {{0, true, 0}, {1, true, 5}, {1, false, 5}, {0, false, 5}}},
+  };
+  for (const Case& c : kCases) {
+    TestApplication app;
+    for (const sWindowEvent& e : c.events) Application::eventHandler(e, &app);
+    int index = 0;
+    for (const Sample& expected : c.samples) {
+      sPoint position(-1, -1);
+      std::uint32_t buttons = 99;
+      app.takeMouseSample(&position, &buttons);
+      std::uint32_t decided[Application::kKeyWordNum];
+      std::uint32_t on[Application::kKeyWordNum];
+      app.takeKeySample(decided, on);
+      EXPECT_EQ(buttons, expected.buttons) << c.what << ", sample " << index;
+      EXPECT_EQ((on[0] >> kA) & 1u, expected.keyOn ? 1u : 0u) << c.what << ", sample " << index;
+      EXPECT_EQ(position.x, expected.x) << c.what << ", sample " << index;
+      ++index;
+    }
+  }
+}
+
 // The view names are strings; their allocator lives as long as the test program.
 void ensureStringAllocator() {
   static bool set = false;

@@ -206,6 +206,23 @@ TEST_F(UIInputTest, KeysDownAndUpBetweenTwoFramesReachTheFocusInTheOrderTyped) {
   }
 }
 
+// A key typed right after a click, both between two frames, reaches what the click focused.
+TEST_F(UIInputTest, AKeyTypedRightAfterAClickReachesTheElementClicked) {
+  SpyElement* c = nullptr;
+  addWindowWithClient("w", &c);
+  mLog.clear();
+  press(120, 140);
+  release(120, 140);
+  keyDown(kUsageA);
+  keyUp(kUsageA);
+  for (int i = 0; i < 4; ++i) frame();
+  Log seen;
+  for (const std::string& line : events())
+    if (line.find(" key") != std::string::npos || line.find("focus") != std::string::npos)
+      seen.push_back(line);
+  EXPECT_EQ(seen, (Log{"w.c focus", "w.c keydown 65 0", "w.c keyup 65 0"}));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Routing
 
