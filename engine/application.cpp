@@ -31,6 +31,13 @@ const double kTickInterval = 0.0001;
 const u64 kNanosecondsPerSecond = 1000000000ull;
 const u64 kNanosecondsPerMillisecond = 1000000ull;
 
+// Removes the first count of the num entries, keeping the order of the rest.
+template <typename T>
+void dropOldest(T* entries, u32* num, u32 count) {
+  for (u32 i = count; i < *num; ++i) entries[i - count] = entries[i];
+  *num -= count;
+}
+
 // Cursor coordinate bounded to [0, size - 1].
 int clampToWindow(int value, u32 size) {
   if (value < 0 || size == 0) return 0;
@@ -68,7 +75,15 @@ Application::Application(const sInitializer* initializer)
       mpTempAllocator(nullptr),
       mCursorPosition(0, 0),
       mMouseButton(0),
-      mWheelAmount(0, 0) {
+      mWheelAmount(0, 0),
+      mPendingChanges(),
+      mPendingChangeNum(0),
+      mSampleTakers(0),
+      mSampledPosition(0, 0),
+      mSampledButton(0),
+      mSampledKeyDecided(),
+      mSampledKeyOn(),
+      mKeyDown() {
   DEV_TRACE("Application : start.\n");
   const sInitializer& init = initializer ? *initializer : kDefaultInitializer;
   // A rate of zero would divide by zero in the tick intervals.
@@ -119,6 +134,8 @@ Application::~Application() {
   MemoryManager::destroy();
   platform::destroyWindow(mpWindow);
   mpWindow = nullptr;
+  // Whoever asks after the end finds no application rather than a dead one.
+  if (mpInstance == this) mpInstance = nullptr;
   DEV_TRACE("Application : end.\n");
 }
 
@@ -202,6 +219,10 @@ void Application::eventHandler(const platform::sWindowEvent& event, void* applic
     case platform::eWindowCloseRequested:
       if (QuitQuestions::ask()) app->quit();
       break;
+    case platform::eKeyDown:
+    case platform::eKeyUp:
+      app->handleKeyEvent(event);
+      break;
   }
 }
 
@@ -209,6 +230,7 @@ void Application::handleMouseEvent(const platform::sWindowEvent& event) {
   bool isButton = event.button >= platform::eMouseButtonPrimary &&
                   event.button <= platform::eMouseButtonTertiary;
   u32 bit = isButton ? 1u << (event.button - platform::eMouseButtonPrimary) : 0u;
+  const u32 before = mMouseButton;
   switch (event.kind) {
     case platform::eMouseUp:
       mMouseButton &= ~bit;
@@ -227,13 +249,121 @@ void Application::handleMouseEvent(const platform::sWindowEvent& event) {
       break;
   }
   // Without a location the cursor keeps its value; the button and wheel changes still apply.
-  if (!event.hasLocation) return;
-  mCursorPosition.x = event.x;
-  mCursorPosition.y = event.y;
-  // A drag may leave the window: its cursor is not clamped.
-  if (event.kind != platform::eMouseDragged) {
-    mCursorPosition.x = clampToWindow(mCursorPosition.x, mWindowWidth);
-    mCursorPosition.y = clampToWindow(mCursorPosition.y, mWindowHeight);
+  if (event.hasLocation) {
+    mCursorPosition.x = event.x;
+    mCursorPosition.y = event.y;
+    // A drag may leave the window: its cursor is not clamped.
+    if (event.kind != platform::eMouseDragged) {
+      mCursorPosition.x = clampToWindow(mCursorPosition.x, mWindowWidth);
+      mCursorPosition.y = clampToWindow(mCursorPosition.y, mWindowHeight);
+    }
+  }
+  if (mMouseButton == before) return;
+  sInputChange change = {};
+  change.buttons = mMouseButton;
+  change.position = mCursorPosition;
+  pushChange(change);
+}
+
+void Application::handleKeyEvent(const platform::sWindowEvent& event) {
+  // The keyboards have 256 usages; any other code is no key of theirs.
+  if (event.key >= kKeyWordNum * 32) return;
+  const u32 word = event.key / 32;
+  const u32 bit = 1u << (event.key % 32);
+  const bool down = event.kind == platform::eKeyDown;
+  // Only changes wait: a release of a key never seen down has nothing to show.
+  if (((mKeyDown[word] & bit) != 0) == down) return;
+  if (down)
+    mKeyDown[word] |= bit;
+  else
+    mKeyDown[word] &= ~bit;
+  sInputChange change = {};
+  change.isKey = true;
+  change.down = down;
+  change.key = event.key;
+  change.position = mCursorPosition;
+  pushChange(change);
+}
+
+void Application::pushChange(const sInputChange& change) {
+  if (mPendingChangeNum == kPendingChangeNum) dropOldest(mPendingChanges, &mPendingChangeNum, 1);
+  mPendingChanges[mPendingChangeNum] = change;
+  ++mPendingChangeNum;
+}
+
+void Application::sampleInput() {
+  u32 buttons = mSampledButton;
+  u32 changedButtons = 0;
+  u32 decided[kKeyWordNum] = {};
+  u32 on[kKeyWordNum] = {};
+  bool keyPressed = false;
+  u32 taken = 0;
+  for (; taken < mPendingChangeNum; ++taken) {
+    const sInputChange& change = mPendingChanges[taken];
+    // Buttons or keys only: which of a click and a key came first stays clear to the frame.
+    if (change.isKey != mPendingChanges[0].isKey) break;
+    if (change.isKey) {
+      const u32 word = change.key / 32;
+      const u32 bit = 1u << (change.key % 32);
+      // One key down per sample: the focus takes the lowest key pressed in a frame only.
+      if ((decided[word] & bit) || (change.down && keyPressed)) break;
+      decided[word] |= bit;
+      if (change.down) {
+        on[word] |= bit;
+        keyPressed = true;
+      }
+    } else {
+      const u32 changed = change.buttons ^ buttons;
+      // A button that changed in this sample waits for the next one to change again.
+      if (changed & changedButtons) break;
+      changedButtons |= changed;
+      buttons = change.buttons;
+    }
+  }
+  if (taken < mPendingChangeNum) {
+    mSampledPosition = mPendingChanges[taken - 1].position;
+  } else {
+    mSampledPosition = mCursorPosition;
+    buttons = mMouseButton;
+  }
+  mSampledButton = buttons;
+  // A key whose change still waits stays as it was before that change.
+  for (u32 i = taken; i < mPendingChangeNum; ++i) {
+    const sInputChange& change = mPendingChanges[i];
+    if (!change.isKey) continue;
+    const u32 word = change.key / 32;
+    const u32 bit = 1u << (change.key % 32);
+    if (decided[word] & bit) continue;
+    decided[word] |= bit;
+    if (!change.down) on[word] |= bit;
+  }
+  // Keys the events hold down with nothing waiting are held for the keyboards too.
+  for (u32 w = 0; w < kKeyWordNum; ++w) {
+    mSampledKeyDecided[w] = decided[w];
+    mSampledKeyOn[w] = on[w] | (mKeyDown[w] & ~decided[w]);
+  }
+  dropOldest(mPendingChanges, &mPendingChangeNum, taken);
+}
+
+void Application::takeSample(u32 taker) {
+  if (mSampleTakers == 0 || (mSampleTakers & taker) != 0) {
+    sampleInput();
+    mSampleTakers = 0;
+  }
+  mSampleTakers |= taker;
+}
+
+void Application::takeMouseSample(sPoint* position, u32* buttons) {
+  takeSample(eSampleMouse);
+  *position = mSampledPosition;
+  *buttons = mSampledButton;
+}
+
+void Application::takeKeySample(u32 decided[kKeyWordNum], u32 on[kKeyWordNum]) {
+  takeSample(eSampleKeys);
+  for (u32 w = 0; w < kKeyWordNum; ++w) {
+    decided[w] = mSampledKeyDecided[w];
+    on[w] = mSampledKeyOn[w];
   }
 }
 

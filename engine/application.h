@@ -62,6 +62,20 @@ class Application : public ObjectBase {
   u32 getMouseButton() const { return mMouseButton; }
   // Wheel deltas summed since start, never reset: x horizontal, y vertical.
   sPoint getWheelAmount() const { return mWheelAmount; }
+
+  // One frame's sample of the input, taken once by the mouse and once by the keys (whichever
+  // comes again starts the next). The button and key changes since the last sample wait their
+  // turn, in the order they happened: a sample shows each button or key changing once at
+  // most, one key going down at most, and changes of the buttons or of the keys only, so a
+  // press and its release between two samples show as the press in one and the release in
+  // the next, and a key typed after a click reaches what the click chose.
+  // The mouse: buttons, and the cursor where the last change shown happened while others wait.
+  void takeMouseSample(sPoint* position, u32* buttons);
+  // The keys: the bit of every key with a change shown or waiting is set in decided and its
+  // state then in on; on also holds the keys the events left down. The keys not decided are
+  // the keyboards' own.
+  static const u32 kKeyWordNum = 8;
+  void takeKeySample(u32 decided[kKeyWordNum], u32 on[kKeyWordNum]);
   AllocatorBase* getTempAllocator() const { return mpTempAllocator; }
   // Once; also the scratch memory of the file readers and writers.
   void setTempAllocator(AllocatorBase* allocator);
@@ -85,6 +99,7 @@ class Application : public ObjectBase {
   void deferTickToNextFrame();
 
   void handleMouseEvent(const platform::sWindowEvent& event);
+  void handleKeyEvent(const platform::sWindowEvent& event);
   void handleBoundsChanged(const platform::sWindowEvent& event);
   void makePaths();
   u64 ticksPerFrameAt(f32 rate) const;
@@ -117,6 +132,31 @@ class Application : public ObjectBase {
   sPoint mCursorPosition;
   u32 mMouseButton;
   sPoint mWheelAmount;
+
+  // Button and key changes not yet shown by a sample, oldest first, each with the cursor of its
+  // moment. When more wait than fit, the oldest goes unshown; the state they end in is kept.
+  struct sInputChange {
+    bool isKey;
+    bool down;    // a key's
+    u32 key;      // below 256
+    u32 buttons;  // a button change's: the mask after it
+    sPoint position;
+  };
+  static const u32 kPendingChangeNum = 64;
+  void pushChange(const sInputChange& change);
+  // Shows the next changes: the sample that both the mouse and the keys then take, once each.
+  void sampleInput();
+  enum { eSampleMouse = 1, eSampleKeys = 2 };
+  void takeSample(u32 taker);
+
+  sInputChange mPendingChanges[kPendingChangeNum];
+  u32 mPendingChangeNum;
+  u32 mSampleTakers;  // who took the last sample
+  sPoint mSampledPosition;
+  u32 mSampledButton;
+  u32 mSampledKeyDecided[kKeyWordNum];
+  u32 mSampledKeyOn[kKeyWordNum];
+  u32 mKeyDown[kKeyWordNum];  // as the key events left them
 
   static Application* mpInstance;
 };

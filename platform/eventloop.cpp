@@ -61,7 +61,9 @@ struct sigaction endSignalAction() {
   return action;
 }
 
-bool isEnding() { return gQuitRequested || gSignalled; }
+// A window destroyed from outside cannot be asked about unsaved work: the loop ends as it
+// does for a signal.
+bool isEnding() { return gQuitRequested || gSignalled || isWindowLost(); }
 
 void deliver(const sWindowEvent& event) {
   if (gHandler.handler) gHandler.handler(event, gHandler.userData);
@@ -125,6 +127,16 @@ void translate(const SDL_Event& e) {
     case SDL_MOUSEMOTION: {
       if (!isHandlerWindow(e.motion.windowID)) break;
       deliver(mouseEvent(e.motion.state ? eMouseDragged : eMouseMoved, e.motion.x, e.motion.y));
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      // SDL's scancodes are the HID keyboard usages; a held key's repeats change nothing.
+      if (e.key.repeat || !isHandlerWindow(e.key.windowID)) break;
+      sWindowEvent event = {};
+      event.kind = e.type == SDL_KEYDOWN ? eKeyDown : eKeyUp;
+      event.key = static_cast<std::uint32_t>(e.key.keysym.scancode);
+      deliver(event);
       break;
     }
     case SDL_MOUSEWHEEL: {
@@ -260,6 +272,16 @@ void injectWindowClose(Window* window) {
   SDL_Event quit = {};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
+}
+
+void injectWindowKey(Window* window, std::uint32_t scancode, bool down, bool repeat) {
+  SDL_Event key = {};
+  key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  key.key.windowID = SDL_GetWindowID(sdlWindowOf(window));
+  key.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  key.key.repeat = repeat ? 1 : 0;
+  key.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+  SDL_PushEvent(&key);
 }
 
 std::uint32_t mouseButtonFromSdl(std::uint8_t sdlButton) {

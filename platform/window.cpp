@@ -21,6 +21,7 @@ struct Window {
 namespace {
 
 char gErrorText[256] = "";
+bool gWindowLost = false;
 
 Window* fail() {
   SDL_strlcpy(gErrorText, SDL_GetError(), sizeof(gErrorText));
@@ -37,9 +38,20 @@ int onDisplayLost(void*) {
   _exit(1);
 }
 
+// A request the server refused while the connection stands: the window was destroyed from
+// outside (a window manager's kill, xdotool windowclose), or something else about it failed. The
+// X library's default ends the process through exit() in the middle of a frame, and the static
+// teardown then finds the allocators still holding their blocks. Instead the event loop ends
+// as after a close, so the program ends normally; further refusals of the dead window's
+// requests on the way are let pass.
+int onRequestRefused(void*, void*) {
+  gWindowLost = true;
+  return 0;
+}
+
 // The X library's default for a lost connection ends the process through exit(), which runs
 // the static teardown as if the program had ended. SDL loads the library itself, so its
-// handler is set through the library SDL loaded.
+// handlers are set through the library SDL loaded.
 void catchDisplayLoss() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "x11") != 0) return;
@@ -50,6 +62,11 @@ void catchDisplayLoss() {
   SetIOErrorHandler setHandler =
       reinterpret_cast<SetIOErrorHandler>(dlsym(x11, "XSetIOErrorHandler"));
   if (setHandler != nullptr) setHandler(onDisplayLost);
+  typedef int (*ErrorHandler)(void*, void*);
+  typedef ErrorHandler (*SetErrorHandler)(ErrorHandler);
+  SetErrorHandler setErrorHandler =
+      reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"));
+  if (setErrorHandler != nullptr) setErrorHandler(onRequestRefused);
   // The library stays loaded by SDL; this handle only counts one more user.
   dlclose(x11);
 }
@@ -115,6 +132,8 @@ void destroyWindow(Window* window) {
 }
 
 SDL_Window* sdlWindowOf(Window* window) { return window->window; }
+
+bool isWindowLost() { return gWindowLost; }
 
 const char* windowErrorText() { return gErrorText; }
 

@@ -7,5 +7,8 @@ namespace platform {
 
 struct Window;
 SDL_Window* sdlWindowOf(Window* window);
+// The window system refused a request of the program's (its window destroyed from outside);
+// the event loop then ends as after a close.
+bool isWindowLost();
 
 }  // namespace platform

@@ -217,7 +217,17 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
   const std::string garbage =
       std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR<\x01\x02\x03\x04", 21) + "<Quorvel>";
 
-  enum eKind { eRefused, eRead, eFolder, eReadOnlyFolder };
+  // Text the reader takes that is not the settings all the same: binary bytes without markup,
+  // the user's own text, a document of something else.
+  const char kBytes[] = {0x7f, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0, -1, -2, 0x10, -128};
+  const std::string bytes(kBytes, sizeof(kBytes));
+  const std::string plain = "volume = 11\nfullscreen = yes\n";
+  std::string otherRoot = committed;
+  otherRoot.replace(otherRoot.find("<Quorvel "), 9, "<Settings ");
+  otherRoot.replace(otherRoot.rfind("</Quorvel>"), 10, "</Settings>");
+
+  // eRefused and eNotSettings are both kept aside; only the reader's refusal says where.
+  enum eKind { eRefused, eNotSettings, eRead, eFolder, eReadOnlyFolder };
   struct Case {
     const char* name;
     std::string text;
@@ -226,6 +236,10 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
   const Case kCases[] = {
       {"truncated", truncated, eRefused},
       {"binary garbage", garbage, eRefused},
+      {"binary bytes without markup", bytes, eNotSettings},
+      {"plain text", plain, eNotSettings},
+      {"another root element", otherRoot, eNotSettings},
+      {"an empty file", "", eRead},
       {"a comment", commented, eRead},
       {"CRLF ends", crlf, eRead},
       {"a DOCTYPE", doctype, eRefused},
@@ -268,8 +282,10 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
         EXPECT_EQ(TestFolder::readFile(settingsPath()), committed);
         EXPECT_EQ(intermediateFiles(), std::vector<std::string>{"test.xml"});
         break;
-      case eRefused: {
-        EXPECT_NE(started.trace.find(path + "("), std::string::npos) << started.trace;
+      case eRefused:
+      case eNotSettings: {
+        EXPECT_EQ(started.trace.find(path + "(") != std::string::npos, c.kind == eRefused)
+            << started.trace;
         EXPECT_NE(started.trace.find("Settings file refused.\n" + path + "\nkept as\n" + kept +
                                      "\n"),
                   std::string::npos)
@@ -350,6 +366,42 @@ TEST_F(QuorvelRun, ALostDisplayEndsTheProgramWithoutSavingOrLeakReport) {
   EXPECT_FALSE(showedBox()) << TestFolder::readFile(mFolder / "box.log");
   EXPECT_EQ(TestFolder::readFile(settingsPath()), committed);
   EXPECT_EQ(intermediateFiles(), std::vector<std::string>{"test.xml"});
+}
+
+// The window destroyed from outside (a window manager's kill; here xdotool windowclose) while
+// the connection stands: never an abort. The program either ends as after a close, settings
+// written and status 0, or as a lost display does.
+TEST_F(QuorvelRun, AWindowDestroyedFromOutsideEndsTheProgramWithoutAnAbort) {
+  if (VirtualDisplay::findServer().empty()) GTEST_SKIP() << "Xvfb is not installed";
+  if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xdotool is not installed";
+  VirtualDisplay display;
+  ASSERT_FALSE(display.getName().empty()) << "Xvfb did not start";
+  const std::string committed = TestFolder::readFile(settingsPath());
+  fs::remove(settingsPath());
+  const int program = start(display.getName());
+  const bool running =
+      waitFor([&] { return runLog().find("Application : execute.\n") != std::string::npos; },
+              30000);
+  if (running) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string close =
+      "DISPLAY='" + display.getName() + "' xdotool search --sync --name '^Quorvel$' windowclose";
+  EXPECT_EQ(std::system(close.c_str()), 0);
+  const int status = waitForProgramEnd(program);
+  const std::string trace = runLog();
+  ASSERT_TRUE(running) << trace;
+  EXPECT_EQ(trace.find("leak"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("X Error"), std::string::npos) << trace;
+  EXPECT_FALSE(showedBox()) << TestFolder::readFile(mFolder / "box.log");
+  if (status == 0) {
+    EXPECT_EQ(lifecycle(trace), kLifecycle) << trace;
+    EXPECT_EQ(TestFolder::readFile(settingsPath()), committed);
+  } else {
+    EXPECT_EQ(status, 1) << trace;
+    const std::string kLost = "Display connection lost.\n";
+    ASSERT_GE(trace.size(), kLost.size()) << trace;
+    EXPECT_EQ(trace.substr(trace.size() - kLost.size()), kLost) << trace;
+  }
 }
 
 // SIGTERM 10 ms after the start, during the start-up (opening the window and the systems):
