@@ -1,5 +1,6 @@
 #include "engine/rendersystem.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "engine/application.h"
@@ -54,6 +55,38 @@ unsigned int versionTimesTen(const char* version) {
 
 sRect windowRect() { return sRect(Application::getInstance()->getWindowSize()); }
 
+// True when the record is an opaque quad list, into the window, whose first quad covers every
+// pixel of it: nothing of the frame's clear, nor of the records before it, stays in the picture.
+bool coversWindow(const RenderSystem::sCommand* command, sRect const& window) {
+  if (command->type != RenderSystem::eCommandDraw) return false;
+  const auto* draw = static_cast<const RenderSystem::sDrawCommand*>(command);
+  const u32 flags = draw->flags;
+  if (draw->target || (flags & RenderSystem::kBlendModeMask) != 0 ||
+      ((flags >> RenderSystem::kPrimitiveShift) & RenderSystem::kPrimitiveMask) !=
+          DrawContext::ePrimitiveQuads ||
+      ((flags >> RenderSystem::kVertexCountShift) & RenderSystem::kVertexCountMask) < 4)
+    return false;
+  // Drawing coordinates are the window's pixels, and nothing clips inside the window.
+  if (draw->viewport != window || draw->projection != window || (draw->scissor & window) != window)
+    return false;
+  const bool textured = ((flags >> RenderSystem::kTexturedShift) & 1u) != 0;
+  const std::size_t stride =
+      textured ? sizeof(RenderSystem::sGLTexturedVertex) : sizeof(RenderSystem::sGLVertex);
+  const char* base = static_cast<const char*>(draw->vertices);
+  float x[4];
+  float y[4];
+  for (int i = 0; i < 4; ++i) {
+    std::memcpy(&x[i], base + i * stride + offsetof(RenderSystem::sGLVertex, x), sizeof(float));
+    std::memcpy(&y[i], base + i * stride + offsetof(RenderSystem::sGLVertex, y), sizeof(float));
+  }
+  // Top left, top right, bottom left, bottom right of one upright rectangle around the window:
+  // its two triangles reach every pixel centre.
+  const float right = static_cast<float>(window.right);
+  const float bottom = static_cast<float>(window.bottom);
+  return x[0] == x[2] && x[1] == x[3] && y[0] == y[1] && y[2] == y[3] && x[0] <= 0.0f &&
+         y[0] <= 0.0f && x[1] >= right && y[2] >= bottom;
+}
+
 void resetForWindowSize(void* render, sSize const&) { static_cast<RenderSystem*>(render)->reset(); }
 
 }  // namespace
@@ -70,6 +103,7 @@ RenderSystem::RenderSystem()
       mBatch(),
       mDriver(),
       mDriverStateCache(true),
+      mClearCovered(false),
       mGLDrawCallNum(0),
       mGLStateCallNum(0),
       mpContexts(nullptr),
@@ -341,6 +375,12 @@ void RenderSystem::executeCommand() {
   mDrawCommandNum = 0;
   mGLDrawCallNum = 0;
   mGLStateCallNum = 0;
+  // What the window's records draw before one that covers it is painted over, the clear too.
+  const unsigned int count = static_cast<unsigned int>(mEntryNum.get());
+  mClearCovered = false;
+  for (unsigned int i = 0;
+       mDriverStateCache && !mClearCovered && i < count && mppSorted[i]->type != eCommandEnd; ++i)
+    mClearCovered = coversWindow(mppSorted[i], reference);
   beginScene();
   setViewport(viewport, reference);
   setScissor(scissor, reference);
@@ -359,7 +399,6 @@ void RenderSystem::executeCommand() {
     setProjection(projection);
   };
 
-  const unsigned int count = static_cast<unsigned int>(mEntryNum.get());
   for (unsigned int i = 0; i < count && mppSorted[i]->type != eCommandEnd; ++i) {
     const sCommand* command = mppSorted[i];
     if (command->type == eCommandClear) {
@@ -498,9 +537,14 @@ void RenderSystem::beginScene() {
   const sRect window = windowRect();
   glScissor(0, 0, static_cast<GLsizei>(window.getWidth()),
             static_cast<GLsizei>(window.getHeight()));
-  glClearColor(0.3f, 0.3f, 0.3f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  mGLStateCallNum += 14;
+  mGLStateCallNum += 12;
+  // Left out when a record paints over all of it.
+  if (!mClearCovered) {
+    glClearColor(0.3f, 0.3f, 0.3f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    mGLStateCallNum += 2;
+  }
+  mClearCovered = false;
   // Without a framebuffer object none was ever bound.
   mDriver.framebuffer = 0;
   mDriver.blend = 0;

@@ -222,6 +222,7 @@ class RenderSystem : public System {
   sBatch mBatch;
   sDriverState mDriver;
   bool mDriverStateCache;
+  bool mClearCovered;  // executeCommand found a record that hides the clear
   u32 mGLDrawCallNum;
   u32 mGLStateCallNum;
   DrawContext* mpContexts;  // kContextNum, through DrawContext's operator new[]

@@ -517,6 +517,50 @@ TEST_F(RenderSystemTest, JoinedDrawsAndKeptStateGiveTheSamePictureAsACallPerReco
   for (Texture* texture : textures) texture->release();
 }
 
+// The frame's grey clear is left out only under a record that paints every pixel: after frames
+// all red, what a quad leaves uncovered or blends must still show the grey.
+TEST_F(RenderSystemTest, TheClearIsLeftOutOnlyUnderAnOpaqueQuadOverTheWholeWindow) {
+  struct Case {
+    const char* what;
+    sRect quad;
+    DrawContext::eBlendMode blend;
+    int x, y;  // the probe
+    int red, green, blue;
+  };
+  const Case kCases[] = {
+      {"the window exactly", sRect(0, 0, 1024, 768), DrawContext::eBlendModeNone, 1023, 767, 0, 0,
+       200},
+      {"past every edge", sRect(-8, -8, 1100, 800), DrawContext::eBlendModeNone, 0, 0, 0, 0, 200},
+      {"a column short", sRect(0, 0, 1023, 768), DrawContext::eBlendModeNone, 1023, 10, kGrey,
+       kGrey, kGrey},
+      {"a row short at the top", sRect(0, 1, 1024, 768), DrawContext::eBlendModeNone, 10, 0, kGrey,
+       kGrey, kGrey},
+      {"blended over the clear", sRect(0, 0, 1024, 768), DrawContext::eBlendModeAlpha, 500, 500, 38,
+       38, 138},
+  };
+  for (const Case& c : kCases) {
+    for (int kept = 0; kept < 2; ++kept) {
+      for (int i = 0; i < 3; ++i) {
+        DrawContext* context = mpRender->popContext();
+        if (i < 2) {
+          drawQuad(context, 0, 0, 1024, 768, sColor::Red);
+        } else {
+          mpRender->setDriverStateCache(kept != 0);
+          context->setBlendMode(c.blend);
+          drawQuad(context, c.quad.left, c.quad.top, c.quad.right, c.quad.bottom,
+                   sColor(0, 0, 200, c.blend == DrawContext::eBlendModeNone ? 255 : 128));
+        }
+        mpRender->pushContext(context);
+        runFrame();
+        startFrame();
+      }
+      mpRender->setDriverStateCache(true);
+      expectPixelNear(pixelAt(c.x, c.y), c.red, c.green, c.blue, 1,
+                      (std::string(c.what) + (kept ? ", state kept" : ", every call")).c_str());
+    }
+  }
+}
+
 TEST_F(RenderSystemTest, TheInspectorShowsTheDrawCommandCountReadOnly) {
   testing_inspector::InspectorRecorder recorder;
   List<UIBase> widgets;
