@@ -716,21 +716,21 @@ void RenderSystem::drawVertices(unsigned int primitive, unsigned int count, unsi
   if (mBatch.count != 0 && (mBatch.primitive != primitive || mBatch.textured != textured ||
                             mBatch.count + whole > kBatchVertexNum))
     flushBatch();
+  if (!mDriverStateCache) {
+    // Every record from its own vertices, as before the joins.
+    mBatch = {primitive, textured, whole, vertices};
+    flushBatch();
+    return;
+  }
+  // Every draw reads the one batch array, so that the array pointers stay as they are set.
+  const unsigned int stride = textured ? sizeof(sGLTexturedVertex) : sizeof(sGLVertex);
   if (mBatch.count == 0) {
     mBatch.primitive = primitive;
     mBatch.textured = textured;
-    mBatch.count = whole;
-    mBatch.vertices = vertices;
-  } else {
-    const unsigned int stride = textured ? sizeof(sGLTexturedVertex) : sizeof(sGLVertex);
-    if (mBatch.vertices != mpBatchVertices) {
-      std::memcpy(mpBatchVertices, mBatch.vertices, mBatch.count * stride);
-      mBatch.vertices = mpBatchVertices;
-    }
-    std::memcpy(mpBatchVertices + mBatch.count * stride, vertices, whole * stride);
-    mBatch.count += whole;
+    mBatch.vertices = mpBatchVertices;
   }
-  if (!mDriverStateCache) flushBatch();
+  std::memcpy(mpBatchVertices + mBatch.count * stride, vertices, whole * stride);
+  mBatch.count += whole;
 }
 
 void RenderSystem::flushBatch() {
@@ -770,8 +770,15 @@ void RenderSystem::flushBatch() {
       glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.count));
       break;
     default:
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.count / 4 * kIndicesPerQuad),
-                     GL_UNSIGNED_SHORT, mpQuadIndices);
+      if (mDriverStateCache) {
+        // The range spares the driver a search of the indices for the vertices they reach.
+        glDrawRangeElements(GL_TRIANGLES, 0, batch.count - 1,
+                            static_cast<GLsizei>(batch.count / 4 * kIndicesPerQuad),
+                            GL_UNSIGNED_SHORT, mpQuadIndices);
+      } else {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.count / 4 * kIndicesPerQuad),
+                       GL_UNSIGNED_SHORT, mpQuadIndices);
+      }
       break;
   }
   ++mGLDrawCallNum;

@@ -204,7 +204,7 @@ class RenderSystem : public System {
     u32 primitive;
     u32 textured;
     u32 count;
-    void* vertices;  // the first record's, or mpBatchVertices once another joined
+    void* vertices;  // mpBatchVertices; the record's own with the cache off
   };
   void forgetDriverState();
   // True when value differs from known (always, with the cache off): the joined draw goes out
