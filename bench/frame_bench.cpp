@@ -59,15 +59,15 @@ const double kUnitsWallGoalMs = 1000.0 / 60.0;
 
 double processorMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
-// Processor time of the calling thread so far, from its schedstat.
+// Processor time of the calling thread so far (schedstat lags behind a running thread).
 double threadMs() {
-  std::ifstream stat("/proc/thread-self/schedstat");
-  double runNs = 0;
-  stat >> runNs;
-  return runNs / 1e6;
+  timespec now = {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return 1000.0 * static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// Processor time of Mesa's drawing threads so far, from each thread's schedstat.
+// Processor time of Mesa's drawing threads so far, from each thread's schedstat: over a run of
+// many frames, in which they sleep between frames.
 double rasteriserMs() {
   double ns = 0;
   std::error_code error;
