@@ -4,19 +4,32 @@
 //   EmptyDesktop   the program as it starts;
 //   Windows        the three manager windows and both editors open on the desktop;
 //   Units/1000     1,000 animation units of the sample animation in game view 1;
-//   Units/10000    10,000 of them, updated on all job threads.
+//   Units/10000    10,000 of them, updated on all job threads;
+//   Windows/every-call  the windows again, the replay sending every call one record at a time
+//                  asks for (RenderSystem::setDriverStateCache(false)), the peer of Windows.
 // Each frame's processor time of all threads is its cost; the shares of the closing and sort
 // (the postprocess phase) and of the replay (executeCommand) are printed beside it, with each
-// case's ratio to the frame budget of the highest frame rate, 240 a second (4.17 ms), and the
-// frame's wall time. The processor time counts the job threads' waits for work and, with
-// Mesa's software rasteriser, its drawing threads.
+// case's ratio to the frame budget of the highest frame rate, 240 a second (4.17 ms), the
+// frame's wall time, and the OpenGL draw and state calls per frame. The processor time counts
+// the job threads' waits for work and Mesa's software rasteriser: its drawing threads
+// ("llvmpipe-N", printed apart) and what it does on the main thread inside the replay (all of it
+// with LP_NUM_THREADS=0).
+//
+// --threads=N runs the program's job system on N threads (default: one per processor). The
+// "Property" pool is enlarged here for 10,000 units (56 blocks each) and the animation
+// primitives' particles get an allocator of their own; the program's sizes stay as they are.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "animation/animation.h"
 #include "animation/animationlist.h"
 #include "animation/animationunit.h"
 #include "animation/unitsystem.h"
@@ -24,6 +37,7 @@
 #include "bench/programbenchsupport.h"
 #include "engine/jobsystem.h"
 #include "engine/quorvel.h"
+#include "engine/rendersystem.h"
 #include "engine/resourcesystem.h"
 #include "object/objectbase.h"
 #include "object/property.h"
@@ -35,20 +49,61 @@ namespace {
 
 const double kBudgetMs = 1000.0 / 240.0;
 const unsigned int kWarmUpFrames = 30;
+// 10,000 units of the sample animation and what the program itself holds.
+const unsigned int kPropertyBlocks = 655360;
+const unsigned int kParticleHeapSize = 64u << 20;
+// The figures of the program before this work, and the goals set against them.
+const double kWindowsCpuBeforeMs = 12.0;
+const double kUnitsCpuBeforeMs = 214.0;
+const double kUnitsWallGoalMs = 1000.0 / 60.0;
 
 double processorMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// Processor time of the calling thread so far (schedstat lags behind a running thread).
+double threadMs() {
+  timespec now = {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return 1000.0 * static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Processor time of Mesa's drawing threads so far, from each thread's schedstat: over a run of
+// many frames, in which they sleep between frames.
+double rasteriserMs() {
+  double ns = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name.compare(0, 9, "llvmpipe-") != 0) continue;
+    std::ifstream stat(task.path() / "schedstat");
+    double runNs = 0;
+    if (stat >> runNs) ns += runNs;
+  }
+  return ns / 1e6;
+}
 
 // The program's frame in its three steps, with the processor time of the last two.
 class FrameQuorvel : public Quorvel {
  public:
-  explicit FrameQuorvel(const sInitializer* initializer) : Quorvel(initializer) {}
+  FrameQuorvel(const sInitializer* initializer, unsigned int threads)
+      : Quorvel(initializer, sSetupSizes{threads, propertyPool()}) {}
+
+  // Off the global heap, which the program's own pools and objects share.
+  static AllocatorBase* propertyPool() {
+    static BlockAllocator* pool = new BlockAllocator(PropertyBase::AllocatorBlockSize,
+                                                     kPropertyBlocks, "Property", nullptr, true);
+    return pool;
+  }
 
   void update(float delta) override {
     buildFrame(delta);
     const double beforeSort = processorMs();
     closeFrame();
     const double beforeReplay = processorMs();
+    const double threadBeforeReplay = threadMs();
     showFrame();
+    mMainReplayMs = threadMs() - threadBeforeReplay;
     mSortMs = beforeReplay - beforeSort;
     mReplayMs = processorMs() - beforeReplay;
     if (mPacedFrames != 0 && --mPacedFrames == 0) quit();
@@ -71,6 +126,7 @@ class FrameQuorvel : public Quorvel {
 
   double mSortMs = 0;
   double mReplayMs = 0;
+  double mMainReplayMs = 0;  // of the main thread alone
 };
 
 // One program for every case: the class allocators are set once a process.
@@ -94,8 +150,7 @@ bool addUnits(unsigned int count, std::vector<AnimationUnit*>* added, std::strin
     probe.setAnimationList(list);
     probe.setCurrentAnimation(0);
     const unsigned int blocks = (pool->getUsedSize() - before) / PropertyBase::AllocatorBlockSize;
-    const unsigned int free =
-        PropertyBase::AllocatorBlockCount - before / PropertyBase::AllocatorBlockSize;
+    const unsigned int free = kPropertyBlocks - before / PropertyBase::AllocatorBlockSize;
     if (blocks != 0 && count > free / blocks) {
       *error = "not run: a unit of the sample animation takes " + std::to_string(blocks) +
                " blocks of the Property pool, which holds " + std::to_string(free / blocks) +
@@ -130,7 +185,13 @@ void runFrames(benchmark::State& state, unsigned int units) {
   for (unsigned int i = 0; i < kWarmUpFrames; ++i) application.update(1.0f);
   double sortMs = 0;
   double replayMs = 0;
+  double mainReplayMs = 0;
   double wallMs = 0;
+  double records = 0;
+  double draws = 0;
+  double states = 0;
+  RenderSystem* render = RenderSystem::getInstance();
+  const double rasteriserStart = rasteriserMs();
   for (auto _ : state) {
     const double start = processorMs();
     const auto wallStart = std::chrono::steady_clock::now();
@@ -141,11 +202,20 @@ void runFrames(benchmark::State& state, unsigned int units) {
             .count();
     sortMs += application.mSortMs;
     replayMs += application.mReplayMs;
+    mainReplayMs += application.mMainReplayMs;
+    records += render->getDrawCommandNum();
+    draws += render->getGLDrawCallNum();
+    states += render->getGLStateCallNum();
   }
   const double frames = static_cast<double>(state.iterations());
+  state.counters["llvmpipe_ms"] = (rasteriserMs() - rasteriserStart) / frames;
   state.counters["wall_ms"] = wallMs / frames;
   state.counters["sort_ms"] = sortMs / frames;
   state.counters["replay_ms"] = replayMs / frames;
+  state.counters["main_replay_ms"] = mainReplayMs / frames;
+  state.counters["records"] = records / frames;
+  state.counters["gl_draws"] = draws / frames;
+  state.counters["gl_states"] = states / frames;
   state.counters["threads"] = JobSystem::getInstance()->getJobThreadNum();
   // The next case starts from the empty desktop again: killed units go a frame after.
   for (AnimationUnit* unit : added) unit->kill();
@@ -159,7 +229,7 @@ void BM_Frame_EmptyDesktop(benchmark::State& state) { runFrames(state, 0); }
 const char* const kOpenWindows[] = {"SystemInfoWindow", "ResourceInfoWindow", "UnitInfoWindow",
                                     "SequencerTool", "AnimTool"};
 
-void BM_Frame_Windows(benchmark::State& state) {
+void openWindows(benchmark::State& state, bool everyCall) {
   UISystem* ui = UISystem::getInstance();
   std::vector<UIWindow*> opened;
   int offset = 0;
@@ -178,16 +248,23 @@ void BM_Frame_Windows(benchmark::State& state) {
     ui->addWindow(window);
     opened.push_back(window);
   }
+  RenderSystem::getInstance()->setDriverStateCache(!everyCall);
   runFrames(state, 0);
+  RenderSystem::getInstance()->setDriverStateCache(true);
   for (UIWindow* window : opened) ui->removeWindow(window);
   gApplication->update(1.0f);
 }
+
+void BM_Frame_Windows(benchmark::State& state) { openWindows(state, false); }
+void BM_Frame_WindowsEveryCall(benchmark::State& state) { openWindows(state, true); }
+
 void BM_Frame_Units(benchmark::State& state) {
   runFrames(state, static_cast<unsigned int>(state.range(0)));
 }
 
 BENCHMARK(BM_Frame_EmptyDesktop)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Frame_Windows)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Frame_WindowsEveryCall)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Frame_Units)
     ->Arg(1000)
     ->Arg(10000)
@@ -195,9 +272,13 @@ BENCHMARK(BM_Frame_Units)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 
+const char* goalText(bool met) { return met ? "met" : "NOT MET"; }
+
 void printRatios(const bench::Runs& runs) {
   const char* kCases[][2] = {{"BM_Frame_EmptyDesktop/min_time:1.000/manual_time", "empty desktop"},
                              {"BM_Frame_Windows/min_time:1.000/manual_time", "five windows"},
+                             {"BM_Frame_WindowsEveryCall/min_time:1.000/manual_time",
+                              "  every call"},
                              {"BM_Frame_Units/1000/min_time:1.000/manual_time", "1,000 units"},
                              {"BM_Frame_Units/10000/min_time:1.000/manual_time", "10,000 units"}};
   std::printf("\nProcessor time of all threads per frame, against the 240 Hz budget (%.2f ms)\n",
@@ -211,17 +292,68 @@ void printRatios(const bench::Runs& runs) {
         "threads)\n",
         c[1], ms, 100.0 * run->counter("sort_ms") / ms, 100.0 * run->counter("replay_ms") / ms,
         ms / kBudgetMs, run->counter("wall_ms"), run->counter("threads"));
+    // The program's own share: all but Mesa's drawing threads and the main thread's replay,
+    // which is almost all calls into Mesa.
+    const double mesa = run->counter("llvmpipe_ms") + run->counter("main_replay_ms");
+    std::printf(
+        "  %-14s program %.3f ms, Mesa %.3f ms (drawing threads %.3f, main thread's replay "
+        "%.3f); %g records, %g draw and %g state calls\n",
+        "", ms - mesa, mesa, run->counter("llvmpipe_ms"), run->counter("main_replay_ms"),
+        run->counter("records"), run->counter("gl_draws"), run->counter("gl_states"));
   }
+  std::printf("Goals\n");
+  if (const bench::sRun* run = runs.find(kCases[1][0])) {
+    const double ms = run->seconds * 1000.0;
+    const double wall = run->counter("wall_ms");
+    std::printf("  five windows wall %.3f ms, goal <= %.2f: %s\n", wall, kBudgetMs,
+                goalText(wall <= kBudgetMs));
+    std::printf("  five windows processor %.3f ms, goal <= %.2f (half of %.0f): %s\n", ms,
+                kWindowsCpuBeforeMs / 2, kWindowsCpuBeforeMs,
+                goalText(ms <= kWindowsCpuBeforeMs / 2));
+    if (const bench::sRun* peer = runs.find(kCases[2][0]))
+      std::printf(
+          "  five windows against every call: %.2f of its processor time, %.2f of its "
+          "draw calls, %.2f of its state calls\n",
+          ms / (peer->seconds * 1000.0), run->counter("gl_draws") / peer->counter("gl_draws"),
+          run->counter("gl_states") / peer->counter("gl_states"));
+  }
+  if (const bench::sRun* run = runs.find(kCases[4][0])) {
+    const double ms = run->seconds * 1000.0;
+    const double wall = run->counter("wall_ms");
+    std::printf("  10,000 units wall %.3f ms, goal <= %.2f: %s\n", wall, kUnitsWallGoalMs,
+                goalText(wall <= kUnitsWallGoalMs));
+    std::printf("  10,000 units processor %.3f ms, goal <= %.1f (a third of %.0f): %s\n", ms,
+                kUnitsCpuBeforeMs / 3, kUnitsCpuBeforeMs, goalText(ms <= kUnitsCpuBeforeMs / 3));
+  }
+}
+
+// Takes --threads=N out of the arguments; 0 when it is not given.
+unsigned int takeThreads(int* argc, char** argv) {
+  unsigned int threads = 0;
+  int kept = 1;
+  for (int i = 1; i < *argc; ++i) {
+    if (std::strncmp(argv[i], "--threads=", 10) == 0) {
+      threads = static_cast<unsigned int>(std::strtoul(argv[i] + 10, nullptr, 10));
+      continue;
+    }
+    argv[kept++] = argv[i];
+  }
+  *argc = kept;
+  return threads;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const unsigned int threads = takeThreads(&argc, argv);
   if (!bench::initialize(&argc, argv)) return 1;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   bench::ResourcesCopy resources("quorvel-frame-");
+  // The particles of 10,000 units' generators would fill the global heap; this heap is freed
+  // by the process's end.
+  AnimPrimitive::setAllocator(new GPAllocator(kParticleHeapSize, "Particles", nullptr, 32, true));
   {
-    FrameQuorvel application(&bench::kProgramInitializer);
+    FrameQuorvel application(&bench::kProgramInitializer, threads);
     application.setup();
     gApplication = &application;
     bench::runBenchmarks(printRatios);

@@ -64,7 +64,11 @@ void keepBrokenSettings(sSettingsPath const& path) {
 
 }  // namespace
 
-Quorvel::Quorvel(const Application::sInitializer* initializer) : Application(initializer) {
+Quorvel::Quorvel(const Application::sInitializer* initializer)
+    : Quorvel(initializer, sSetupSizes{0, nullptr}) {}
+
+Quorvel::Quorvel(const Application::sInitializer* initializer, sSetupSizes const& sizes)
+    : Application(initializer), mSizes(sizes) {
   DEV_TRACE("Quorvel start.\n");
 }
 
@@ -94,16 +98,20 @@ void Quorvel::setup() {
   AutoString::setAllocator(memory->createAllocator(2097152, "String"));
   setTempAllocator(memory->createAllocator(16777216, "Temp"));
   // Blocks as large as the largest property kind with this machine's pointers (64 bytes here).
-  PropertyBase::setAllocator(memory->createBlockAllocator(PropertyBase::AllocatorBlockSize,
-                                                          PropertyBase::AllocatorBlockCount,
-                                                          "Property"));
+  PropertyBase::setAllocator(mSizes.propertyPool
+                                 ? mSizes.propertyPool
+                                 : memory->createBlockAllocator(PropertyBase::AllocatorBlockSize,
+                                                                PropertyBase::AllocatorBlockCount,
+                                                                "Property"));
   System::setAllocator(memory->createAllocator(16777216, "System"));
   ResourceBase::setAllocator(memory->createAllocator(33554432, "Resource"));
   UnitBase::setAllocator(memory->createAllocator(16777216, "Unit"));
 
   // The HID system registers the mouse and keyboard systems itself, before itself.
   SystemManager* systems = SystemManager::getInstance();
-  systems->addSystem(JobSystem::create(kJobMemorySize, getProcessorNum()));
+  systems->addSystem(JobSystem::create(kJobMemorySize, mSizes.jobThreadNum != 0
+                                                           ? mSizes.jobThreadNum
+                                                           : getProcessorNum()));
   systems->addSystem(ResourceSystem::create());
   systems->addSystem(RenderSystem::create());
   systems->addSystem(UnitSystem::create());

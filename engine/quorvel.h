@@ -22,6 +22,15 @@ class Quorvel : public Application {
   void update(float delta) override;
 
  protected:
+  // What setup() makes: the program's sizes, unless a subclass (a benchmark) asks for others.
+  struct sSetupSizes {
+    u32 jobThreadNum;  // 0: one per processor
+    // The "Property" pool, of PropertyBase::AllocatorBlockSize blocks; null: setup() makes the
+    // program's, PropertyBase::AllocatorBlockCount of them from the global heap.
+    AllocatorBase* propertyPool;
+  };
+  Quorvel(const Application::sInitializer* initializer, sSetupSizes const& sizes);
+
   // The frame's three steps, in this order: every phase up to the UI's drawing; the postprocess
   // phase, which closes the draw contexts and sorts the commands; the replay of the commands.
   void buildFrame(float delta);
@@ -29,6 +38,8 @@ class Quorvel : public Application {
   void showFrame();
 
  private:
+  sSetupSizes mSizes;
+
   // Frame number, frame rates and one line per allocator, over the whole window.
   void drawStatistics(float delta);
 };

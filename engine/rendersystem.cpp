@@ -1,5 +1,6 @@
 #include "engine/rendersystem.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "engine/application.h"
@@ -29,6 +30,10 @@ const unsigned int kIndicesPerQuad = 6;
 const unsigned int kRequiredTextureSize = 1024;
 // Values no record carries, so that the first textured record sets both.
 const unsigned int kUnsetTextureState = 2;
+// A joined draw holds at most what the shared quad indices reach.
+const unsigned int kBatchVertexNum = RenderSystem::kQuadNum * 4;
+// Vertices per primitive of the four list kinds: points, lines, triangles, quads.
+const unsigned int kPrimitiveVertices[4] = {1, 2, 3, 4};
 
 // The leading "major.minor" of a version string, without the locale: 2.1 gives 21 when
 // scaled by ten; only the first digit after the point counts.
@@ -50,6 +55,38 @@ unsigned int versionTimesTen(const char* version) {
 
 sRect windowRect() { return sRect(Application::getInstance()->getWindowSize()); }
 
+// True when the record is an opaque quad list, into the window, whose first quad covers every
+// pixel of it: nothing of the frame's clear, nor of the records before it, stays in the picture.
+bool coversWindow(const RenderSystem::sCommand* command, sRect const& window) {
+  if (command->type != RenderSystem::eCommandDraw) return false;
+  const auto* draw = static_cast<const RenderSystem::sDrawCommand*>(command);
+  const u32 flags = draw->flags;
+  if (draw->target || (flags & RenderSystem::kBlendModeMask) != 0 ||
+      ((flags >> RenderSystem::kPrimitiveShift) & RenderSystem::kPrimitiveMask) !=
+          DrawContext::ePrimitiveQuads ||
+      ((flags >> RenderSystem::kVertexCountShift) & RenderSystem::kVertexCountMask) < 4)
+    return false;
+  // Drawing coordinates are the window's pixels, and nothing clips inside the window.
+  if (draw->viewport != window || draw->projection != window || (draw->scissor & window) != window)
+    return false;
+  const bool textured = ((flags >> RenderSystem::kTexturedShift) & 1u) != 0;
+  const std::size_t stride =
+      textured ? sizeof(RenderSystem::sGLTexturedVertex) : sizeof(RenderSystem::sGLVertex);
+  const char* base = static_cast<const char*>(draw->vertices);
+  float x[4];
+  float y[4];
+  for (int i = 0; i < 4; ++i) {
+    std::memcpy(&x[i], base + i * stride + offsetof(RenderSystem::sGLVertex, x), sizeof(float));
+    std::memcpy(&y[i], base + i * stride + offsetof(RenderSystem::sGLVertex, y), sizeof(float));
+  }
+  // Top left, top right, bottom left, bottom right of one upright rectangle around the window:
+  // its two triangles reach every pixel centre.
+  const float right = static_cast<float>(window.right);
+  const float bottom = static_cast<float>(window.bottom);
+  return x[0] == x[2] && x[1] == x[3] && y[0] == y[1] && y[2] == y[3] && x[0] <= 0.0f &&
+         y[0] <= 0.0f && x[1] >= right && y[2] >= bottom;
+}
+
 void resetForWindowSize(void* render, sSize const&) { static_cast<RenderSystem*>(render)->reset(); }
 
 }  // namespace
@@ -62,6 +99,13 @@ RenderSystem::RenderSystem()
       mFramebuffer(0),
       mTargetBound(false),
       mpQuadIndices(nullptr),
+      mpBatchVertices(nullptr),
+      mBatch(),
+      mDriver(),
+      mDriverStateCache(true),
+      mClearCovered(false),
+      mGLDrawCallNum(0),
+      mGLStateCallNum(0),
       mpContexts(nullptr),
       mFreeContext(),
       mDrawCommandNum(0),
@@ -128,6 +172,7 @@ void RenderSystem::init() {
     quad[4] = static_cast<u16>(first + 2);
     quad[5] = static_cast<u16>(first + 3);
   }
+  mpBatchVertices = static_cast<char*>(allocate(kBatchVertexNum * sizeof(sGLTexturedVertex)));
 
   mpCommandBuffer =
       new InstantAllocator(kCommandBufferSize, "CommandBuffer", System::getAllocator(), true);
@@ -218,6 +263,8 @@ void RenderSystem::cleanUp() {
   mppSorted = nullptr;
   delete mpCommandBuffer;
   mpCommandBuffer = nullptr;
+  deallocate(mpBatchVertices);
+  mpBatchVertices = nullptr;
   deallocate(mpQuadIndices);
   mpQuadIndices = nullptr;
 }
@@ -325,11 +372,19 @@ void RenderSystem::executeCommand() {
   unsigned int filtering = kUnsetTextureState;
   unsigned int combineMode = kUnsetTextureState;
 
+  mDrawCommandNum = 0;
+  mGLDrawCallNum = 0;
+  mGLStateCallNum = 0;
+  // What the window's records draw before one that covers it is painted over, the clear too.
+  const unsigned int count = static_cast<unsigned int>(mEntryNum.get());
+  mClearCovered = false;
+  for (unsigned int i = 0;
+       mDriverStateCache && !mClearCovered && i < count && mppSorted[i]->type != eCommandEnd; ++i)
+    mClearCovered = coversWindow(mppSorted[i], reference);
   beginScene();
   setViewport(viewport, reference);
   setScissor(scissor, reference);
   setProjection(projection);
-  mDrawCommandNum = 0;
 
   // A record for another target measures the rectangles against that target; a draw record
   // does so as a clear record does. The projection follows, since a target keeps its rows
@@ -344,7 +399,6 @@ void RenderSystem::executeCommand() {
     setProjection(projection);
   };
 
-  const unsigned int count = static_cast<unsigned int>(mEntryNum.get());
   for (unsigned int i = 0; i < count && mppSorted[i]->type != eCommandEnd; ++i) {
     const sCommand* command = mppSorted[i];
     if (command->type == eCommandClear) {
@@ -419,12 +473,56 @@ void RenderSystem::reset() {
 // ---------------------------------------------------------------------------------------------
 // OpenGL state
 
+void RenderSystem::forgetDriverState() {
+  for (s32& value : mDriver.viewport) value = -1;
+  for (s32& value : mDriver.scissor) value = -1;
+  mDriver.projection = sRect();
+  mDriver.projectionRows = kUnknownState;
+  mDriver.matrixMode = kUnknownState;
+  mDriver.blend = kUnknownState;
+  mDriver.blendFunction = kUnknownState;
+  mDriver.blendEquation = kUnknownState;
+  mDriver.texture2D = kUnknownState;
+  mDriver.textureRectangle = kUnknownState;
+  mDriver.boundTexture = kUnknownState;
+  mDriver.filtering = kUnknownState;
+  mDriver.combineMode = kUnknownState;
+  mDriver.framebuffer = kUnknownState;
+  mDriver.attachment = kUnknownState;
+  mDriver.textureCoordinates = kUnknownState;
+  mDriver.pointers = nullptr;
+  mDriver.pointerLayout = kUnknownState;
+}
+
+bool RenderSystem::changes(u32& known, u32 value, u32 calls) {
+  if (mDriverStateCache && known == value) return false;
+  flushBatch();
+  known = value;
+  mGLStateCallNum += calls;
+  return true;
+}
+
+bool RenderSystem::changes(s32 (&known)[4], s32 const (&value)[4]) {
+  if (mDriverStateCache && known[0] == value[0] && known[1] == value[1] && known[2] == value[2] &&
+      known[3] == value[3])
+    return false;
+  flushBatch();
+  for (int i = 0; i < 4; ++i) known[i] = value[i];
+  ++mGLStateCallNum;
+  return true;
+}
+
 void RenderSystem::beginScene() {
   // Shows the picture the previous frame replayed.
   platform::swapWindowBuffers(mpRenderContext);
   platform::makeWindowContextCurrent(mpRenderContext);
+  forgetDriverState();
+  mBatch.count = 0;
   // A frame that ended in a render target starts again in the window.
-  if (mFramebuffer != 0) platform::gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+  if (mFramebuffer != 0) {
+    platform::gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+    ++mGLStateCallNum;
+  }
   mTargetBound = false;
   glEnable(GL_SCISSOR_TEST);
   glDisable(GL_CULL_FACE);
@@ -439,13 +537,35 @@ void RenderSystem::beginScene() {
   const sRect window = windowRect();
   glScissor(0, 0, static_cast<GLsizei>(window.getWidth()),
             static_cast<GLsizei>(window.getHeight()));
-  glClearColor(0.3f, 0.3f, 0.3f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  mGLStateCallNum += 12;
+  // Left out when a record paints over all of it.
+  if (!mClearCovered) {
+    glClearColor(0.3f, 0.3f, 0.3f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    mGLStateCallNum += 2;
+  }
+  mClearCovered = false;
+  // Without a framebuffer object none was ever bound.
+  mDriver.framebuffer = 0;
+  mDriver.blend = 0;
+  mDriver.texture2D = 0;
+  mDriver.textureRectangle = 0;
+  mDriver.textureCoordinates = 0;
+  mDriver.blendFunction = GL_ONE * 65536u + GL_ZERO;
+  mDriver.scissor[0] = 0;
+  mDriver.scissor[1] = 0;
+  mDriver.scissor[2] = static_cast<s32>(window.getWidth());
+  mDriver.scissor[3] = static_cast<s32>(window.getHeight());
 }
 
-void RenderSystem::endScene() { glFlush(); }
+void RenderSystem::endScene() {
+  flushBatch();
+  glFlush();
+  ++mGLStateCallNum;
+}
 
 void RenderSystem::clear(sColor color, sRect const& rect) {
+  flushBatch();
   const sColorF colorF(color);
   glClearColor(colorF.red, colorF.green, colorF.blue, colorF.alpha);
   GLint box[4] = {0, 0, 0, 0};
@@ -457,8 +577,10 @@ void RenderSystem::clear(sColor color, sRect const& rect) {
               static_cast<GLsizei>(area.getHeight()));
     glClear(GL_COLOR_BUFFER_BIT);
     glScissor(box[0], box[1], box[2], box[3]);
+    mGLStateCallNum += 5;
   } else {
     glClear(GL_COLOR_BUFFER_BIT);
+    mGLStateCallNum += 3;
   }
 }
 
@@ -468,19 +590,28 @@ void RenderSystem::clear(sColor color, sRect const& rect) {
 void RenderSystem::setViewport(sRect const& rect, sRect const& reference) {
   const sRect area = rect & reference;
   const GLint y = mTargetBound ? area.top : static_cast<GLint>(reference.getHeight()) - area.bottom;
-  glViewport(area.left, y, static_cast<GLsizei>(area.getWidth()),
-             static_cast<GLsizei>(area.getHeight()));
+  const s32 box[4] = {area.left, y, static_cast<s32>(area.getWidth()),
+                      static_cast<s32>(area.getHeight())};
+  if (!changes(mDriver.viewport, box)) return;
+  glViewport(box[0], box[1], box[2], box[3]);
 }
 
 void RenderSystem::setScissor(sRect const& rect, sRect const& reference) {
   const sRect area = rect & reference;
   const GLint y = mTargetBound ? area.top : static_cast<GLint>(reference.getHeight()) - area.bottom;
-  glScissor(area.left, y, static_cast<GLsizei>(area.getWidth()),
-            static_cast<GLsizei>(area.getHeight()));
+  const s32 box[4] = {area.left, y, static_cast<s32>(area.getWidth()),
+                      static_cast<s32>(area.getHeight())};
+  if (!changes(mDriver.scissor, box)) return;
+  glScissor(box[0], box[1], box[2], box[3]);
 }
 
 void RenderSystem::setProjection(sRect const& rect) {
-  glMatrixMode(GL_PROJECTION);
+  const u32 rows = mTargetBound ? 1u : 0u;
+  if (mDriverStateCache && mDriver.projectionRows == rows && !(mDriver.projection != rect)) return;
+  flushBatch();
+  mDriver.projection = rect;
+  mDriver.projectionRows = rows;
+  if (changes(mDriver.matrixMode, 1, 1)) glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   if (mTargetBound) {
     glOrtho(rect.left, rect.right, rect.top, rect.bottom, 0.0, 1.0);
@@ -488,105 +619,169 @@ void RenderSystem::setProjection(sRect const& rect) {
     // The top edge maps to the top of the viewport: y grows downward.
     glOrtho(rect.left, rect.right, rect.bottom, rect.top, 0.0, 1.0);
   }
+  mGLStateCallNum += 2;
 }
 
 void RenderSystem::setBlendMode(unsigned int mode, unsigned int previous) {
   if (previous == 0) {
-    glEnable(GL_BLEND);
+    if (changes(mDriver.blend, 1, 1)) glEnable(GL_BLEND);
   } else if (mode == 0) {
-    glDisable(GL_BLEND);
+    if (changes(mDriver.blend, 0, 1)) glDisable(GL_BLEND);
   }
   switch (mode) {
     case DrawContext::eBlendModeAlpha:
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      platform::gl.blendEquation(GL_FUNC_ADD);
+      setBlendFunction(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_FUNC_ADD);
       break;
     case DrawContext::eBlendModeAdd:
       // Additive and subtractive as every caller uses them: destination +/- source x alpha.
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-      platform::gl.blendEquation(GL_FUNC_ADD);
+      setBlendFunction(GL_SRC_ALPHA, GL_ONE, GL_FUNC_ADD);
       break;
     case DrawContext::eBlendModeSubtract:
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-      platform::gl.blendEquation(GL_FUNC_REVERSE_SUBTRACT);
+      setBlendFunction(GL_SRC_ALPHA, GL_ONE, GL_FUNC_REVERSE_SUBTRACT);
       break;
     default:
       break;
   }
 }
 
+void RenderSystem::setBlendFunction(u32 source, u32 destination, u32 equation) {
+  if (changes(mDriver.blendFunction, source * 65536u + destination, 1))
+    glBlendFunc(static_cast<GLenum>(source), static_cast<GLenum>(destination));
+  if (changes(mDriver.blendEquation, equation, 1))
+    platform::gl.blendEquation(static_cast<GLenum>(equation));
+}
+
 void RenderSystem::setRenderTarget(Texture* texture) {
   if (!texture) {
-    if (mFramebuffer != 0) platform::gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+    if (mFramebuffer != 0 && changes(mDriver.framebuffer, 0, 1))
+      platform::gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
     mTargetBound = false;
     return;
   }
   DEV_CHECK(texture->isRenderTarget(), "Invalid texture.");
   if (mFramebuffer == 0) {
+    flushBatch();
     GLuint framebuffer = 0;
     platform::gl.genFramebuffers(1, &framebuffer);
     mFramebuffer = framebuffer;
+    ++mGLStateCallNum;
   }
-  platform::gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, mFramebuffer);
-  platform::gl.framebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT,
-                                    GL_TEXTURE_RECTANGLE_EXT, texture->getHandle(), 0);
+  if (changes(mDriver.framebuffer, 1, 1))
+    platform::gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, mFramebuffer);
+  if (changes(mDriver.attachment, texture->getHandle(), 1))
+    platform::gl.framebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT,
+                                      GL_TEXTURE_RECTANGLE_EXT, texture->getHandle(), 0);
   mTargetBound = true;
 }
 
 void RenderSystem::setTexture(Texture* texture, Texture* target) {
   if (!texture) {
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_TEXTURE_RECTANGLE_EXT);
+    if (changes(mDriver.texture2D, 0, 1)) glDisable(GL_TEXTURE_2D);
+    if (changes(mDriver.textureRectangle, 0, 1)) glDisable(GL_TEXTURE_RECTANGLE_EXT);
     return;
   }
   // A texture cannot be read while it is being drawn into.
   if (texture == target && mFramebuffer != 0) {
-    platform::gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+    if (changes(mDriver.framebuffer, 0, 1)) platform::gl.bindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
     mTargetBound = false;
   }
-  texture->bind();
+  // What Texture::bind sends, each call only when it changes something.
+  if (changes(mDriver.textureRectangle, 1, 1)) glEnable(GL_TEXTURE_RECTANGLE_EXT);
+  if (changes(mDriver.boundTexture, texture->getHandle(), 1)) {
+    glBindTexture(GL_TEXTURE_RECTANGLE_EXT, texture->getHandle());
+    // Filtering belongs to the texture object.
+    mDriver.filtering = kUnknownState;
+  }
 }
 
 void RenderSystem::setTextureFiltering(unsigned int filtering) {
+  if (!changes(mDriver.filtering, filtering != 0 ? 1u : 0u, 2)) return;
   const GLint filter = filtering != 0 ? GL_LINEAR : GL_NEAREST;
   glTexParameteri(GL_TEXTURE_RECTANGLE_EXT, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_RECTANGLE_EXT, GL_TEXTURE_MIN_FILTER, filter);
 }
 
 void RenderSystem::setTextureCombineMode(unsigned int mode) {
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, mode != 0 ? GL_ADD : GL_MODULATE);
+  const GLint combine = mode != 0 ? GL_ADD : GL_MODULATE;
+  if (changes(mDriver.combineMode, static_cast<u32>(combine), 1))
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, combine);
 }
 
 void RenderSystem::drawVertices(unsigned int primitive, unsigned int count, unsigned int textured,
                                 void* vertices) {
-  char* base = static_cast<char*>(vertices);
-  if (textured) {
-    const GLsizei stride = sizeof(sGLTexturedVertex);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, stride, base);
-    glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + offsetof(sGLTexturedVertex, color));
-    glTexCoordPointer(2, GL_SHORT, stride, base + offsetof(sGLTexturedVertex, s));
-  } else {
-    const GLsizei stride = sizeof(sGLVertex);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, stride, base);
-    glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + offsetof(sGLVertex, color));
+  // A list draws whole primitives: the vertices of a last, incomplete one draw nothing, and
+  // left out they cannot pair with the next record's.
+  const unsigned int whole = count - count % kPrimitiveVertices[primitive & kPrimitiveMask];
+  if (whole == 0) return;
+  if (mBatch.count != 0 && (mBatch.primitive != primitive || mBatch.textured != textured ||
+                            mBatch.count + whole > kBatchVertexNum))
+    flushBatch();
+  if (!mDriverStateCache) {
+    // Every record from its own vertices, as before the joins.
+    mBatch = {primitive, textured, whole, vertices};
+    flushBatch();
+    return;
   }
-  switch (primitive) {
+  // Every draw reads the one batch array, so that the array pointers stay as they are set.
+  const unsigned int stride = textured ? sizeof(sGLTexturedVertex) : sizeof(sGLVertex);
+  if (mBatch.count == 0) {
+    mBatch.primitive = primitive;
+    mBatch.textured = textured;
+    mBatch.vertices = mpBatchVertices;
+  }
+  std::memcpy(mpBatchVertices + mBatch.count * stride, vertices, whole * stride);
+  mBatch.count += whole;
+}
+
+void RenderSystem::flushBatch() {
+  if (mBatch.count == 0) return;
+  const sBatch batch = mBatch;
+  // The array state below goes through changes(), which must find nothing left to draw.
+  mBatch.count = 0;
+  char* base = static_cast<char*>(batch.vertices);
+  if (batch.textured) {
+    if (changes(mDriver.textureCoordinates, 1, 1)) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (!mDriverStateCache || mDriver.pointers != base || mDriver.pointerLayout != 1) {
+      const GLsizei stride = sizeof(sGLTexturedVertex);
+      glVertexPointer(3, GL_FLOAT, stride, base);
+      glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + offsetof(sGLTexturedVertex, color));
+      glTexCoordPointer(2, GL_SHORT, stride, base + offsetof(sGLTexturedVertex, s));
+      mGLStateCallNum += 3;
+    }
+  } else {
+    if (changes(mDriver.textureCoordinates, 0, 1)) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (!mDriverStateCache || mDriver.pointers != base || mDriver.pointerLayout != 0) {
+      const GLsizei stride = sizeof(sGLVertex);
+      glVertexPointer(3, GL_FLOAT, stride, base);
+      glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + offsetof(sGLVertex, color));
+      mGLStateCallNum += 2;
+    }
+  }
+  mDriver.pointers = base;
+  mDriver.pointerLayout = batch.textured;
+  switch (batch.primitive) {
     case DrawContext::ePrimitivePoints:
-      glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(count));
+      glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(batch.count));
       break;
     case DrawContext::ePrimitiveLines:
-      glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(count));
+      glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(batch.count));
       break;
     case DrawContext::ePrimitiveTriangles:
-      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(count));
+      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.count));
       break;
     default:
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count / 4 * kIndicesPerQuad),
-                     GL_UNSIGNED_SHORT, mpQuadIndices);
+      if (mDriverStateCache) {
+        // The range spares the driver a search of the indices for the vertices they reach.
+        glDrawRangeElements(GL_TRIANGLES, 0, batch.count - 1,
+                            static_cast<GLsizei>(batch.count / 4 * kIndicesPerQuad),
+                            GL_UNSIGNED_SHORT, mpQuadIndices);
+      } else {
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.count / 4 * kIndicesPerQuad),
+                       GL_UNSIGNED_SHORT, mpQuadIndices);
+      }
       break;
   }
+  ++mGLDrawCallNum;
 }
 
 // ---------------------------------------------------------------------------------------------

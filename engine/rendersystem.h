@@ -112,6 +112,12 @@ class RenderSystem : public System {
   unsigned int getExecuteFrame() const { return mExecuteFrame; }
   // Draw records replayed by the last executeCommand.
   unsigned int getDrawCommandNum() const { return mDrawCommandNum; }
+  // OpenGL calls of the last executeCommand: draws, and every other call that sets state.
+  unsigned int getGLDrawCallNum() const { return mGLDrawCallNum; }
+  unsigned int getGLStateCallNum() const { return mGLStateCallNum; }
+  // On by default. Off, the replay sends every state call it makes and one draw call per
+  // record, as before it kept the driver's state; the pictures are the same either way.
+  void setDriverStateCache(bool enabled) { mDriverStateCache = enabled; }
   // The inspector: the draw command count, read-only. The system publishes no properties.
   void makeUIList(List<UIBase>& list) override;
   unsigned int getCommandNum() const { return static_cast<unsigned int>(mEntryNum.get()); }
@@ -135,7 +141,10 @@ class RenderSystem : public System {
   // Sorts the frame's entries by key, stable, on the job threads (see commandsort.h).
   void sortCommandBuffer();
 
-  // The OpenGL state operations of the replay.
+  // The OpenGL state operations of the replay. Between beginScene and endScene each sends only
+  // what differs from the state it last set; drawVertices joins a list draw to the draws before
+  // it when nothing changed between them, and the joined draw reaches the driver at the next
+  // change of state or at endScene.
   void beginScene();
   void endScene();
   void clear(sColor color, sRect const& rect);
@@ -167,10 +176,55 @@ class RenderSystem : public System {
   // Creates and fills the textures made off the rendering thread; on the main thread.
   void uploadWaitingTextures();
 
+  // What the replay last set in the driver; kUnknownState where it has not set it since
+  // beginScene (uploads, resizes and direct calls between replays change state behind it).
+  static const u32 kUnknownState = 0xFFFFFFFFu;
+  struct sDriverState {
+    s32 viewport[4];
+    s32 scissor[4];
+    sRect projection;
+    u32 projectionRows;  // 0 window rows, 1 a target's; kUnknownState
+    u32 matrixMode;      // 1 once GL_PROJECTION is selected
+    u32 blend;
+    u32 blendFunction;  // source factor x 65536 + destination factor
+    u32 blendEquation;
+    u32 texture2D;
+    u32 textureRectangle;
+    u32 boundTexture;  // the name on GL_TEXTURE_RECTANGLE_EXT
+    u32 filtering;     // of the bound texture
+    u32 combineMode;
+    u32 framebuffer;  // 0 the window, 1 mFramebuffer
+    u32 attachment;   // the texture name attached to mFramebuffer
+    u32 textureCoordinates;
+    const void* pointers;  // the vertex arrays' base
+    u32 pointerLayout;     // textured flag the pointers were set for
+  };
+  // The draws joined so far: whole primitives of one kind and layout, vertices back to back.
+  struct sBatch {
+    u32 primitive;
+    u32 textured;
+    u32 count;
+    void* vertices;  // mpBatchVertices; the record's own with the cache off
+  };
+  void forgetDriverState();
+  // True when value differs from known (always, with the cache off): the joined draw goes out
+  // first, known takes value and calls are counted, since the caller sends them next.
+  bool changes(u32& known, u32 value, u32 calls);
+  bool changes(s32 (&known)[4], s32 const (&value)[4]);
+  void setBlendFunction(u32 source, u32 destination, u32 equation);
+  void flushBatch();
+
   platform::Window* mpRenderContext;  // the window whose context the system draws with
   u32 mFramebuffer;
   bool mTargetBound;  // a texture, not the window, receives the drawing
   u16* mpQuadIndices;
+  char* mpBatchVertices;  // kQuadNum x 4 textured vertices
+  sBatch mBatch;
+  sDriverState mDriver;
+  bool mDriverStateCache;
+  bool mClearCovered;  // executeCommand found a record that hides the clear
+  u32 mGLDrawCallNum;
+  u32 mGLStateCallNum;
   DrawContext* mpContexts;  // kContextNum, through DrawContext's operator new[]
   Stack<DrawContext> mFreeContext;
   u32 mDrawCommandNum;

@@ -5,6 +5,7 @@
 #include "platform/window_sdl.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -113,6 +114,11 @@ Window* createWindow(int left, int top, std::uint32_t width, std::uint32_t heigh
   }
   // No vsync: the pacing sleeps to the next frame itself, a swap that waited would add to it.
   SDL_GL_SetSwapInterval(0);
+  // A software driver frees the memory of each frame's drawing at the frame's end; glibc would
+  // give the top of the heap and its large blocks back to the kernel every time, and the next
+  // frame would fault all of those pages in again.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 
   Window* window = new (std::nothrow) Window{sdlWindow, context};
   if (!window) {

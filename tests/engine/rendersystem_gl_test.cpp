@@ -418,6 +418,149 @@ TEST_F(RenderSystemTest, AfterAResizeTheNextFrameReplaysIntoTheNewSize) {
   expectGrey(700, 500);
 }
 
+// Scenes whose records share their state, so that the replay joins them; each is recorded and
+// replayed once with every call sent and once with the driver state kept.
+struct sJoinScene {
+  const char* what;
+  void (*record)(DrawContext* context, Texture* const* textures);
+  unsigned int glDraws;  // with the state kept
+};
+
+void solidQuad(DrawContext* context, int left, int top, int right, int bottom, sColor color) {
+  context->setVertexDecl(DrawContext::eVertexDeclUntextured);
+  DrawContext::sVertex* v = static_cast<DrawContext::sVertex*>(
+      context->allocateVertices(DrawContext::ePrimitiveQuads, 4));
+  const int xs[4] = {left, right, left, right};
+  const int ys[4] = {top, top, bottom, bottom};
+  for (int i = 0; i < 4; ++i) v[i] = {sFixed(xs[i], 16), sFixed(ys[i], 16), color};
+}
+
+void drawLines(DrawContext* context, unsigned int count, int y) {
+  DrawContext::sVertex* v = static_cast<DrawContext::sVertex*>(
+      context->allocateVertices(DrawContext::ePrimitiveLines, count));
+  for (unsigned int i = 0; i < count; ++i)
+    v[i] = {sFixed(static_cast<int>(10 + 40 * i), 16), sFixed(y + static_cast<int>(7 * i), 16),
+            sColor::Yellow};
+}
+
+const sJoinScene kJoinScenes[] = {
+    {"an odd line count leaves its last vertex out and does not pair it with the next record",
+     [](DrawContext* context, Texture* const*) {
+       drawLines(context, 3, 100);
+       context->setDrawLevel(1, 0);
+       drawLines(context, 2, 300);
+     },
+     1},
+    {"5,000 quads on five levels go out in the 4,096 the shared indices reach, then the rest",
+     [](DrawContext* context, Texture* const*) {
+       for (int level = 0; level < 5; ++level) {
+         context->setDrawLevel(static_cast<unsigned int>(level), 0);
+         for (int i = 0; i < 1000; ++i) {
+           const int x = (level * 1000 + i) % 100 * 10;
+           const int y = (level * 1000 + i) / 100 * 15;
+           solidQuad(context, x, y, x + 9 + level, y + 9,
+                     sColor(static_cast<u8>(i), static_cast<u8>(level * 50), 90, 255));
+         }
+       }
+     },
+     2},
+    {"two textures in turn keep their own filtering, with untextured quads between them",
+     [](DrawContext* context, Texture* const* textures) {
+       context->setBlendMode(DrawContext::eBlendModeAlpha);
+       for (unsigned int i = 0; i < 6; ++i) {
+         context->setDrawLevel(i, 0);
+         context->setTexture(textures[i % 2]);
+         // In pairs: each texture takes the filtering the other was just given.
+         context->setTextureFiltering(i / 2 % 2 ? DrawContext::eTextureFilteringLinear
+                                                : DrawContext::eTextureFilteringNearest);
+         context->setVertexDecl(DrawContext::eVertexDeclTextured);
+         DrawContext::sTexturedVertex* v = static_cast<DrawContext::sTexturedVertex*>(
+             context->allocateVertices(DrawContext::ePrimitiveQuads, 4));
+         const int left = static_cast<int>(i) * 90;
+         const int xs[4] = {left, left + 80, left, left + 80};
+         const int ys[4] = {0, 0, 80, 80};
+         const u16 us[4] = {0, 2, 0, 2};
+         const u16 vs[4] = {0, 0, 2, 2};
+         for (int k = 0; k < 4; ++k)
+           v[k] = {sFixed(xs[k], 16), sFixed(ys[k], 16), sColor(255, 255, 255, 200), us[k], vs[k]};
+         context->setTexture(nullptr);
+         solidQuad(context, left, 90, left + 80, 120, sColor(0, 0, 255, 128));
+       }
+     },
+     12},
+};
+
+TEST_F(RenderSystemTest, JoinedDrawsAndKeptStateGiveTheSamePictureAsACallPerRecord) {
+  const u8 pixels[2][16] = {{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255},
+                            {9, 90, 200, 255, 250, 40, 0, 100, 30, 30, 30, 255, 0, 0, 0, 0}};
+  Texture* textures[2] = {new Texture(2, 2, false, const_cast<u8*>(pixels[0])),
+                          new Texture(2, 2, false, const_cast<u8*>(pixels[1]))};
+  for (const sJoinScene& scene : kJoinScenes) {
+    std::vector<unsigned char> picture[2];
+    unsigned int draws[2] = {0, 0};
+    for (int kept = 0; kept < 2; ++kept) {
+      mpRender->setDriverStateCache(kept != 0);
+      DrawContext* context = mpRender->popContext();
+      scene.record(context, textures);
+      mpRender->pushContext(context);
+      runFrame();
+      draws[kept] = mpRender->getGLDrawCallNum();
+      picture[kept].resize(1024 * 768 * 4);
+      glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, picture[kept].data());
+      startFrame();
+    }
+    EXPECT_TRUE(picture[0] == picture[1]) << scene.what;
+    EXPECT_EQ(draws[0], mpRender->getDrawCommandNum()) << scene.what;
+    EXPECT_EQ(draws[1], scene.glDraws) << scene.what;
+  }
+  mpRender->setDriverStateCache(true);
+  for (Texture* texture : textures) texture->release();
+}
+
+// The frame's grey clear is left out only under a record that paints every pixel: after frames
+// all red, what a quad leaves uncovered or blends must still show the grey.
+TEST_F(RenderSystemTest, TheClearIsLeftOutOnlyUnderAnOpaqueQuadOverTheWholeWindow) {
+  struct Case {
+    const char* what;
+    sRect quad;
+    DrawContext::eBlendMode blend;
+    int x, y;  // the probe
+    int red, green, blue;
+  };
+  const Case kCases[] = {
+      {"the window exactly", sRect(0, 0, 1024, 768), DrawContext::eBlendModeNone, 1023, 767, 0, 0,
+       200},
+      {"past every edge", sRect(-8, -8, 1100, 800), DrawContext::eBlendModeNone, 0, 0, 0, 0, 200},
+      {"a column short", sRect(0, 0, 1023, 768), DrawContext::eBlendModeNone, 1023, 10, kGrey,
+       kGrey, kGrey},
+      {"a row short at the top", sRect(0, 1, 1024, 768), DrawContext::eBlendModeNone, 10, 0, kGrey,
+       kGrey, kGrey},
+      {"blended over the clear", sRect(0, 0, 1024, 768), DrawContext::eBlendModeAlpha, 500, 500, 38,
+       38, 138},
+  };
+  for (const Case& c : kCases) {
+    for (int kept = 0; kept < 2; ++kept) {
+      for (int i = 0; i < 3; ++i) {
+        DrawContext* context = mpRender->popContext();
+        if (i < 2) {
+          drawQuad(context, 0, 0, 1024, 768, sColor::Red);
+        } else {
+          mpRender->setDriverStateCache(kept != 0);
+          context->setBlendMode(c.blend);
+          drawQuad(context, c.quad.left, c.quad.top, c.quad.right, c.quad.bottom,
+                   sColor(0, 0, 200, c.blend == DrawContext::eBlendModeNone ? 255 : 128));
+        }
+        mpRender->pushContext(context);
+        runFrame();
+        startFrame();
+      }
+      mpRender->setDriverStateCache(true);
+      expectPixelNear(pixelAt(c.x, c.y), c.red, c.green, c.blue, 1,
+                      (std::string(c.what) + (kept ? ", state kept" : ", every call")).c_str());
+    }
+  }
+}
+
 TEST_F(RenderSystemTest, TheInspectorShowsTheDrawCommandCountReadOnly) {
   testing_inspector::InspectorRecorder recorder;
   List<UIBase> widgets;
