@@ -162,16 +162,35 @@ bool SequencerResourceIntermediate::convert(Stream& stream) {
   return out != nullptr && writeNative(out);
 }
 
+bool SequencerResourceIntermediate::isReadableSize(Stream& stream) {
+  if (stream.getLength() <= kMaxFileSize) return true;
+  DEV_TRACE("Resource %s refused: larger than %u bytes.\n", stream.getFullPath().c_str(),
+            kMaxFileSize);
+  return false;
+}
+
+bool SequencerResourceIntermediate::hasRootTag(XmlReader& reader, const char* name,
+                                               Stream& stream) {
+  if (reader.openTag(name)) {
+    reader.closeTag();
+    return true;
+  }
+  // An empty file, or the file of another class, is no sequence of this one.
+  DEV_TRACE("Resource %s refused: no %s in it.\n", stream.getFullPath().c_str(), name);
+  return false;
+}
+
 bool SequencerResourceIntermediate::load(Stream& stream) {
   removeAll();
   clearModify();
   clearUpdate();
-  bool parsed;
-  {
+  const char* name = getTypeInfo()->getName();
+  bool parsed = isReadableSize(stream);
+  if (parsed) {
     XmlReader reader;
-    parsed = reader.parse(&stream);
+    parsed = reader.parse(&stream) && hasRootTag(reader, name, stream);
     if (parsed) {
-      reader.read(this, getTypeInfo()->getName());
+      reader.read(this, name);
       readMarkers(reader);
     }
   }

@@ -25,8 +25,17 @@ class SequencerResourceIntermediate : public SequencerResource {
 
   // "start_frame", "end_frame", "fps", "track_list", and "marker_list" when there are markers.
   void makePropertyList(PropertyList& list) override;
+  // A file that is empty, holds no tag of this class, is refused by the XML reader or is
+  // larger than kMaxFileSize loads nothing and gives false.
   bool load(Stream& stream) override;
   bool save(Stream& stream) override;
+  // Files beyond this are refused before they are read: what a sequence takes from the
+  // "String" heap (2 MiB) grows with its file, about 128 bytes for a track of 340 bytes, and
+  // a file a user picks must never exhaust it.
+  static const unsigned int kMaxFileSize = 1048576;
+  // The checks of load, shared with the other XML resources; each traces its refusal.
+  static bool isReadableSize(Stream& stream);
+  static bool hasRootTag(XmlReader& reader, const char* name, Stream& stream);
   // The native file of the records as they stand.
   bool convert(Stream& stream) override;
   const char* getExtension() const override;
