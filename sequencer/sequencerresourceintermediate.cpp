@@ -1,8 +1,10 @@
 #include "sequencer/sequencerresourceintermediate.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/resourcebase.h"
+#include "foundation/allocator.h"
 #include "foundation/debug.h"
 #include "foundation/utils.h"
 #include "object/control.h"
@@ -163,10 +165,24 @@ bool SequencerResourceIntermediate::convert(Stream& stream) {
 }
 
 bool SequencerResourceIntermediate::isReadableSize(Stream& stream) {
-  if (stream.getLength() <= kMaxFileSize) return true;
-  DEV_TRACE("Resource %s refused: larger than %u bytes.\n", stream.getFullPath().c_str(),
-            kMaxFileSize);
-  return false;
+  const unsigned int length = stream.getLength();
+  if (length > kMaxFileSize) {
+    DEV_TRACE("Resource %s refused: larger than %u bytes.\n", stream.getFullPath().c_str(),
+              kMaxFileSize);
+    return false;
+  }
+  // What a file's strings and objects take from their heaps stays below the length of its
+  // text; the heaps must hold that beside what is loaded already, and keep a reserve.
+  for (AllocatorBase* heap : {AutoString::getAllocator(), ResourceBase::getAllocator()}) {
+    if (heap == nullptr) continue;
+    const unsigned int used = heap->getUsedSize();
+    const unsigned int room = heap->getHeapSize() > used ? heap->getHeapSize() - used : 0;
+    if (room >= kHeapReserve && length <= room - kHeapReserve) continue;
+    DEV_TRACE("Resource %s refused: no room for it in the %s heap.\n", stream.getFullPath().c_str(),
+              heap->getName());
+    return false;
+  }
+  return true;
 }
 
 bool SequencerResourceIntermediate::hasRootTag(XmlReader& reader, const char* name,
