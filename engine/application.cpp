@@ -31,6 +31,13 @@ const double kTickInterval = 0.0001;
 const u64 kNanosecondsPerSecond = 1000000000ull;
 const u64 kNanosecondsPerMillisecond = 1000000ull;
 
+// Removes the first count of the num entries, keeping the order of the rest.
+template <typename T>
+void dropOldest(T* entries, u32* num, u32 count) {
+  for (u32 i = count; i < *num; ++i) entries[i - count] = entries[i];
+  *num -= count;
+}
+
 // Cursor coordinate bounded to [0, size - 1].
 int clampToWindow(int value, u32 size) {
   if (value < 0 || size == 0) return 0;
@@ -68,7 +75,13 @@ Application::Application(const sInitializer* initializer)
       mpTempAllocator(nullptr),
       mCursorPosition(0, 0),
       mMouseButton(0),
-      mWheelAmount(0, 0) {
+      mWheelAmount(0, 0),
+      mPendingButtons(),
+      mPendingButtonNum(0),
+      mSampledButton(0),
+      mPendingKeys(),
+      mPendingKeyNum(0),
+      mKeyDown() {
   DEV_TRACE("Application : start.\n");
   const sInitializer& init = initializer ? *initializer : kDefaultInitializer;
   // A rate of zero would divide by zero in the tick intervals.
@@ -119,6 +132,8 @@ Application::~Application() {
   MemoryManager::destroy();
   platform::destroyWindow(mpWindow);
   mpWindow = nullptr;
+  // Whoever asks after the end finds no application rather than a dead one.
+  if (mpInstance == this) mpInstance = nullptr;
   DEV_TRACE("Application : end.\n");
 }
 
@@ -202,6 +217,10 @@ void Application::eventHandler(const platform::sWindowEvent& event, void* applic
     case platform::eWindowCloseRequested:
       if (QuitQuestions::ask()) app->quit();
       break;
+    case platform::eKeyDown:
+    case platform::eKeyUp:
+      app->handleKeyEvent(event);
+      break;
   }
 }
 
@@ -209,6 +228,7 @@ void Application::handleMouseEvent(const platform::sWindowEvent& event) {
   bool isButton = event.button >= platform::eMouseButtonPrimary &&
                   event.button <= platform::eMouseButtonTertiary;
   u32 bit = isButton ? 1u << (event.button - platform::eMouseButtonPrimary) : 0u;
+  const u32 before = mMouseButton;
   switch (event.kind) {
     case platform::eMouseUp:
       mMouseButton &= ~bit;
@@ -227,14 +247,95 @@ void Application::handleMouseEvent(const platform::sWindowEvent& event) {
       break;
   }
   // Without a location the cursor keeps its value; the button and wheel changes still apply.
-  if (!event.hasLocation) return;
-  mCursorPosition.x = event.x;
-  mCursorPosition.y = event.y;
-  // A drag may leave the window: its cursor is not clamped.
-  if (event.kind != platform::eMouseDragged) {
-    mCursorPosition.x = clampToWindow(mCursorPosition.x, mWindowWidth);
-    mCursorPosition.y = clampToWindow(mCursorPosition.y, mWindowHeight);
+  if (event.hasLocation) {
+    mCursorPosition.x = event.x;
+    mCursorPosition.y = event.y;
+    // A drag may leave the window: its cursor is not clamped.
+    if (event.kind != platform::eMouseDragged) {
+      mCursorPosition.x = clampToWindow(mCursorPosition.x, mWindowWidth);
+      mCursorPosition.y = clampToWindow(mCursorPosition.y, mWindowHeight);
+    }
   }
+  if (mMouseButton == before) return;
+  if (mPendingButtonNum == kPendingChangeNum) dropOldest(mPendingButtons, &mPendingButtonNum, 1);
+  mPendingButtons[mPendingButtonNum].buttons = mMouseButton;
+  mPendingButtons[mPendingButtonNum].position = mCursorPosition;
+  ++mPendingButtonNum;
+}
+
+void Application::handleKeyEvent(const platform::sWindowEvent& event) {
+  // The keyboards have 256 usages; any other code is no key of theirs.
+  if (event.key >= kKeyWordNum * 32) return;
+  const u32 word = event.key / 32;
+  const u32 bit = 1u << (event.key % 32);
+  const bool down = event.kind == platform::eKeyDown;
+  // Only changes wait: a release of a key never seen down has nothing to show.
+  if (((mKeyDown[word] & bit) != 0) == down) return;
+  if (down)
+    mKeyDown[word] |= bit;
+  else
+    mKeyDown[word] &= ~bit;
+  if (mPendingKeyNum == kPendingChangeNum) dropOldest(mPendingKeys, &mPendingKeyNum, 1);
+  mPendingKeys[mPendingKeyNum].key = event.key;
+  mPendingKeys[mPendingKeyNum].down = down;
+  ++mPendingKeyNum;
+}
+
+void Application::takeMouseSample(sPoint* position, u32* buttons) {
+  u32 shown = mSampledButton;
+  u32 changed = 0;
+  u32 taken = 0;
+  while (taken < mPendingButtonNum) {
+    const u32 change = mPendingButtons[taken].buttons ^ shown;
+    // A button that changed in this sample waits for the next one to change again.
+    if (change & changed) break;
+    changed |= change;
+    shown = mPendingButtons[taken].buttons;
+    ++taken;
+  }
+  if (taken < mPendingButtonNum) {
+    *position = mPendingButtons[taken - 1].position;
+  } else {
+    *position = mCursorPosition;
+    shown = mMouseButton;
+  }
+  dropOldest(mPendingButtons, &mPendingButtonNum, taken);
+  mSampledButton = shown;
+  *buttons = shown;
+}
+
+void Application::takeKeySample(u32 decided[kKeyWordNum], u32 on[kKeyWordNum]) {
+  for (u32 w = 0; w < kKeyWordNum; ++w) {
+    decided[w] = 0;
+    on[w] = 0;
+  }
+  u32 taken = 0;
+  bool pressed = false;
+  for (; taken < mPendingKeyNum; ++taken) {
+    const sKeyChange& change = mPendingKeys[taken];
+    const u32 word = change.key / 32;
+    const u32 bit = 1u << (change.key % 32);
+    // One change per key and one key down per sample: the focus takes the lowest key pressed
+    // in a frame only.
+    if ((decided[word] & bit) || (change.down && pressed)) break;
+    decided[word] |= bit;
+    if (change.down) {
+      on[word] |= bit;
+      pressed = true;
+    }
+  }
+  // A key whose change still waits stays as it was before that change.
+  for (u32 i = taken; i < mPendingKeyNum; ++i) {
+    const sKeyChange& change = mPendingKeys[i];
+    const u32 word = change.key / 32;
+    const u32 bit = 1u << (change.key % 32);
+    if (decided[word] & bit) continue;
+    decided[word] |= bit;
+    if (!change.down) on[word] |= bit;
+  }
+  // Keys the events hold down with nothing waiting are held for the keyboards too.
+  for (u32 w = 0; w < kKeyWordNum; ++w) on[w] |= mKeyDown[w] & ~decided[w];
+  dropOldest(mPendingKeys, &mPendingKeyNum, taken);
 }
 
 void Application::handleBoundsChanged(const platform::sWindowEvent& event) {

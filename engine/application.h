@@ -62,6 +62,18 @@ class Application : public ObjectBase {
   u32 getMouseButton() const { return mMouseButton; }
   // Wheel deltas summed since start, never reset: x horizontal, y vertical.
   sPoint getWheelAmount() const { return mWheelAmount; }
+
+  // The cursor and buttons one frame's sample sees. Button changes since the last sample wait
+  // their turn, each button changing once at most per sample: a press and its release between
+  // two samples show as the press in one and the release in the next. While changes wait, the
+  // cursor is where the last one shown happened.
+  void takeMouseSample(sPoint* position, u32* buttons);
+  // The keys one frame's sample decides from the window's key events, taken the same way and
+  // one key going down at most per sample, so no key typed between samples is lost: the bit of
+  // every key with a change shown or waiting is set in decided, and its state then in on. The
+  // keys not decided are the keyboards' own.
+  static const u32 kKeyWordNum = 8;
+  void takeKeySample(u32 decided[kKeyWordNum], u32 on[kKeyWordNum]);
   AllocatorBase* getTempAllocator() const { return mpTempAllocator; }
   // Once; also the scratch memory of the file readers and writers.
   void setTempAllocator(AllocatorBase* allocator);
@@ -85,6 +97,7 @@ class Application : public ObjectBase {
   void deferTickToNextFrame();
 
   void handleMouseEvent(const platform::sWindowEvent& event);
+  void handleKeyEvent(const platform::sWindowEvent& event);
   void handleBoundsChanged(const platform::sWindowEvent& event);
   void makePaths();
   u64 ticksPerFrameAt(f32 rate) const;
@@ -117,6 +130,24 @@ class Application : public ObjectBase {
   sPoint mCursorPosition;
   u32 mMouseButton;
   sPoint mWheelAmount;
+
+  // Input changes not yet shown by a sample, oldest first. When more wait than fit, the oldest
+  // goes unshown; the state they end in is kept.
+  struct sButtonChange {
+    u32 buttons;  // the mask after the change
+    sPoint position;
+  };
+  struct sKeyChange {
+    u32 key;  // below 256
+    bool down;
+  };
+  static const u32 kPendingChangeNum = 64;
+  sButtonChange mPendingButtons[kPendingChangeNum];
+  u32 mPendingButtonNum;
+  u32 mSampledButton;
+  sKeyChange mPendingKeys[kPendingChangeNum];
+  u32 mPendingKeyNum;
+  u32 mKeyDown[kKeyWordNum];  // as the key events left them
 
   static Application* mpInstance;
 };

@@ -1,5 +1,6 @@
 #include "engine/keyboardsystem.h"
 
+#include "engine/application.h"
 #include "engine/hidsystem.h"
 #include "engine/toolsystem.h"
 #include "foundation/debug.h"
@@ -67,6 +68,14 @@ void KeyboardSystem::update() {
       if (usage >= 0 && usage < static_cast<long>(kKeyCodeNum) && value != 0)
         mKeyOn[usage / 32] |= 1u << (usage % 32);
     }
+  }
+  // Keys typed between two polls are told by the window's key events.
+  static_assert(kWordNum == Application::kKeyWordNum, "One key set for both.");
+  if (Application* application = Application::getInstance()) {
+    u32 decided[kWordNum];
+    u32 on[kWordNum];
+    application->takeKeySample(decided, on);
+    for (unsigned int w = 0; w < kWordNum; ++w) mKeyOn[w] = (mKeyOn[w] & ~decided[w]) | on[w];
   }
   for (unsigned int w = 0; w < kWordNum; ++w) {
     u32 changed = mKeyOn[w] ^ mPreviousKey[w];

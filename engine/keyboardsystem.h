@@ -28,6 +28,8 @@ class KeyboardSystem : public System {
   void setup() override;
   // The inspector, read-only: the key sets "KeyOn", "KeyTrgOn" and "KeyTrgOff", 8 words each.
   void makeUIList(List<UIBase>& list) override;
+  // Polls the keyboards; the application's key events decide the keys they changed since the
+  // last poll, so a key typed between two polls is not lost.
   void update() override;
 
   // The code must be below 256.

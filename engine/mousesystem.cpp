@@ -47,8 +47,10 @@ void MouseSystem::makeUIList(List<UIBase>& list) {
 
 void MouseSystem::update() {
   Application* application = Application::getInstance();
-  takeSnapshot(application->getCursorPosition(), application->getMouseButton(),
-               application->getWheelAmount());
+  sPoint position(0, 0);
+  u32 buttons = 0;
+  application->takeMouseSample(&position, &buttons);
+  takeSnapshot(position, buttons, application->getWheelAmount());
 }
 
 void MouseSystem::takeSnapshot(const sPointTemplate<int>& position, u32 buttons,

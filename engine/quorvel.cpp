@@ -115,13 +115,23 @@ void Quorvel::setup() {
   systems->order();
 
   // A missing or unreadable file reads as empty, and a refused one is read not at all: every
-  // setting keeps its default.
+  // setting keeps its default. Whatever is not the application's settings (markup refused, no
+  // markup at all, another root) is refused, or the save at exit would write over the user's
+  // file; only an empty one holds nothing to keep.
   const sSettingsPath path(*this);
   bool refused = false;
   {
     TextFileStream stream(path.text, FileStream::eModeRead);
+    // Nothing to read (no file, an empty one, a directory in its place) is no file to keep.
+    char first = 0;
+    const bool empty = stream.read(&first, 1) == 0;
+    if (!empty) stream.seek(0, 0);
     XmlReader reader;
     refused = !reader.parse(&stream);
+    if (!refused && !empty) {
+      refused = !reader.openTag(getTypeInfo()->getName());
+      if (!refused) reader.closeTag();
+    }
     if (!refused) reader.read(this, getTypeInfo()->getName());
   }
   if (refused) keepBrokenSettings(path);

@@ -15,8 +15,9 @@ class Quorvel : public Application {
   ~Quorvel() override;
 
   void makePropertyList(PropertyList& list) override;
-  // Last, reads the settings file "test.xml"; one the reader refuses is moved aside as
-  // "test.xml.broken" and every setting keeps its default.
+  // Last, reads the settings file "test.xml"; one that is not the application's settings
+  // (refused by the reader, or without the root tag) is moved aside as "test.xml.broken" and
+  // every setting keeps its default. An empty file is simply replaced at exit.
   void setup() override;
   void update(float delta) override;
 

@@ -127,6 +127,16 @@ void translate(const SDL_Event& e) {
       deliver(mouseEvent(e.motion.state ? eMouseDragged : eMouseMoved, e.motion.x, e.motion.y));
       break;
     }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      // SDL's scancodes are the HID keyboard usages; a held key's repeats change nothing.
+      if (e.key.repeat || !isHandlerWindow(e.key.windowID)) break;
+      sWindowEvent event = {};
+      event.kind = e.type == SDL_KEYDOWN ? eKeyDown : eKeyUp;
+      event.key = static_cast<std::uint32_t>(e.key.keysym.scancode);
+      deliver(event);
+      break;
+    }
     case SDL_MOUSEWHEEL: {
       if (!isHandlerWindow(e.wheel.windowID)) break;
       sWindowEvent events[2];
@@ -260,6 +270,16 @@ void injectWindowClose(Window* window) {
   SDL_Event quit = {};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
+}
+
+void injectWindowKey(Window* window, std::uint32_t scancode, bool down, bool repeat) {
+  SDL_Event key = {};
+  key.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  key.key.windowID = SDL_GetWindowID(sdlWindowOf(window));
+  key.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  key.key.repeat = repeat ? 1 : 0;
+  key.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+  SDL_PushEvent(&key);
 }
 
 std::uint32_t mouseButtonFromSdl(std::uint8_t sdlButton) {

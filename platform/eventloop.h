@@ -19,6 +19,9 @@ enum eWindowEventKind {
   eWindowBoundsChanged = 27,  // moved or resized
   // The user asked to close the window; delivered only while close requests are taken.
   eWindowCloseRequested = 28,
+  // A key went down or up (repeats are not sent).
+  eKeyDown = 29,
+  eKeyUp = 30,
 };
 
 // Mouse buttons as the shell numbers them; anything else is eMouseButtonNone.
@@ -40,6 +43,7 @@ struct sWindowEvent {
   std::uint32_t button;     // eMouseButton, down and up only
   std::uint32_t wheelAxis;  // eWheelAxis
   std::int32_t wheelDelta;  // positive is up or left
+  std::uint32_t key;        // key kinds: the HID keyboard usage
   // Bounds changed: the content size after the change.
   std::uint32_t width;
   std::uint32_t height;
@@ -80,6 +84,9 @@ void injectWindowEvent(const sWindowEvent& event);
 // Tests: the platform's events of a user closing the window (its close, then the quit that
 // closing the last window posts), translated by the loop like real ones.
 void injectWindowClose(Window* window);
+// Tests: the platform's event of a key of the window going down or up (a repeat when held),
+// translated by the loop like a real one. The scancode is SDL's, a HID keyboard usage.
+void injectWindowKey(Window* window, std::uint32_t scancode, bool down, bool repeat);
 
 // Translation of the platform's mouse input, pure so tests can check it.
 std::uint32_t mouseButtonFromSdl(std::uint8_t sdlButton);

@@ -310,6 +310,159 @@ TEST_F(ApplicationTest, MouseStateFollowsTheWindowEvents) {
   }
 }
 
+platform::sWindowEvent keyEvent(platform::eWindowEventKind kind, std::uint32_t usage) {
+  platform::sWindowEvent event = {};
+  event.kind = kind;
+  event.key = usage;
+  return event;
+}
+
+// What the events between two samples leave for each sample: a button changes once at most per
+// sample, so no press or release between two samples is lost.
+TEST_F(ApplicationTest, MouseSamplesShowEveryButtonChangeInTurn) {
+  using namespace platform;
+  struct Sample {
+    std::uint32_t buttons;
+    int x, y;
+  };
+  struct Case {
+    const char* what;
+    std::vector<sWindowEvent> events;  // all before the first sample
+    std::vector<Sample> samples;
+  };
+  const Case kCases[] = {
+      {"a press alone shows at once where the cursor is now",
+       {mouseEvent(eMouseDown, 5, 6, eMouseButtonPrimary), mouseEvent(eMouseDragged, 7, 8)},
+       {{1, 7, 8}, {1, 7, 8}}},
+      {"a tap: the press, then the release",
+       {mouseEvent(eMouseDown, 5, 6, eMouseButtonPrimary),
+        mouseEvent(eMouseUp, 5, 6, eMouseButtonPrimary)},
+       {{1, 5, 6}, {0, 5, 6}, {0, 5, 6}}},
+      {"a tap of the tertiary button",
+       {mouseEvent(eMouseDown, 5, 6, eMouseButtonTertiary),
+        mouseEvent(eMouseUp, 5, 6, eMouseButtonTertiary)},
+       {{4, 5, 6}, {0, 5, 6}}},
+      {"a double click takes four samples",
+       {mouseEvent(eMouseDown, 5, 6, eMouseButtonPrimary),
+        mouseEvent(eMouseUp, 5, 6, eMouseButtonPrimary),
+        mouseEvent(eMouseDown, 5, 6, eMouseButtonPrimary),
+        mouseEvent(eMouseUp, 5, 6, eMouseButtonPrimary)},
+       {{1, 5, 6}, {0, 5, 6}, {1, 5, 6}, {0, 5, 6}, {0, 5, 6}}},
+      {"the press shows where it happened while the release waits",
+       {mouseEvent(eMouseDown, 5, 6, eMouseButtonPrimary), mouseEvent(eMouseDragged, 50, 60),
+        mouseEvent(eMouseUp, 50, 60, eMouseButtonPrimary), mouseEvent(eMouseMoved, 70, 80)},
+       {{1, 5, 6}, {0, 70, 80}}},
+      {"different buttons change in one sample",
+       {mouseEvent(eMouseDown, 1, 1, eMouseButtonPrimary),
+        mouseEvent(eMouseDown, 2, 2, eMouseButtonSecondary),
+        mouseEvent(eMouseUp, 3, 3, eMouseButtonPrimary),
+        mouseEvent(eMouseUp, 4, 4, eMouseButtonSecondary)},
+       {{3, 2, 2}, {0, 4, 4}}},
+      {"a release and a new press of a held button",
+       {mouseEvent(eMouseDown, 1, 1, eMouseButtonSecondary), mouseEvent(eMouseMoved, 1, 1),
+        mouseEvent(eMouseUp, 1, 1, eMouseButtonSecondary),
+        mouseEvent(eMouseDown, 1, 1, eMouseButtonSecondary)},
+       {{2, 1, 1}, {0, 1, 1}, {2, 1, 1}}},
+      {"buttons the shell does not know wait for nothing",
+       {mouseEvent(eMouseDown, 1, 1, 4), mouseEvent(eMouseUp, 1, 1, eMouseButtonNone)},
+       {{0, 1, 1}}},
+  };
+  for (const Case& c : kCases) {
+    TestApplication app;
+    for (const sWindowEvent& e : c.events) Application::eventHandler(e, &app);
+    int index = 0;
+    for (const Sample& expected : c.samples) {
+      sPoint position(-1, -1);
+      std::uint32_t buttons = 99;
+      app.takeMouseSample(&position, &buttons);
+      EXPECT_EQ(buttons, expected.buttons) << c.what << ", sample " << index;
+      EXPECT_EQ(position.x, expected.x) << c.what << ", sample " << index;
+      EXPECT_EQ(position.y, expected.y) << c.what << ", sample " << index;
+      ++index;
+    }
+  }
+}
+
+// A wait longer than the room for it loses the oldest changes, never the state they end in.
+TEST_F(ApplicationTest, MouseChangesBeyondTheirRoomEndInTheLastState) {
+  TestApplication app;
+  for (int i = 0; i < 100; ++i) {
+    Application::eventHandler(mouseEvent(platform::eMouseDown, i, 0, platform::eMouseButtonPrimary),
+                              &app);
+    Application::eventHandler(mouseEvent(platform::eMouseUp, i, 0, platform::eMouseButtonPrimary),
+                              &app);
+  }
+  Application::eventHandler(mouseEvent(platform::eMouseDown, 200, 0,
+                                       platform::eMouseButtonSecondary),
+                            &app);
+  sPoint position(0, 0);
+  std::uint32_t buttons = 0;
+  for (int i = 0; i < 200; ++i) app.takeMouseSample(&position, &buttons);
+  EXPECT_EQ(buttons, 2u);
+  EXPECT_EQ(position.x, 200);
+}
+
+// Keys the same way, one key going down per sample; a key with a change waiting keeps its state
+// until the change's turn.
+TEST_F(ApplicationTest, KeySamplesShowEveryKeyChangeInTurn) {
+  using namespace platform;
+  struct Sample {
+    std::vector<std::uint32_t> decided;
+    std::vector<std::uint32_t> on;
+  };
+  struct Case {
+    const char* what;
+    std::vector<sWindowEvent> events;
+    std::vector<Sample> samples;
+  };
+  const std::uint32_t kA = 4;
+  const std::uint32_t kB = 5;
+  const std::uint32_t kShift = 225;
+  const Case kCases[] = {
+      {"no event decides nothing", {}, {{{}, {}}}},
+      {"a key held by its events stays held",
+       {keyEvent(eKeyDown, kA)},
+       {{{kA}, {kA}}, {{}, {kA}}, {{}, {kA}}}},
+      {"a tap: down, then up, then the keyboards' own",
+       {keyEvent(eKeyDown, kA), keyEvent(eKeyUp, kA)},
+       {{{kA}, {kA}}, {{kA}, {}}, {{}, {}}}},
+      {"typed one after the other",
+       {keyEvent(eKeyDown, kA), keyEvent(eKeyUp, kA), keyEvent(eKeyDown, kB), keyEvent(eKeyUp, kB)},
+       {{{kA, kB}, {kA}}, {{kA, kB}, {kB}}, {{kB}, {}}, {{}, {}}}},
+      {"rolled over: one key down per sample",
+       {keyEvent(eKeyDown, kB), keyEvent(eKeyDown, kA), keyEvent(eKeyUp, kB), keyEvent(eKeyUp, kA)},
+       {{{kA, kB}, {kB}}, {{kA, kB}, {kA}}, {{kA}, {}}, {{}, {}}}},
+      {"a shortcut: the modifier, then the key with it",
+       {keyEvent(eKeyDown, kShift), keyEvent(eKeyDown, kA), keyEvent(eKeyUp, kA),
+        keyEvent(eKeyUp, kShift)},
+       {{{kA, kShift}, {kShift}}, {{kA, kShift}, {kA, kShift}}, {{kA, kShift}, {}}, {{}, {}}}},
+      {"repeated downs, ups of keys not down and codes above 255 wait for nothing",
+       {keyEvent(eKeyUp, kB), keyEvent(eKeyDown, kA), keyEvent(eKeyDown, kA),
+        keyEvent(eKeyDown, 256), keyEvent(eKeyUp, kA)},
+       {{{kA}, {kA}}, {{kA}, {}}, {{}, {}}}},
+  };
+  for (const Case& c : kCases) {
+    TestApplication app;
+    for (const sWindowEvent& e : c.events) Application::eventHandler(e, &app);
+    int index = 0;
+    for (const Sample& expected : c.samples) {
+      std::uint32_t decided[Application::kKeyWordNum];
+      std::uint32_t on[Application::kKeyWordNum];
+      app.takeKeySample(decided, on);
+      std::uint32_t expectedDecided[Application::kKeyWordNum] = {};
+      std::uint32_t expectedOn[Application::kKeyWordNum] = {};
+      for (std::uint32_t key : expected.decided) expectedDecided[key / 32] |= 1u << (key % 32);
+      for (std::uint32_t key : expected.on) expectedOn[key / 32] |= 1u << (key % 32);
+      for (std::uint32_t w = 0; w < Application::kKeyWordNum; ++w) {
+        EXPECT_EQ(decided[w], expectedDecided[w])
+            << c.what << ", sample " << index << " word " << w;
+        EXPECT_EQ(on[w], expectedOn[w]) << c.what << ", sample " << index << " word " << w;
+      }
+      ++index;
+    }
+  }
+}
+
 // The view names are strings; their allocator lives as long as the test program.
 void ensureStringAllocator() {
   static bool set = false;

@@ -51,7 +51,7 @@ TEST_F(MouseSystemTest, SamplesGiveHeldPressedAndReleased) {
       {"primary released for one update", {1, 0, 0}, {1, 0, 0}, {0, 1, 0}},
       {"secondary joins the held primary", {1, 3, 2, 0}, {1, 2, 0, 0}, {0, 0, 1, 2}},
       {"all three at once", {7, 0}, {7, 0}, {0, 7}},
-      {"press and release between updates leave no trace", {0, 0}, {0, 0}, {0, 0}},
+      {"two samples without buttons leave no trace", {0, 0}, {0, 0}, {0, 0}},
   };
   const sPointTemplate<int> origin(0, 0);
   for (const ButtonCase& c : kCases) {

@@ -217,7 +217,17 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
   const std::string garbage =
       std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR<\x01\x02\x03\x04", 21) + "<Quorvel>";
 
-  enum eKind { eRefused, eRead, eFolder, eReadOnlyFolder };
+  // Text the reader takes that is not the settings all the same: binary bytes without markup,
+  // the user's own text, a document of something else.
+  const char kBytes[] = {0x7f, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0, -1, -2, 0x10, -128};
+  const std::string bytes(kBytes, sizeof(kBytes));
+  const std::string plain = "volume = 11\nfullscreen = yes\n";
+  std::string otherRoot = committed;
+  otherRoot.replace(otherRoot.find("<Quorvel "), 9, "<Settings ");
+  otherRoot.replace(otherRoot.rfind("</Quorvel>"), 10, "</Settings>");
+
+  // eRefused and eNotSettings are both kept aside; only the reader's refusal says where.
+  enum eKind { eRefused, eNotSettings, eRead, eFolder, eReadOnlyFolder };
   struct Case {
     const char* name;
     std::string text;
@@ -226,6 +236,10 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
   const Case kCases[] = {
       {"truncated", truncated, eRefused},
       {"binary garbage", garbage, eRefused},
+      {"binary bytes without markup", bytes, eNotSettings},
+      {"plain text", plain, eNotSettings},
+      {"another root element", otherRoot, eNotSettings},
+      {"an empty file", "", eRead},
       {"a comment", commented, eRead},
       {"CRLF ends", crlf, eRead},
       {"a DOCTYPE", doctype, eRefused},
@@ -268,8 +282,10 @@ TEST_F(QuorvelRun, BrokenSettingsFilesNeverStopTheProgram) {
         EXPECT_EQ(TestFolder::readFile(settingsPath()), committed);
         EXPECT_EQ(intermediateFiles(), std::vector<std::string>{"test.xml"});
         break;
-      case eRefused: {
-        EXPECT_NE(started.trace.find(path + "("), std::string::npos) << started.trace;
+      case eRefused:
+      case eNotSettings: {
+        EXPECT_EQ(started.trace.find(path + "(") != std::string::npos, c.kind == eRefused)
+            << started.trace;
         EXPECT_NE(started.trace.find("Settings file refused.\n" + path + "\nkept as\n" + kept +
                                      "\n"),
                   std::string::npos)

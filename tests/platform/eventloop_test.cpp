@@ -171,6 +171,33 @@ TEST_F(EventLoop, InjectedEventsReachTheHandlerInOrderBetweenTicks) {
   EXPECT_EQ(seen, expected);
 }
 
+void quitAfterTicks(void* data) {
+  if (++*static_cast<int*>(data) == 20) platform::quitEventLoop();
+}
+
+// Key events reach the handler with the key's usage; the repeats of a held key do not.
+TEST_F(EventLoop, KeysReachTheHandlerAsUsagesWithoutRepeats) {
+  Recorder recorder;
+  ASSERT_TRUE(platform::installWindowEventHandler(window, recordEvent, &recorder));
+  platform::injectWindowKey(window, 4, true, false);
+  platform::injectWindowKey(window, 4, true, true);
+  platform::injectWindowKey(window, 225, true, false);
+  platform::injectWindowKey(window, 4, false, false);
+  platform::injectWindowKey(window, 225, false, false);
+  int ticks = 0;
+  platform::Timer* timer = platform::installTimer(0.0, 0.0001, quitAfterTicks, &ticks);
+  platform::runEventLoop();
+  platform::removeTimer(timer);
+  std::vector<std::pair<int, std::uint32_t>> seen;  // kind, usage
+  for (const platform::sWindowEvent& e : recorder.events)
+    if (e.kind == platform::eKeyDown || e.kind == platform::eKeyUp) seen.push_back({e.kind, e.key});
+  const std::vector<std::pair<int, std::uint32_t>> expected = {{platform::eKeyDown, 4},
+                                                               {platform::eKeyDown, 225},
+                                                               {platform::eKeyUp, 4},
+                                                               {platform::eKeyUp, 225}};
+  EXPECT_EQ(seen, expected);
+}
+
 struct SignalTick {
   int signal;
   int ticks = 0;

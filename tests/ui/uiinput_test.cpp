@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/ui/uiinputtesting.h"
@@ -29,6 +30,16 @@ class UIInputTest : public UIInputFixture {
     mpUI->addWindow(window);
     frame();
     return window;
+  }
+
+  // The presses, releases and double clicks of the log.
+  Log buttonEvents() const {
+    Log out;
+    for (const std::string& line : mLog)
+      if (line.find(" down ") != std::string::npos || line.find(" up ") != std::string::npos ||
+          line.find(" double ") != std::string::npos)
+        out.push_back(line);
+    return out;
   }
 
   // The log without the timer messages of every frame.
@@ -116,6 +127,83 @@ TEST_F(UIInputTest, OfKeysPressedTogetherOnlyTheLowestUsageCounts) {
   holdKeys({});
   frame();
   EXPECT_EQ(mpUI->getKeyUpCode(), 65u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input between two frames
+
+TEST_F(UIInputTest, APressAndReleaseWithinOneFrameReachTheElementForEveryButton) {
+  SpyElement* c = nullptr;
+  addWindowWithClient("w", &c);
+  click(120, 140);  // activates and focuses
+  for (unsigned int button : {platform::eMouseButtonPrimary, platform::eMouseButtonSecondary,
+                              platform::eMouseButtonTertiary}) {
+    advanceMs(1000);
+    mLog.clear();
+    press(120, 140, button);
+    release(120, 140, button);
+    frame();
+    frame();
+    // The element is told the mask of the button.
+    const std::string b = std::to_string(1u << (button - 1));
+    EXPECT_EQ(buttonEvents(), (Log{"w.c down (8,10) " + b, "w.c up (8,10) " + b})) << button;
+  }
+}
+
+TEST_F(UIInputTest, ADoubleClickWithinOneFrameOrOneFramePairIsDownUpDoubleUp) {
+  SpyElement* c = nullptr;
+  addWindowWithClient("w", &c);
+  click(120, 140);
+  for (bool oneFrame : {true, false}) {
+    advanceMs(1000);
+    mLog.clear();
+    press(120, 140);
+    release(120, 140);
+    if (!oneFrame) frame();
+    press(120, 140);
+    release(120, 140);
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_EQ(buttonEvents(), (Log{"w.c down (8,10) 1", "w.c up (8,10) 1", "w.c double (8,10) 1",
+                                   "w.c up (8,10) 1"}))
+        << (oneFrame ? "one frame" : "two frames");
+  }
+}
+
+TEST_F(UIInputTest, KeysDownAndUpBetweenTwoFramesReachTheFocusInTheOrderTyped) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<bool, long>> keys;  // down, usage
+    Log expected;
+  };
+  const Case kCases[] = {
+      {"a tap", {{true, kUsageA}, {false, kUsageA}}, {"w.c keydown 65 0", "w.c keyup 65 0"}},
+      {"two taps",
+       {{true, kUsageS}, {false, kUsageS}, {true, kUsageA}, {false, kUsageA}},
+       {"w.c keydown 83 0", "w.c keydown 65 0", "w.c keyup 83 0", "w.c keyup 65 0"}},
+      {"rolled over, the higher usage first",
+       {{true, kUsageS}, {true, kUsageA}, {false, kUsageS}, {false, kUsageA}},
+       {"w.c keydown 83 0", "w.c keydown 65 0", "w.c keyup 83 0", "w.c keyup 65 0"}},
+      {"a shortcut",
+       {{true, kUsageLeftShift}, {true, kUsageA}, {false, kUsageA}, {false, kUsageLeftShift}},
+       {"w.c keydown 65 1", "w.c keyup 65 0"}},
+  };
+  SpyElement* c = nullptr;
+  addWindowWithClient("w", &c);
+  click(120, 140);
+  for (const Case& k : kCases) {
+    mLog.clear();
+    for (const auto& key : k.keys) {
+      if (key.first)
+        keyDown(key.second);
+      else
+        keyUp(key.second);
+    }
+    for (int i = 0; i < 5; ++i) frame();
+    Log keys;
+    for (const std::string& line : events())
+      if (line.find(" key") != std::string::npos) keys.push_back(line);
+    EXPECT_EQ(keys, k.expected) << k.what;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

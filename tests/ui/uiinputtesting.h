@@ -161,6 +161,15 @@ class UIInputFixture : public testing::Test {
     mPointer = sPoint(x, y);
     mpApplication->send(testing_systems::mouseEvent(platform::eMouseDragged, x, y));
   }
+  // Key events of the window, as the platform sends them between frames.
+  void keyDown(long usage) { mpApplication->send(keyEvent(platform::eKeyDown, usage)); }
+  void keyUp(long usage) { mpApplication->send(keyEvent(platform::eKeyUp, usage)); }
+  static platform::sWindowEvent keyEvent(platform::eWindowEventKind kind, long usage) {
+    platform::sWindowEvent event = {};
+    event.kind = kind;
+    event.key = static_cast<std::uint32_t>(usage);
+    return event;
+  }
   // The usages held from now on, all others released.
   void holdKeys(std::initializer_list<long> usages) {
     for (long usage = 0; usage < 256; ++usage)
