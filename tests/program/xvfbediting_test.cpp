@@ -360,33 +360,19 @@ TEST_F(ProgramUnderXvfb, TheReadmesFirstSequenceIsSavedWithQuickClicks) {
   // Saved: closing asks nothing.
   EXPECT_EQ(closeWindowAndWait(), 0) << runLog();
 
-  const std::string root = (mFolder / "resources").string();
-  platform::setResourcesFolderForTesting(root.c_str());
-  testing::internal::CaptureStderr();
-  std::string outline;
-  {
-    Quorvel application(&kMainInitializer);
-    application.setup();
-    SequencerResourceIntermediate* sequence =
-        ResourceSystem::getInstance()->createResource<SequencerResourceIntermediate>("first");
-    for (unsigned int t = 0; sequence && t < sequence->getTrackList().size(); ++t) {
-      SequencerTrack* track = static_cast<SequencerTrack*>(sequence->getTrackList()[t]);
-      const TypeInfo* type = TypeInfo::find(track->object_type_id);
-      outline += std::string(type ? type->getName() : "?") + "[";
-      for (unsigned int l = 0; l < track->lane_list.size(); ++l) {
-        SequencerLane* lane = static_cast<SequencerLane*>(track->lane_list[l]);
-        outline += lane->control_name.c_str();
-        for (unsigned int k = 0; k < lane->key_list.size(); ++k)
-          outline +=
-              " " + std::to_string(static_cast<SequencerKey*>(lane->key_list[k])->getFrame());
-      }
-      outline += "]";
-    }
-    if (sequence) sequence->release();
-  }
-  EXPECT_EQ(outline, "AnimCell[Position 0]");
-  testing::internal::GetCapturedStderr();
-  platform::setResourcesFolderForTesting(nullptr);
+  // Read as text: a process makes the program's allocators once, and the run above made them
+  // for its own read-back.
+  const std::string saved = TestFolder::readFile(resourcesFile("first.seq.xml"));
+  const char* expected[] = {
+      "<track_name type=\"string\" count=\"0\" index=\"0\" value=\"Track0\" />",
+      // The type id of AnimCell, as in the sample.
+      "<object_type_id type=\"u32\" count=\"0\" index=\"0\" value=\"-1640879128\" />",
+      "<control_name type=\"string\" count=\"0\" index=\"0\" value=\"Position\" />",
+      "typeinfo=\"SequencerUniqueKey<sPoint>\"",
+      "<frame type=\"u16\" count=\"0\" index=\"0\" value=\"0\" />",
+  };
+  for (const char* text : expected) EXPECT_NE(saved.find(text), std::string::npos) << text << saved;
+  EXPECT_EQ(saved.find("SequencerUniqueKey"), saved.rfind("SequencerUniqueKey")) << saved;
 }
 
 // Saves and opens that fail, on the running program: each shows a notice with the path, the
