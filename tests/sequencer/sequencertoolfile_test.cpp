@@ -228,23 +228,24 @@ TEST_F(ToolFileTest, AFailedOpenKeepsTheSequenceAndSaysSo) {
 TEST_F(ToolFileTest, ACommandWithoutASequenceSaysSo) {
   mpTool = new SequencerTool(nullptr);
   mpTool->sendMessage(UICreateMessage(), nullptr);
-  void (SequencerTool::*commands[])() = {
-      &SequencerTool::eventAddMarker,
-      &SequencerTool::eventRemoveMarker,
-      &SequencerTool::eventRemoveAllMarker,
-      &SequencerTool::eventAddTrack,
-      &SequencerTool::eventAddSequencerTrack,
-      &SequencerTool::eventRemoveTrack,
-      &SequencerTool::eventAddLane,
-      &SequencerTool::eventAddAllLane,
-      &SequencerTool::eventRemoveLane,
-      &SequencerTool::eventRemoveAllLane,
-      &SequencerTool::eventAddKey,
-      &SequencerTool::eventRemoveKey,
-      &SequencerTool::eventAddKeyAllLane,
+  typedef void (*Command)(SequencerTool*);
+  const Command commands[] = {
+      [](SequencerTool* t) { t->eventAddMarker(); },
+      [](SequencerTool* t) { t->eventRemoveMarker(); },
+      [](SequencerTool* t) { t->eventRemoveAllMarker(); },
+      [](SequencerTool* t) { t->eventAddTrack(); },
+      [](SequencerTool* t) { t->eventAddSequencerTrack(); },
+      [](SequencerTool* t) { t->eventRemoveTrack(); },
+      [](SequencerTool* t) { t->eventAddLane(); },
+      [](SequencerTool* t) { t->eventAddAllLane(); },
+      [](SequencerTool* t) { t->eventRemoveLane(); },
+      [](SequencerTool* t) { t->eventRemoveAllLane(); },
+      [](SequencerTool* t) { t->eventAddKey(); },
+      [](SequencerTool* t) { t->eventRemoveKey(); },
+      [](SequencerTool* t) { t->eventAddKeyAllLane(); },
   };
   for (auto command : commands) {
-    (mpTool->*command)();
+    command(mpTool);
     UIMessageDialog* notice = picker<UIMessageDialog>();
     ASSERT_NE(notice, nullptr);
     EXPECT_STREQ(notice->getText(),
