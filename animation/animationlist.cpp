@@ -92,16 +92,18 @@ bool AnimationList::save(Stream& stream) {
   u32 count = 0;
   for (u32 i = 0; i < kSlotNum; ++i) count += mpAnimations[i] != nullptr ? 1 : 0;
   DataWriter writer(&stream, 0);
-  writer.write(kMagic);
-  writer.write(u32(0));
-  writer.write(count);
-  for (u32 i = 0; i < kSlotNum; ++i) {
+  // Every write must reach the stream whole; a short one fails the save.
+  bool written = writer.write(kMagic) == sizeof(kMagic);
+  written = writer.write(u32(0)) == sizeof(u32) && written;
+  written = writer.write(count) == sizeof(count) && written;
+  for (u32 i = 0; i < kSlotNum && written; ++i) {
     if (mpAnimations[i] == nullptr) continue;
-    writer.write(i);
+    written = writer.write(i) == sizeof(i);
     const AutoString name = Utils::getResourcePath(mpAnimations[i]->getPath().c_str());
-    writer.writeString(name.c_str() != nullptr ? name.c_str() : "");
+    const char* text = name.c_str() != nullptr ? name.c_str() : "";
+    written = writer.writeString(text) == std::strlen(text) + 1 && written;
   }
-  return true;
+  return written;
 }
 
 bool AnimationList::load(Stream& stream) {
@@ -187,9 +189,12 @@ bool AnimationListIntermediate::load(Stream& stream) {
   releaseSlots();
   clearModify();
   clearUpdate();
+  const char* name = getTypeInfo()->getName();
+  if (!SequencerResourceIntermediate::isReadableSize(stream)) return false;
   XmlReader reader;
   if (!reader.parse(&stream)) return false;
-  reader.read(this, getTypeInfo()->getName());
+  if (!SequencerResourceIntermediate::hasRootTag(reader, name, stream)) return false;
+  reader.read(this, name);
   // A list loaded again keeps the path it has.
   if (!getPath() && stream.getPath() != nullptr) setPath(AutoString(stream.getPath()));
   clearModify();

@@ -240,14 +240,17 @@ void ResourceInfoWindow::notifyOpen(UIDialog* dialog) {
   if (!resources) return;
   UIFileDialog* files = static_cast<UIFileDialog*>(dialog);
   const AutoString extension = files->getExtension();
-  // A file whose extension no resource class has is ignored.
+  const AutoString full = files->getFullPath();
   const TypeInfo* type =
       extension.empty() ? nullptr : resources->getTypeInfoByExtension(extension.c_str());
-  if (!type) return;
   const AutoString path = files->getResourcePath();
-  if (path.empty()) return;
-  ResourceBase* resource = resources->createResource(path.c_str(), type);
-  if (!resource) return;
+  // A file no resource class reads, or one that is refused, opens nothing and says so.
+  ResourceBase* resource =
+      type && !path.empty() ? resources->createResource(path.c_str(), type) : nullptr;
+  if (!resource) {
+    if (!full.empty()) UINoticeDialog::report("Resource %s loading fail.\n", full.c_str());
+    return;
+  }
   ToolBase::openFor(resource);
   resource->release();
 }

@@ -109,6 +109,7 @@ bool ToolBase::writeResource(ResourceBase* resource, const char* fullPath) {
   if (!resource) return false;
   if (!fullPath || !*fullPath) {
     DEV_TRACE("Resource saving fail.\n");
+    UINoticeDialog::show("Resource saving fail.");
     return false;
   }
   bool written;
@@ -124,7 +125,8 @@ bool ToolBase::writeResource(ResourceBase* resource, const char* fullPath) {
     if (!written) stream.discard();
     written = stream.close() && written;
   }
-  if (!written) DEV_TRACE("Resource %s saving fail.\n", fullPath);
+  // The user sees it too; the resource stays as it was, marked modified.
+  if (!written) UINoticeDialog::report("Resource %s saving fail.\n", fullPath);
   return written;
 }
 
@@ -178,7 +180,11 @@ void ToolBase::notifyLoading(UIDialog* dialog) {
   if (!isAnswer(dialog, UIDialog::eReturnOk)) return;
   UIFileDialog* files = static_cast<UIFileDialog*>(dialog);
   AutoString path = files->getResourcePath();
-  if (path.empty()) return;
+  AutoString full = files->getFullPath();
+  if (path.empty()) {
+    if (!full.empty()) UINoticeDialog::report("Resource %s loading fail.\n", full.c_str());
+    return;
+  }
   const TypeInfo* type = mpResourceType;
   if (!type) return;
   if (files->getFilters().empty() || type->getAttribute() != TypeInfo::eAttributeNone) {
@@ -187,20 +193,28 @@ void ToolBase::notifyLoading(UIDialog* dialog) {
     ResourceSystem* resources = ResourceSystem::getInstance();
     AutoString extension = files->getExtension();
     type = resources ? resources->getTypeInfoByExtension(extension.c_str()) : nullptr;
-    if (!type || !type->isDerivedFrom(mpResourceType)) return;
+    if (!type || !type->isDerivedFrom(mpResourceType)) {
+      UINoticeDialog::report("Resource %s loading fail.\n", full.c_str());
+      return;
+    }
   }
-  loadAs(path.c_str(), type);
+  loadAs(path.c_str(), type, full.c_str());
 }
 
-void ToolBase::load(const char* path) { loadAs(path, mpResourceType); }
+void ToolBase::load(const char* path) { loadAs(path, mpResourceType, path); }
 
-void ToolBase::loadAs(const char* path, const TypeInfo* type) {
+void ToolBase::loadAs(const char* path, const TypeInfo* type, const char* shownPath) {
   if (!mpAccessor) return;
   ResourceSystem* resources = ResourceSystem::getInstance();
   ResourceBase* resource = resources && type ? resources->createResource(path, type) : nullptr;
+  if (!resource) {
+    // A file that is refused leaves the tool with what it had, untouched.
+    UINoticeDialog::report("Resource %s loading fail.\n", shownPath ? shownPath : "");
+    return;
+  }
   mpAccessor->set(resource, 0);
   // The setter holds the tool's reference.
-  if (resource) resource->release();
+  resource->release();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -242,8 +256,13 @@ void ToolBase::notifySaving(UIDialog* dialog) {
   if (!resources) return;
   AutoString path = files->getResourcePath();
   ResourceBase* saved = resources->createResource(path.c_str(), resource->getTypeInfo());
+  if (!saved) {
+    // Written but not read back: the tool keeps the resource it edits.
+    UINoticeDialog::report("Resource %s loading fail.\n", full.c_str());
+    return;
+  }
   mpAccessor->set(saved, 0);
-  if (saved) saved->release();
+  saved->release();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -63,7 +63,8 @@ class ToolBase : public UIWindow {
   void eventSaveAs();
   // Opens the "Load" dialog.
   void load();
-  // The resource of that resource path becomes the tool's (null when it cannot be loaded).
+  // The resource of that resource path becomes the tool's; one that cannot be loaded is shown
+  // as a failure and the tool keeps what it had.
   void load(const char* path);
   void save();
   void saveAs();
@@ -83,14 +84,16 @@ class ToolBase : public UIWindow {
 
  private:
   // Writes the resource to the full path through the stream its files are read with. A failed
-  // write (no path, a file that cannot be written, a save that answers false) is traced and
-  // leaves the old file as it was.
+  // write (no path, a file that cannot be written, a save that answers false) is traced, shown
+  // in a notice and leaves the old file as it was.
   static bool writeResource(ResourceBase* resource, const char* fullPath);
   void initializeTool();
   bool hasModifiedResource() const;
   void askModified(void (ToolBase::*callback)(UIDialog*));
   void openSaveDialog(void (ToolBase::*callback)(UIDialog*));
-  void loadAs(const char* path, const TypeInfo* type);
+  // A resource that cannot be loaded is shown as a failure with the shown path, and the tool
+  // keeps its resource.
+  void loadAs(const char* path, const TypeInfo* type, const char* shownPath);
   // The window closes; while the program is quitting, the next tool with unsaved work asks.
   void closeTool();
   static ToolBase* findUnsavedTool();

@@ -15,6 +15,7 @@
 #include "sequencer/sequencerkey.h"
 #include "sequencer/sequencerresourceintermediate.h"
 #include "sequencer/sequencertrack.h"
+#include "ui/uidialog.h"
 #include "ui/uimenu.h"
 #include "ui/uisplitter.h"
 #include "ui/uisystem.h"
@@ -35,6 +36,9 @@ const unsigned int kMinimumFPS = 15;
 const unsigned int kMaximumFPS = 120;
 
 const unsigned int kResourceKeyType = 23;
+
+const char* const kNoResourceText =
+    "No resource.Open one with File, Open or make one with ResourceManager, File, New.";
 
 typedef Functor<SequencerTool, void, void> Command;
 
@@ -470,8 +474,15 @@ AutoString SequencerTool::getNewMarkerName() {
 // ---------------------------------------------------------------------------------------------
 // Commands
 
+bool SequencerTool::holdsResource() const {
+  if (mpResource != nullptr) return true;
+  // A command chosen in a tool with nothing to edit says so rather than doing nothing.
+  UINoticeDialog::show(kNoResourceText);
+  return false;
+}
+
 void SequencerTool::eventAddMarker() {
-  if (mpResource == nullptr) return;
+  if (!holdsResource()) return;
   const unsigned int frame = getCurrentFrame();
   if (mpResource->findMarker(frame) != nullptr) return;
   mpResource->addMarker(getNewMarkerName(), frame);
@@ -479,19 +490,19 @@ void SequencerTool::eventAddMarker() {
 }
 
 void SequencerTool::eventRemoveMarker() {
-  if (mpResource == nullptr || mpSelectMarker == nullptr) return;
+  if (!holdsResource() || mpSelectMarker == nullptr) return;
   mpResource->removeMarker(mpSelectMarker->marker_name);
   setSelectMarker(nullptr);
 }
 
 void SequencerTool::eventRemoveAllMarker() {
-  if (mpResource == nullptr) return;
+  if (!holdsResource()) return;
   mpResource->removeAllMarker();
   setSelectMarker(nullptr);
 }
 
 void SequencerTool::eventAddTrack() {
-  if (mpResource == nullptr) return;
+  if (!holdsResource()) return;
   UISystem::getInstance()->addWindow(new UIObjectDialog("Select Object", this,
                                                         &SequencerTool::notifySelectObject,
                                                         getRootTypeInfo(), this));
@@ -510,7 +521,7 @@ void SequencerTool::notifySelectObject(UIDialog* dialog) {
 }
 
 void SequencerTool::eventAddSequencerTrack() {
-  if (mpResource == nullptr) return;
+  if (!holdsResource()) return;
   addNamedTrack(getSequencerTypeInfo());
 }
 
@@ -521,13 +532,13 @@ void SequencerTool::addNamedTrack(const TypeInfo* type) {
 }
 
 void SequencerTool::eventRemoveTrack() {
-  if (mpResource == nullptr || mpSelectTrack == nullptr) return;
+  if (!holdsResource() || mpSelectTrack == nullptr) return;
   mpResource->removeTrack(mpSelectTrack->track_name);
   resetTrack();
 }
 
 void SequencerTool::eventAddLane() {
-  if (mpResource == nullptr || mpSelectTrack == nullptr) return;
+  if (!holdsResource() || mpSelectTrack == nullptr) return;
   ObjectBase* object = getTrackObject(getSelectTrackIndex());
   if (object == nullptr) return;
   UISystem::getInstance()->addWindow(new UIControlDialog("Select Control", this,
@@ -573,7 +584,7 @@ void SequencerTool::addLaneFor(SequencerTrack* track, ControlBase* control) {
 }
 
 void SequencerTool::eventAddAllLane() {
-  if (mpResource == nullptr || mpSelectTrack == nullptr) return;
+  if (!holdsResource() || mpSelectTrack == nullptr) return;
   ObjectBase* object = getTrackObject(getSelectTrackIndex());
   if (object == nullptr) return;
   List<ControlBase> controls;
@@ -584,14 +595,14 @@ void SequencerTool::eventAddAllLane() {
 }
 
 void SequencerTool::eventRemoveLane() {
-  if (mpResource == nullptr || mpSelectTrack == nullptr || mpSelectLane == nullptr) return;
+  if (!holdsResource() || mpSelectTrack == nullptr || mpSelectLane == nullptr) return;
   if (getTrackObject(getSelectTrackIndex()) == nullptr) return;
   mpResource->removeLane(mpSelectTrack->track_name, mpSelectLane->control_name);
   resetTrack();
 }
 
 void SequencerTool::eventRemoveAllLane() {
-  if (mpResource == nullptr || mpSelectTrack == nullptr) return;
+  if (!holdsResource() || mpSelectTrack == nullptr) return;
   if (getTrackObject(getSelectTrackIndex()) == nullptr) return;
   mpResource->removeAllLane(mpSelectTrack->track_name);
   resetTrack();
@@ -611,12 +622,12 @@ void SequencerTool::addKeyAt(SequencerTrack* track, SequencerLane* lane, unsigne
 }
 
 void SequencerTool::eventAddKey() {
-  if (mpResource == nullptr || mpSelectTrack == nullptr || mpSelectLane == nullptr) return;
+  if (!holdsResource() || mpSelectTrack == nullptr || mpSelectLane == nullptr) return;
   addKeyAt(mpSelectTrack, mpSelectLane, getCurrentFrame(), true);
 }
 
 void SequencerTool::eventRemoveKey() {
-  if (mpResource == nullptr || mpSelectTrack == nullptr || mpSelectLane == nullptr ||
+  if (!holdsResource() || mpSelectTrack == nullptr || mpSelectLane == nullptr ||
       mpSelectKey == nullptr) {
     return;
   }
@@ -627,7 +638,7 @@ void SequencerTool::eventRemoveKey() {
 }
 
 void SequencerTool::eventAddKeyAllLane() {
-  if (mpResource == nullptr || mpSelectTrack == nullptr) return;
+  if (!holdsResource() || mpSelectTrack == nullptr) return;
   const unsigned int frame = getCurrentFrame();
   ObjectList& lanes = mpSelectTrack->lane_list;
   for (LinkIterator<ObjectBase> it = lanes.begin(); it != lanes.end(); ++it)

@@ -175,6 +175,9 @@ class SequencerTool : public ToolBase {
   void* findSelectNativeKey() const;
 
  private:
+  // True with a resource; without one a notice says how to get one.
+  bool holdsResource() const;
+
   SequencerResourceIntermediate* mpResource;
   UIForm* mpFrameBar;
   TrackForm* mpTrackForm;

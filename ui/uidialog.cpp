@@ -1,8 +1,11 @@
 #include "ui/uidialog.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
+#include "foundation/debug.h"
+#include "foundation/utils.h"
 #include "ui/uipainter.h"
 #include "ui/uisystem.h"
 
@@ -135,4 +138,34 @@ void UIMessageDialog::eventPaint(UIPainter* painter) {
   const int fontHeight = static_cast<int>(UIPainter::getFontSize().height);
   painter->drawString(sRect(0, kTextTop, w, kTextTop + fontHeight), mpText,
                       UISystem::getInstance()->FontColor, UIPainter::eAlignmentCenterTop);
+}
+
+// ---------------------------------------------------------------------------------------------
+// UINoticeDialog
+
+UINoticeDialog::UINoticeDialog(AutoString const& text)
+    : UIMessageDialog("Causion", nullptr, eButtonSetOk, this, &UINoticeDialog::notifyClose),
+      mText(text) {
+  // The text is the dialog's own, so it is laid out once the copy exists.
+  initializeMessageDialog(mText.c_str() ? mText.c_str() : "", eButtonSetOk);
+}
+
+void UINoticeDialog::report(const char* format, const char* fullPath) {
+  const char* path = fullPath ? fullPath : "";
+  DEV_TRACE(format, path);
+  const char* shown = Utils::getPath(path);
+  char text[1024];
+  std::snprintf(text, sizeof(text), format, shown ? shown : path);
+  const std::size_t length = std::strlen(text);
+  if (length > 0 && text[length - 1] == '\n') text[length - 1] = '\0';
+  show(AutoString(text));
+}
+
+void UINoticeDialog::show(AutoString const& text) {
+  UINoticeDialog* notice = new UINoticeDialog(text);
+  if (UISystem* ui = UISystem::getInstance()) {
+    ui->addWindow(notice);
+  } else {
+    delete notice;
+  }
 }

@@ -3,6 +3,7 @@
 // whatever closed it. The message dialog shows one line of text sized to it.
 #pragma once
 
+#include "foundation/autostring.h"
 #include "foundation/functor.h"
 #include "ui/uiwindow.h"
 
@@ -96,4 +97,23 @@ class UIMessageDialog : public UIDialog {
 
  private:
   const char* mpText;  // not owned
+};
+
+// The message of a user's action that failed (a save, an open, a name that cannot be used):
+// one Ok button and a copy of the text, which names the file. Nothing is called back.
+class UINoticeDialog : public UIMessageDialog {
+ public:
+  explicit UINoticeDialog(AutoString const& text);
+
+  // Traces the format with the full path, then shows the same text in a notice with the path
+  // from "intermediate/" or "native/" on (the full path when it lies elsewhere). The format
+  // holds one "%s" and ends in a line feed, which the notice leaves out.
+  [[gnu::format(printf, 1, 0)]] static void report(const char* format, const char* fullPath);
+  // Adds the notice to the UI; without one it is deleted.
+  static void show(AutoString const& text);
+
+ private:
+  void notifyClose(UIDialog*) {}
+
+  AutoString mText;
 };

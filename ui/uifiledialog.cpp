@@ -346,9 +346,19 @@ void UIFileDialog::eventOk() {
     return;
   }
   // The extension step comes first, so that the question is about the file Ok returns.
+  const AutoString typed = mFileName;
   if (!mFilters.empty() && getExtension().empty()) {
     mFileName += ".";
     mFileName += mFilters[0]->extension;
+  }
+  // A name the filters or the resource system would not take back ("a.b" becomes
+  // "a.b.seq.xml", whose extension no filter has; "..x" has no resource name) is refused here:
+  // the dialog stays open with the name as typed.
+  if (!mFilters.empty() && getResourcePath().empty()) {
+    AutoString refused = mCurrentDirectory + mFileName;
+    mFileName = typed;
+    UINoticeDialog::report("File name %s cannot be used.\n", refused.c_str());
+    return;
   }
   if (mSaveMode) {
     AutoString full = getFullPath();

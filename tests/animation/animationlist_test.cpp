@@ -2,12 +2,14 @@
 // and skipped, cut and oversized files read in bounds, and the editable form's XML.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "animation/animationlist.h"
 #include "animation/animsequencer.h"
 #include "object/stream.h"
+#include "platform/filesystem.h"
 #include "sequencer/sequencerresource.h"
 #include "tests/support/resourcetesting.h"
 
@@ -191,6 +193,58 @@ TEST_F(AnimationLists, EditableListNamesItsAnimationsInXml) {
   }
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(bad.getAnimation(0), nullptr);
+}
+
+// A list whose writes do not all reach the file answers false, and the file keeps what it held:
+// the first write (the header) and a later one (a record's name) fail on a full disk.
+TEST_F(AnimationLists, ASaveWhoseWritesFailAnswersFalse) {
+  AnimationList* list = readList(header(2) + record(0, "ab") + record(63, "cd"));
+  const std::string file = nativePath("out.aml");
+  TestFolder::writeFile(file, "old");
+  for (unsigned int passing : {0u, 4u}) {
+    platform::setSaveFailureForTesting(platform::eSaveWrite, ENOSPC, passing);
+    testing::internal::CaptureStderr();
+    bool saved;
+    bool closed;
+    {
+      BinaryFileStream stream(file.c_str(), FileStream::eModeWrite);
+      saved = list->save(stream);
+      closed = stream.close();
+    }
+    testing::internal::GetCapturedStderr();
+    platform::clearSaveFailuresForTesting();
+    EXPECT_FALSE(saved) << passing;
+    EXPECT_FALSE(closed) << passing;
+    EXPECT_EQ(TestFolder::readFile(file), "old") << passing;
+  }
+  list->release();
+}
+
+// An editable list or animation sequence whose file is empty, or holds an object of another
+// class, is refused rather than read as an empty one.
+TEST_F(AnimationLists, EmptyOrForeignXmlFilesAreRefused) {
+  const std::string foreign = "<?xml version=\"1.0\"?>\n<Other typeinfo=\"Other\" />\n";
+  for (const std::string& text : {std::string(), foreign}) {
+    TestFolder::writeFile(intermediatePath("x.aml.xml"), text);
+    TestFolder::writeFile(intermediatePath("x.asq.xml"), text);
+    AnimationListIntermediate list;
+    AnimResource animation;
+    testing::internal::CaptureStderr();
+    {
+      TextFileStream stream(intermediatePath("x.aml.xml").c_str(), FileStream::eModeRead);
+      EXPECT_FALSE(list.load(stream)) << text;
+    }
+    {
+      TextFileStream stream(intermediatePath("x.asq.xml").c_str(), FileStream::eModeRead);
+      EXPECT_FALSE(animation.load(stream)) << text;
+    }
+    const std::string trace = testing::internal::GetCapturedStderr();
+    EXPECT_NE(trace.find("x.aml.xml refused: no AnimationListIntermediate in it.\n"),
+              std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("x.asq.xml refused: no AnimResource in it.\n"), std::string::npos)
+        << trace;
+  }
 }
 
 }  // namespace

@@ -237,20 +237,38 @@ TEST_F(ResourceManagerTest, NewOffersInstantiableResourcesStoredAsXml) {
   EXPECT_EQ(std::find(offered.begin(), offered.end(), "NoteTextResource"), offered.end());
 }
 
-TEST_F(ResourceManagerTest, OpeningAFileOfNoKnownExtensionDoesNothing) {
-  TestFolder::writeFile(mRoot + "/intermediate/readme.unknown", "text");
-  ResourceInfoWindow* window = openManager();
-  window->eventOpen();
-  frame();
-  UIFileDialog* dialog = static_cast<UIFileDialog*>(*mpUI->getWindowList().begin());
-  EXPECT_STREQ(dialog->getTitle().c_str(), "Open");
-  EXPECT_EQ(dialog->getOwnerWindow(), window);
-  ASSERT_EQ(dialog->getRows().size(), 1u);
-  dialog->notifyFileDecide(0);
-  frame();
-  frame();
-  EXPECT_EQ(mpResources->getResourceNum(), 0u);
-  EXPECT_EQ(mpUI->getWindowList().size(), 1u);
+// An open that fails says so with the file's path: a file whose extension no resource class
+// has, and one its class refuses; no tool opens and no resource stays.
+TEST_F(ResourceManagerTest, OpeningAFileThatIsRefusedSaysSo) {
+  for (const char* name : {"readme.unknown", "empty.note.txt"}) {
+    TestFolder::writeFile(mRoot + "/intermediate/" + name,
+                          std::string(name) == "readme.unknown" ? "text" : "");
+    ResourceInfoWindow* window = openManager();
+    window->eventOpen();
+    frame();
+    UIFileDialog* dialog = static_cast<UIFileDialog*>(*mpUI->getWindowList().begin());
+    EXPECT_STREQ(dialog->getTitle().c_str(), "Open");
+    EXPECT_EQ(dialog->getOwnerWindow(), window);
+    ASSERT_EQ(dialog->getRows().size(), 1u);
+    testing::internal::CaptureStderr();
+    dialog->notifyFileDecide(0);
+    const std::string trace = testing::internal::GetCapturedStderr();
+    frame();
+    frame();
+    EXPECT_EQ(mpResources->getResourceNum(), 0u);
+    ASSERT_EQ(mpUI->getWindowList().size(), 2u) << name;
+    UIMessageDialog* notice = static_cast<UIMessageDialog*>(*mpUI->getWindowList().begin());
+    const std::string text = std::string("Resource intermediate/") + name + " loading fail.";
+    EXPECT_EQ(std::string(notice->getText()), text);
+    EXPECT_NE(trace.find("intermediate/" + std::string(name) + " loading fail.\n"),
+              std::string::npos)
+        << trace;
+    notice->eventOk();
+    window->close();
+    frame();
+    EXPECT_TRUE(mpUI->getWindowList().empty());
+    std::filesystem::remove(mRoot + "/intermediate/" + name);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -154,6 +155,14 @@ class ToolBaseTest : public UIInputFixture {
     if (what == "Close") question->close();
     if (what == "Enter") question->eventKeyDown(13, 0);
     frame();
+  }
+
+  // The text of the notice in front, or "(none)".
+  std::string noticeText() const {
+    UIDialog* notice = front("Causion");
+    if (!notice || !notice->getOkButton() || notice->getYesButton()) return "(none)";
+    const char* text = static_cast<UIMessageDialog*>(notice)->getText();
+    return text ? text : "";
   }
 
   static int clientCount(UIWindow* window) {
@@ -343,16 +352,26 @@ TEST_F(ToolBaseTest, LoadingNothingOrAMissingFile) {
   frame();
   okWith(fileDialog("Load"), "");
   EXPECT_EQ(tool->getNote(), a);
-  // A file that cannot be loaded leaves the tool without a resource.
+  // A file that cannot be loaded is shown as a failure, and the tool keeps what it had.
+  edit(tool, 5);
   tool->eventLoad();
   frame();
+  answer(front("Causion"), "No");
   testing::internal::CaptureStderr();
   okWith(fileDialog("Load"), "missing");
   const std::string trace = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(tool->getNote(), nullptr);
+  EXPECT_EQ(tool->getNote(), a);
+  EXPECT_EQ(a->mValue, 5);
+  EXPECT_TRUE(a->isModified());
   EXPECT_NE(trace.find("loading fail"), std::string::npos) << trace;
+  EXPECT_EQ(noticeText(), "Resource intermediate/missing.note.txt loading fail.");
+  answer(front("Causion"), "Enter");
+  a->clearModify();
+  tool->close();
+  frame();
   // A tool without a resource offers Open filtered by a fresh instance's extension, and its
   // Save and Save as do nothing.
+  tool = openTool(nullptr);
   tool->eventSave();
   tool->eventSaveAs();
   frame();
@@ -381,6 +400,9 @@ TEST_F(ToolBaseTest, SaveWritesTheOwnFileAndClearsTheMarkOnlyAfterWriting) {
   EXPECT_NE(trace.find("Save failed"), std::string::npos) << trace;
   EXPECT_TRUE(tool->getNote()->isModified());
   EXPECT_EQ(readNote("a"), "1\n");
+  frame();
+  EXPECT_EQ(noticeText(), "Resource intermediate/a.note.txt saving fail.");
+  answer(front("Causion"), "Enter");
   tool->eventSave();
   EXPECT_FALSE(tool->getNote()->isModified());
   EXPECT_EQ(readNote("a"), "6\n");
@@ -608,6 +630,83 @@ TEST_F(ToolBaseTest, CancellingAQuitQuestionKeepsTheProgramRunning) {
     tool->getNote()->clearModify();
     tool->close();
     frame();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A save that fails, through Save as and through the quit question's Yes: a name that cannot
+// be used is refused in the file dialog; a folder that refuses the file (EACCES at its open)
+// and a full disk (ENOSPC at a write) are shown in a notice with the path. The resource stays
+// modified with its edit, the old file as it was, and the program does not end.
+TEST_F(ToolBaseTest, AFailedSaveIsShownAndKeepsTheResourceModified) {
+  struct sCase {
+    const char* how;
+    const char* name;
+    platform::eSaveStep step;
+    int error;
+    const char* notice;
+  };
+  const sCase cases[] = {
+      {"a.b", "a.b", platform::eSaveStepCount, 0,
+       "File name intermediate/a.b.note.txt cannot be used."},
+      {"read-only folder", "c", platform::eSaveOpen, EACCES,
+       "Resource intermediate/c.note.txt saving fail."},
+      {"full disk", "c", platform::eSaveWrite, ENOSPC,
+       "Resource intermediate/c.note.txt saving fail."},
+  };
+  for (bool quitting : {false, true}) {
+    for (const sCase& c : cases) {
+      const std::string what = std::string(c.how) + (quitting ? " (quitting)" : "");
+      NoteTool* tool = openTool("a");
+      NoteTextResource* a = tool->getNote();
+      edit(tool, 7);
+      if (quitting) {
+        EXPECT_FALSE(QuitQuestions::ask());
+        frame();
+        answer(front("Causion"), "Yes");
+      } else {
+        tool->eventSaveAs();
+        frame();
+      }
+      UIFileDialog* save = fileDialog("Save");
+      ASSERT_NE(save, nullptr) << what;
+      if (c.error != 0) platform::setSaveFailureForTesting(c.step, c.error, 0);
+      testing::internal::CaptureStderr();
+      okWith(save, c.name);
+      const std::string trace = testing::internal::GetCapturedStderr();
+      platform::clearSaveFailuresForTesting();
+      EXPECT_EQ(noticeText(), c.notice) << what << trace;
+      // The trace names the full path.
+      const std::string notice = c.notice;
+      const std::string ending = notice.substr(notice.find(".note.txt") + 9);
+      EXPECT_NE(trace.find(std::string("/intermediate/") + (c.error ? "c" : "a.b") + ".note.txt" +
+                           ending + "\n"),
+                std::string::npos)
+          << trace;
+      answer(front("Causion"), "Enter");
+      EXPECT_EQ(noticeText(), "(none)") << what;
+      EXPECT_EQ(tool->getNote(), a) << what;
+      EXPECT_TRUE(a->isModified()) << what;
+      EXPECT_EQ(a->mValue, 7) << what;
+      EXPECT_EQ(readNote("a"), "1\n") << what;
+      EXPECT_EQ(readNote("c"), "(none)") << what;
+      EXPECT_EQ(readNote("a.b"), "(none)") << what;
+      EXPECT_TRUE(isShown(tool)) << what;
+      // A refused name leaves the dialog open; a failed write closed it.
+      if (UIFileDialog* open = fileDialog("Save")) {
+        EXPECT_EQ(c.error, 0) << what;
+        open->eventCancel();
+        frame();
+      }
+      EXPECT_FALSE(quitWasRequested()) << what;
+      a->clearModify();
+      tool->close();
+      frame();
+      EXPECT_TRUE(mpUI->getWindowList().empty()) << what;
+    }
   }
 }
 

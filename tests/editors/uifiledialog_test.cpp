@@ -265,11 +265,6 @@ TEST_F(FileDialogTest, OkNamesTheFileWithTheFirstFiltersExtensionOrCancelsWhenEm
       {"", 3, ""},
       {"b", 0, "b.tex"},
       {"b.bmp", 0, "b.bmp"},
-      // No filter accepts b.txt.tex either, so the paths are empty.
-      {"b.txt", 0, ""},
-      // Names of the folder itself and of its parent are not accepted.
-      {".", 0, ""},
-      {"..", 0, ""},
   };
   for (const sCase& c : cases) {
     mOpener.mCalls.clear();
@@ -282,6 +277,59 @@ TEST_F(FileDialogTest, OkNamesTheFileWithTheFirstFiltersExtensionOrCancelsWhenEm
     const std::string full = *c.full ? mRoot + "/intermediate/" + c.full : "";
     EXPECT_EQ(mOpener.mCalls[0].full, full) << c.typed;
     EXPECT_FALSE(isShown(dialog));
+  }
+}
+
+// A name whose file no filter or resource name would take back is refused in the dialog, in
+// both modes: a notice names the file, and the dialog stays open with the name as typed.
+TEST_F(FileDialogTest, ANameThatCannotBeUsedIsRefusedInTheDialog) {
+  struct sCase {
+    const char* typed;
+    const char* file;  // the refused file, below the intermediate folder
+  };
+  const sCase cases[] = {
+      // b.txt.tex and a.b.tex have extensions no filter has.
+      {"b.txt", "b.txt.tex"},
+      {"a.b", "a.b.tex"},
+      // A name that begins with "." has no resource name; "." and ".." name folders.
+      {"..x", "..x.tex"},
+      {".tex", ".tex"},
+      {".", "..tex"},
+      {"..", "...tex"},
+  };
+  for (bool saveMode : {false, true}) {
+    for (const sCase& c : cases) {
+      mOpener.mCalls.clear();
+      UIFileDialog* dialog = open(kFilters, saveMode);
+      typeName(dialog, c.typed);
+      testing::internal::CaptureStderr();
+      dialog->eventOk();
+      const std::string trace = testing::internal::GetCapturedStderr();
+      frame();
+      EXPECT_TRUE(mOpener.mCalls.empty()) << c.typed;
+      EXPECT_TRUE(isShown(dialog)) << c.typed;
+      const std::string refused = std::string("File name ") + "intermediate/" + c.file;
+      EXPECT_NE(trace.find("File name " + mRoot + "/intermediate/" + c.file + " cannot be used.\n"),
+                std::string::npos)
+          << trace;
+      UIMessageDialog* notice = static_cast<UIMessageDialog*>(*mpUI->getWindowList().begin());
+      ASSERT_NE(static_cast<UIWindow*>(notice), static_cast<UIWindow*>(dialog)) << c.typed;
+      EXPECT_STREQ(notice->getTitle().c_str(), "Causion");
+      EXPECT_EQ(std::string(notice->getText()), refused + " cannot be used.") << c.typed;
+      ASSERT_NE(notice->getOkButton(), nullptr);
+      notice->eventOk();
+      frame();
+      // The name as typed is still there: Ok with it refuses it again.
+      testing::internal::CaptureStderr();
+      dialog->eventOk();
+      testing::internal::GetCapturedStderr();
+      frame();
+      EXPECT_TRUE(mOpener.mCalls.empty()) << c.typed;
+      static_cast<UIDialog*>(*mpUI->getWindowList().begin())->eventOk();
+      dialog->eventCancel();
+      frame();
+      EXPECT_TRUE(mpUI->getWindowList().empty()) << c.typed;
+    }
   }
 }
 

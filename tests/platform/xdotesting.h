@@ -124,6 +124,12 @@ class XWindowDriver {
     xdotool("mousedown " + std::to_string(button) + " sleep " + hold() + " mouseup " +
             std::to_string(button) + " sleep " + hold());
   }
+  // Pressed and let go with no time between, as a quick user clicks: both reach the program
+  // between two of its frames.
+  void quickClick(int x, int y, int button = 1) {
+    moveTo(x, y);
+    xdotool("mousedown " + std::to_string(button) + " mouseup " + std::to_string(button));
+  }
   void doubleClick(int x, int y) {
     moveTo(x, y);
     const std::string once = "mousedown 1 sleep " + hold() + " mouseup 1 sleep " + hold() + " ";

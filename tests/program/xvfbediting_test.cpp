@@ -147,6 +147,47 @@ class ProgramUnderXvfb : public testing::Test {
     mpDriver->click(x + 10, 26 + 14 * row);
   }
 
+  // The same steps with quick clicks: pressed and let go with no time between.
+  void quickMenuBar(int x, int row) {
+    mpDriver->quickClick(x, 8);
+    waitForMenu(x + 10, 26 + 14 * row);
+    mpDriver->quickClick(x + 10, 26 + 14 * row);
+  }
+  void quickDesktopMenu(int x, int y, int entry) {
+    mpDriver->quickClick(x, y, 3);
+    waitForMenu(x + 5, y + 5);
+    mpDriver->quickClick(x + 30, menuRow(y, entry));
+  }
+  void quickNameAndConfirm(const std::string& name) {
+    mpDriver->quickClick(480, 466);
+    // The field takes the keys once the click has reached it; a key typed in the same frame
+    // as the click is not the field's yet.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    mpDriver->type(name);
+    mpDriver->quickClick(631, 466);
+  }
+  // The rows a click unfolds, and the selection it makes, are there from the next frames.
+  static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(250)); }
+  void waitForMenu(int x, int y) {
+    const WindowImage menu =
+        mpDriver->waitForImage([&](const WindowImage& image) { return image.at(x, y) == kMenu; },
+                               5000);
+    ASSERT_EQ(menu.at(x, y), kMenu) << "no menu at " << x << "," << y << "\n" << runLog();
+  }
+  // A notice of a failed action in front: its title bar reaches further right than the
+  // question's (and the point lies left of its close box). Its Ok button is clicked; whether it
+  // was there.
+  bool dismissNotice(int x = 646) {
+    const WindowImage image = mpDriver->waitForImage(
+        [&](const WindowImage& image) { return image.at(x, 346) == kActiveTitle; }, 5000);
+    if (!(image.at(x, 346) == kActiveTitle)) return false;
+    mpDriver->click(512, 414);
+    return true;
+  }
+  std::string resourcesFile(const char* name) const {
+    return (mFolder / "resources/intermediate" / name).string();
+  }
+
   TestFolder mTemporary;
   fs::path mFolder;
   std::unique_ptr<VirtualDisplay> mpDisplay;
@@ -273,6 +314,153 @@ TEST_F(ProgramUnderXvfb, ASequenceEditedInTheSequenceEditorIsSavedThroughTheFile
   }
   testing::internal::GetCapturedStderr();
   platform::setResourcesFolderForTesting(nullptr);
+}
+
+// A new user's first sequence as the README tells it, with quick clicks: the resource manager's
+// File, New on SequencerResourceIntermediate opens the sequence editor on a new sequence; a track
+// of cells, a lane on their position and a key at frame 0 are added from its menus, and File,
+// Save as under a typed name writes the file, which reads back with them.
+TEST_F(ProgramUnderXvfb, TheReadmesFirstSequenceIsSavedWithQuickClicks) {
+  quickDesktopMenu(600, 400, eEntryResourceManager);
+  WindowImage image = mpDriver->waitForImage(
+      [](const WindowImage& image) { return image.at(100, 20) == kActiveTitle; }, 5000);
+  ASSERT_EQ(image.at(100, 20), kActiveTitle) << "no resource manager\n" << runLog();
+  quickMenuBar(20, 0);
+  expectCentredDialog("Creatable resource picker");
+  quickNameAndConfirm("SequencerResourceIntermediate");
+  image = mpDriver->waitForImage(
+      [](const WindowImage& image) { return image.at(300, 24) == kActiveTitle; }, 5000);
+  ASSERT_EQ(image.at(300, 24), kActiveTitle) << "no sequence editor\n" << runLog();
+
+  // Track, Add Track: the cell class typed into the picker.
+  quickMenuBar(115, 0);
+  expectCentredDialog("object picker");
+  quickNameAndConfirm("AnimCell");
+  // The track selected beside its name, Lane, Add Lane on "Position".
+  mpDriver->waitForImage(
+      [](const WindowImage& image) { return !(image.at(400, 268) == kActiveTitle); }, 5000);
+  mpDriver->quickClick(104, 136);
+  quickMenuBar(158, 0);
+  expectCentredDialog("control picker");
+  quickNameAndConfirm("Position");
+  mpDriver->waitForImage(
+      [](const WindowImage& image) { return !(image.at(400, 268) == kActiveTitle); }, 5000);
+  // Unfolded by its box, the lane row (there from the next frame) selected, Key, Add Key.
+  mpDriver->quickClick(22, 143);
+  settle();
+  mpDriver->quickClick(60, 162);
+  settle();
+  quickMenuBar(195, 0);
+  settle();
+  // File, Save as under a typed name.
+  quickMenuBar(20, 2);
+  expectCentredDialog("Save dialog");
+  quickNameAndConfirm("first");
+  ASSERT_TRUE(waitForTrace("intermediate/first.seq.xml loading success.\n")) << runLog();
+  // Saved: closing asks nothing.
+  EXPECT_EQ(closeWindowAndWait(), 0) << runLog();
+
+  // Read as text: a process makes the program's allocators once, and the run above made them
+  // for its own read-back.
+  const std::string saved = TestFolder::readFile(resourcesFile("first.seq.xml"));
+  const char* expected[] = {
+      "<track_name type=\"string\" count=\"0\" index=\"0\" value=\"Track0\" />",
+      // The type id of AnimCell, as in the sample.
+      "<object_type_id type=\"u32\" count=\"0\" index=\"0\" value=\"-1640879128\" />",
+      "<control_name type=\"string\" count=\"0\" index=\"0\" value=\"Position\" />",
+      "typeinfo=\"SequencerUniqueKey<sPoint>\"",
+      "<frame type=\"u16\" count=\"0\" index=\"0\" value=\"0\" />",
+  };
+  for (const char* text : expected) EXPECT_NE(saved.find(text), std::string::npos) << text << saved;
+  EXPECT_EQ(saved.find("SequencerUniqueKey"), saved.rfind("SequencerUniqueKey")) << saved;
+}
+
+// Saves and opens that fail, on the running program: each shows a notice with the path, the
+// editor keeps its sequence, still modified, and the program goes on; at the end the kept
+// sequence is saved whole. A folder where the file should be is a write that fails for every
+// user, root included (the stream's injected failures reach only the tests in process).
+TEST_F(ProgramUnderXvfb, FailedSavesAndOpensAreShownAndTheSequenceIsKept) {
+  fs::create_directories(mFolder / "resources/intermediate/taken.seq.xml");
+  TestFolder::writeFile(resourcesFile("garbage.seq.xml"), "\x01\x02<<not xml");
+  TestFolder::writeFile(resourcesFile("empty.seq.xml"), "");
+  std::string big =
+      "<?xml version=\"1.0\"?>\n\n<SequencerResourceIntermediate "
+      "typeinfo=\"SequencerResourceIntermediate\" id=\"1\" stable=\"false\" >\n"
+      "\t<track_list type=\"Object\" count=\"0\" index=\"0\" typeinfo=\"ObjectList\" "
+      "id=\"2\" list_count=\"30000\" stable=\"true\" >\n";
+  for (int i = 0; i < 30000; ++i) {
+    const std::string n = std::to_string(i);
+    big += "\t\t<element" + n + " typeinfo=\"SequencerTrack\" id=\"" + std::to_string(3 + 2 * i) +
+           "\" stable=\"false\" >\n\t\t\t<track_name type=\"string\" count=\"0\" index=\"0\" "
+           "value=\"Track" +
+           n + "\" />\n\t\t</element" + n + ">\n";
+  }
+  big += "\t</track_list>\n</SequencerResourceIntermediate>\n";
+  TestFolder::writeFile(resourcesFile("big.seq.xml"), big);
+  ASSERT_GT(big.size(), 3000000u);
+
+  chooseFromDesktopMenu(600, 400, eEntryResourceManager);
+  mpDriver->waitForImage([](const WindowImage& image) { return image.at(100, 20) == kActiveTitle; },
+                         5000);
+  chooseFromMenuBar(20, 0);
+  expectCentredDialog("Creatable resource picker");
+  enterNameAndConfirm("SequencerResourceIntermediate");
+  WindowImage image = mpDriver->waitForImage(
+      [](const WindowImage& image) { return image.at(300, 24) == kActiveTitle; }, 5000);
+  ASSERT_EQ(image.at(300, 24), kActiveTitle) << "no sequence editor\n" << runLog();
+  // A typed end frame: the sequence is modified.
+  setFrameField(85, "150");
+
+  // A name that cannot be used: refused in the file dialog, which stays open until Cancel.
+  chooseFromMenuBar(20, 2);
+  expectCentredDialog("Save dialog");
+  enterNameAndConfirm("a.b");
+  ASSERT_TRUE(waitForTrace("intermediate/a.b.seq.xml cannot be used.\n")) << runLog();
+  ASSERT_TRUE(dismissNotice()) << "no notice\n" << runLog();
+  expectCentredDialog("Save dialog kept");
+  mpDriver->click(631, 486);
+  // A file that cannot be written: the overwrite question, Yes, then the failure.
+  chooseFromMenuBar(20, 2);
+  expectCentredDialog("Save dialog");
+  enterNameAndConfirm("taken");
+  image = mpDriver->waitForImage(
+      [](const WindowImage& image) { return image.at(600, 346) == kActiveTitle; }, 5000);
+  ASSERT_EQ(image.at(600, 346), kActiveTitle) << "no question\n" << runLog();
+  mpDriver->click(456, 414);
+  ASSERT_TRUE(waitForTrace("intermediate/taken.seq.xml saving fail.\n")) << runLog();
+  ASSERT_TRUE(dismissNotice()) << "no notice\n" << runLog();
+
+  // Opens that are refused: the question (No keeps the changes for now), the file, the notice.
+  for (const char* name : {"garbage", "empty", "big"}) {
+    chooseFromMenuBar(20, 0);
+    image = mpDriver->waitForImage(
+        [](const WindowImage& image) { return image.at(600, 346) == kActiveTitle; }, 5000);
+    ASSERT_EQ(image.at(600, 346), kActiveTitle) << "no question for " << name << "\n" << runLog();
+    mpDriver->click(512, 414);
+    expectCentredDialog("Load dialog");
+    enterNameAndConfirm(name);
+    ASSERT_TRUE(waitForTrace(std::string("intermediate/") + name + ".seq.xml loading fail.\n"))
+        << runLog();
+    ASSERT_TRUE(dismissNotice()) << "no notice for " << name << "\n" << runLog();
+  }
+  EXPECT_NE(runLog().find("big.seq.xml refused: larger than 1048576 bytes.\n"), std::string::npos);
+  EXPECT_EQ(kill(mProgram, 0), 0);
+
+  // The sequence the editor kept is still modified: closing asks, and Yes saves it.
+  mpDriver->requestClose();
+  image = mpDriver->waitForImage(
+      [](const WindowImage& image) { return image.at(600, 346) == kActiveTitle; }, 5000);
+  ASSERT_EQ(image.at(600, 346), kActiveTitle) << "no question\n" << runLog();
+  mpDriver->click(456, 414);
+  expectCentredDialog("Save dialog");
+  enterNameAndConfirm("kept");
+  EXPECT_EQ(waitForProgramEnd(mProgram), 0) << runLog();
+  mProgram = -1;
+  const std::string kept = TestFolder::readFile(resourcesFile("kept.seq.xml"));
+  EXPECT_NE(kept.find("<end_frame type=\"u32\" count=\"0\" index=\"0\" value=\"150\" />"),
+            std::string::npos)
+      << kept;
+  EXPECT_EQ(runLog().find("leak"), std::string::npos) << runLog();
 }
 
 }  // namespace

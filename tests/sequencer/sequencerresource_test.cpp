@@ -467,18 +467,52 @@ TEST_F(SequenceFiles, XmlCleanUpDropsWhatDoesNotFit) {
   back->release();
 }
 
-TEST_F(SequenceFiles, XmlOfAnotherRootReadsNothing) {
+// Files that hold no sequence of this class are refused, as a missing file: one of another
+// root, an empty one, and one beyond the size whose reading could exhaust the string heap. A
+// file of exactly that size still loads.
+TEST_F(SequenceFiles, FilesOfNoSequenceOrTooLargeAreRefused) {
   addPuppetLanes({"u8"});
-  std::string text = xmlText(mpSequence);
+  const std::string own = xmlText(mpSequence);
+  std::string other = own;
   for (const char* from : {"<SequencerResourceIntermediate", "</SequencerResourceIntermediate"}) {
-    std::size_t at = text.find(from);
-    text.replace(at, std::strlen(from),
-                 std::string(from).substr(0, from[1] == '/' ? 2 : 1) + "AnimResource");
+    std::size_t at = other.find(from);
+    other.replace(at, std::strlen(from),
+                  std::string(from).substr(0, from[1] == '/' ? 2 : 1) + "AnimResource");
   }
-  SequencerResourceIntermediate* back = readXml(text);
-  EXPECT_EQ(back->getTrackList().size(), 0u);
-  EXPECT_EQ(back->getEndFrame(), 0u);
-  back->release();
+  const unsigned int limit = SequencerResourceIntermediate::kMaxFileSize;
+  // Spaces after the document are ignored by the reader.
+  const std::string atLimit = own + std::string(limit - own.size(), ' ');
+  struct sCase {
+    const char* what;
+    std::string text;
+    bool loads;
+    const char* trace;
+  };
+  const sCase cases[] = {
+      {"another root", other, false, "refused: no SequencerResourceIntermediate in it.\n"},
+      {"empty", "", false, "refused: no SequencerResourceIntermediate in it.\n"},
+      {"at the limit", atLimit, true, ""},
+      {"beyond the limit", atLimit + " ", false, "refused: larger than 1048576 bytes.\n"},
+  };
+  for (const sCase& c : cases) {
+    const std::string file = path("in.seq.xml");
+    TestFolder::writeFile(file, c.text);
+    SequencerResourceIntermediate* back = new SequencerResourceIntermediate;
+    testing::internal::CaptureStderr();
+    bool loaded;
+    {
+      TextFileStream stream(file.c_str(), FileStream::eModeRead);
+      loaded = back->load(stream);
+    }
+    const std::string trace = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(loaded, c.loads) << c.what;
+    EXPECT_EQ(back->getTrackList().size(), c.loads ? 1u : 0u) << c.what;
+    if (!c.loads) {
+      EXPECT_EQ(back->getEndFrame(), 0u) << c.what;
+      EXPECT_NE(trace.find(file + " " + c.trace), std::string::npos) << c.what << trace;
+    }
+    back->release();
+  }
 }
 
 // Malformed markup loads nothing, as a missing file: the load answers false, the sequence stays

@@ -7,6 +7,8 @@
 #include "editors/uiobjectdialog.h"
 #include "editors/uitextcontrol.h"
 #include "tests/sequencer/sequencertooltesting.h"
+#include "tests/support/testfolder.h"
+#include "ui/uidialog.h"
 #include "ui/uisystem.h"
 
 namespace {
@@ -187,20 +189,73 @@ TEST_F(ToolFileTest, APlayerTrackNamingTheEditedSequencePreviewsWithoutEnd) {
   frame();
 }
 
-TEST_F(ToolFileTest, AFailedOpenLeavesAToolWithoutRowsOrResource) {
+// An open that fails is shown with the path, and the tool keeps its sequence, rows and
+// selection: a missing file, an empty one, garbage and a sequence of another class.
+TEST_F(ToolFileTest, AFailedOpenKeepsTheSequenceAndSaysSo) {
   SequencerResourceIntermediate* sequence = open();
   ASSERT_NE(sequence, nullptr);
   sequence->addTrack(Rig::getStaticTypeInfo(), "R");
   mpTool->setResource(sequence);
+  mpTool->setSelectTrack(sequence->findTrack("R"));
+  const int references = sequence->getRef();
+  const std::string other = "<?xml version=\"1.0\"?>\n<AnimResource typeinfo=\"AnimResource\" />\n";
+  const char* cases[][2] = {{"missing", nullptr},
+                            {"empty", ""},
+                            {"garbage", "\x01\xff<<<>"},
+                            {"other", other.c_str()}};
+  for (const auto& c : cases) {
+    const std::string name = std::string("seq/") + c[0];
+    if (c[1]) TestFolder::writeFile(intermediatePath(name + ".seq.xml"), c[1]);
+    testing::internal::CaptureStderr();
+    mpTool->load(name.c_str());
+    const std::string trace = testing::internal::GetCapturedStderr();
+    EXPECT_NE(trace.find("loading fail"), std::string::npos) << c[0] << trace;
+    EXPECT_EQ(mpTool->getResource(), sequence) << c[0];
+    EXPECT_EQ(sequence->getRef(), references) << c[0];
+    ASSERT_NE(mpTool->getSelectTrack(), nullptr) << c[0];
+    EXPECT_EQ(mpTool->getSelectTrack()->track_name, "R");
+    EXPECT_EQ(mpTool->getTrackForm()->getHeaderForm()->getClientHolder()->getChildCount(), 2u);
+    UIMessageDialog* notice = picker<UIMessageDialog>();
+    ASSERT_NE(notice, nullptr) << c[0];
+    EXPECT_EQ(std::string(notice->getText()), "Resource " + name + " loading fail.") << c[0];
+    notice->eventOk();
+    frame();
+  }
   sequence->clearModify();
-  testing::internal::CaptureStderr();
-  mpTool->load("seq/missing");
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(mpTool->getResource(), nullptr);
-  EXPECT_EQ(mpTool->getSelectTrack(), nullptr);
-  EXPECT_EQ(mpTool->getTrackForm()->getHeaderForm()->getClientHolder()->getChildCount(), 1u);
-  mpTool->eventAddKey();
-  frame();
+}
+
+// A command that needs a sequence, in a tool without one, says how to get one.
+TEST_F(ToolFileTest, ACommandWithoutASequenceSaysSo) {
+  mpTool = new SequencerTool(nullptr);
+  mpTool->sendMessage(UICreateMessage(), nullptr);
+  typedef void (*Command)(SequencerTool*);
+  const Command commands[] = {
+      [](SequencerTool* t) { t->eventAddMarker(); },
+      [](SequencerTool* t) { t->eventRemoveMarker(); },
+      [](SequencerTool* t) { t->eventRemoveAllMarker(); },
+      [](SequencerTool* t) { t->eventAddTrack(); },
+      [](SequencerTool* t) { t->eventAddSequencerTrack(); },
+      [](SequencerTool* t) { t->eventRemoveTrack(); },
+      [](SequencerTool* t) { t->eventAddLane(); },
+      [](SequencerTool* t) { t->eventAddAllLane(); },
+      [](SequencerTool* t) { t->eventRemoveLane(); },
+      [](SequencerTool* t) { t->eventRemoveAllLane(); },
+      [](SequencerTool* t) { t->eventAddKey(); },
+      [](SequencerTool* t) { t->eventRemoveKey(); },
+      [](SequencerTool* t) { t->eventAddKeyAllLane(); },
+  };
+  for (auto command : commands) {
+    command(mpTool);
+    UIMessageDialog* notice = picker<UIMessageDialog>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_STREQ(notice->getText(),
+                 "No resource.Open one with File, Open or make one with ResourceManager, File, "
+                 "New.");
+    EXPECT_EQ(notice->getYesButton(), nullptr);
+    notice->eventOk();
+    frame();
+    EXPECT_TRUE(mpUI->getWindowList().empty());
+  }
 }
 
 }  // namespace
