@@ -201,6 +201,23 @@ void BM_Loop_OpenMP(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kLoopIndices);
 }
+
+// The job system's loop as OpenMP would run it: the same member call per index, through a
+// member pointer the compiler cannot see through, and the same interleaved sequences (index i
+// on thread i mod T), so each output line is written by every thread.
+void BM_Loop_OpenMPCalls(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  Work& w = work();
+  void (Work::*function)(unsigned int, void*) = &Work::index;
+  benchmark::DoNotOptimize(function);
+  for (auto _ : state) {
+#pragma omp parallel for num_threads(threads) schedule(static, 1)
+    for (int i = 0; i < static_cast<int>(kLoopIndices); ++i)
+      (w.*function)(static_cast<unsigned int>(i), nullptr);
+    benchmark::DoNotOptimize(w.out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kLoopIndices);
+}
 #endif
 
 #define QUORVEL_THREADS ->Arg(1)->Arg(4)->Arg(8)->Arg(15)->Arg(16)->UseRealTime()
@@ -215,6 +232,7 @@ BENCHMARK(BM_Loop_ThreadPool) QUORVEL_THREADS;
 BENCHMARK(BM_RoundTrip_OpenMP) QUORVEL_THREADS;
 BENCHMARK(BM_TinyJobs_OpenMP) QUORVEL_THREADS;
 BENCHMARK(BM_Loop_OpenMP) QUORVEL_THREADS;
+BENCHMARK(BM_Loop_OpenMPCalls) QUORVEL_THREADS;
 #endif
 
 // "BM_<case>_<peer>/<threads>/real_time": the job system's time over the peer's.
