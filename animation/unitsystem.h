@@ -129,8 +129,9 @@ class UnitSystem : public System {
     unsigned int end;
     u32 bit;
   };
-  // Jobs per thread in one batch: enough to even out units of unequal cost.
-  static const unsigned int kJobsPerThread = 4;
+  // Jobs per thread in one batch: enough to even out units of unequal cost, and threads that
+  // get a core late or lose it for a while on a busy machine.
+  static const unsigned int kJobsPerThread = 16;
   static const unsigned int kRangeNum = JobSystem::kMaxThreadNum * kJobsPerThread;
 
   void buildPriorityGroupOrder();

@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,7 +24,9 @@ struct sRun {
   }
 };
 
-// Every run that finished without an error, by its full name ("BM_Loop_JobSystem/4/real_time").
+// Every run that finished without an error, by its name ("BM_Loop_JobSystem/4/real_time").
+// With repetitions a name holds the median of its repetitions; the other aggregates (mean,
+// spread) are not kept, so no ratio is ever taken of them.
 class Runs {
  public:
   const sRun* find(const std::string& name) const {
@@ -33,10 +36,23 @@ class Runs {
   // In name order, so pairs print in the same order on every run.
   const std::map<std::string, sRun>& all() const { return mRuns; }
 
-  void add(const std::string& name, const sRun& run) { mRuns[name] = run; }
+  // A median replaces the single repetitions of its name; a repetition never replaces a median.
+  void add(const std::string& name, const sRun& run, bool median) {
+    if (median) {
+      mMedians[name] = true;
+    } else if (mMedians.count(name)) {
+      return;
+    }
+    mRuns[name] = run;
+  }
+  // Repetitions of each name (1 without --benchmark_repetitions).
+  int repetitions() const { return mRepetitions; }
+  void setRepetitions(int repetitions) { mRepetitions = repetitions; }
 
  private:
   std::map<std::string, sRun> mRuns;
+  std::map<std::string, bool> mMedians;
+  int mRepetitions = 1;
 };
 
 // The console table as usual, keeping each run for the ratios printed after it.
@@ -46,11 +62,15 @@ class RecordingReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
+      const bool aggregate = run.run_type == Run::RT_Aggregate;
+      if (aggregate && run.aggregate_name != "median") continue;
+      if (run.repetitions > mRuns.repetitions())
+        mRuns.setRepetitions(static_cast<int>(run.repetitions));
       sRun kept;
       // The table's time is in the run's own unit; seconds let runs of any unit be compared.
       kept.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
       for (const auto& counter : run.counters) kept.counters[counter.first] = counter.second.value;
-      mRuns.add(run.benchmark_name(), kept);
+      mRuns.add(run.run_name.str(), kept, aggregate);
     }
   }
 
@@ -93,6 +113,10 @@ inline bool initialize(int* argc, char** argv) {
 inline void runBenchmarks(void (*printRatios)(const Runs& runs)) {
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (reporter.runs().repetitions() > 1) {
+    std::printf("\nThe figures below are the medians of %d repetitions.\n",
+                reporter.runs().repetitions());
+  }
   printRatios(reporter.runs());
 }
 

@@ -3,10 +3,12 @@
 // seconds of wall time, and the process's processor time and the context switches of all its
 // threads are counted over that time. Printed: processor time per second of wall time, frames
 // per second, and wake-ups (context switches) per frame of the main thread and of all threads.
-// There is no peer: the figures are compared with those of earlier runs.
+// There is no peer: the figures are compared with those of earlier runs. Each repetition runs
+// the program in a process of its own.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -83,29 +85,69 @@ class IdleQuorvel : public Quorvel {
   bool mDone = false;
 };
 
-void BM_IdleProgram(benchmark::State& state) {
+// The figures of one run of the program, as the child process prints them.
+struct sFigures {
+  double seconds;
+  double cpuPerSecond;
+  double framesPerSecond;
+  double wakeupsPerFrame;
+  double allThreadsPerFrame;
+};
+
+const char kChildFlag[] = "--idle-child";
+const char kFiguresLine[] = "idle figures:";
+
+// The child's part: the program once, on its own copy of the resources. A program's class
+// allocators are set once per process, so each repetition is a process of its own.
+int runProgramOnce() {
   bench::ResourcesCopy resources("quorvel-idle-");
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  IdleQuorvel application(&bench::kProgramInitializer);
+  application.setup();
+  application.execute();
+  if (!application.mDone) return 1;
+  const sSample& a = application.mStart;
+  const sSample& b = application.mEnd;
+  const double seconds = std::chrono::duration<double>(b.wall - a.wall).count();
+  const double frames = b.frame - a.frame;
+  std::printf("%s %.9f %.9f %.9f %.9f %.9f\n", kFiguresLine, seconds,
+              (static_cast<double>(b.processor - a.processor) / CLOCKS_PER_SEC) / seconds,
+              frames / seconds, static_cast<double>(b.mainSwitches - a.mainSwitches) / frames,
+              static_cast<double>(b.switches - a.switches) / frames);
+  return 0;
+}
 
+// Runs this program again as a child that runs the program once; false when it printed no
+// figures.
+bool runChild(sFigures* figures) {
+  // The shell popen starts would be /proc/self/exe itself: the path is read here.
+  const std::string command = "'" + fs::read_symlink("/proc/self/exe").string() + "' " + kChildFlag;
+  FILE* child = popen(command.c_str(), "r");
+  if (child == nullptr) return false;
+  bool found = false;
+  char line[512];
+  while (std::fgets(line, sizeof(line), child) != nullptr) {
+    const std::size_t size = sizeof(kFiguresLine) - 1;
+    if (std::strncmp(line, kFiguresLine, size) != 0) continue;
+    found = std::sscanf(line + size, "%lf %lf %lf %lf %lf", &figures->seconds,
+                        &figures->cpuPerSecond, &figures->framesPerSecond,
+                        &figures->wakeupsPerFrame, &figures->allThreadsPerFrame) == 5;
+  }
+  return pclose(child) == 0 && found;
+}
+
+void BM_IdleProgram(benchmark::State& state) {
   for (auto _ : state) {
-    IdleQuorvel application(&bench::kProgramInitializer);
-    application.setup();
-    application.execute();
-    if (!application.mDone) {
+    sFigures figures = {};
+    if (!runChild(&figures)) {
       state.SkipWithError("the program ended before the counting was over");
       break;
     }
-    const sSample& a = application.mStart;
-    const sSample& b = application.mEnd;
-    const double seconds = std::chrono::duration<double>(b.wall - a.wall).count();
-    const double frames = b.frame - a.frame;
-    state.SetIterationTime(seconds);
-    state.counters["cpu_per_s"] =
-        (static_cast<double>(b.processor - a.processor) / CLOCKS_PER_SEC) / seconds;
-    state.counters["frames_per_s"] = frames / seconds;
-    state.counters["wakeups_per_frame"] =
-        static_cast<double>(b.mainSwitches - a.mainSwitches) / frames;
-    state.counters["all_threads_per_frame"] = static_cast<double>(b.switches - a.switches) / frames;
+    state.SetIterationTime(figures.seconds);
+    state.counters["cpu_per_s"] = figures.cpuPerSecond;
+    state.counters["frames_per_s"] = figures.framesPerSecond;
+    state.counters["wakeups_per_frame"] = figures.wakeupsPerFrame;
+    state.counters["all_threads_per_frame"] = figures.allThreadsPerFrame;
   }
 }
 
@@ -125,6 +167,7 @@ void printFigures(const bench::Runs& runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], kChildFlag) == 0) return runProgramOnce();
   if (!bench::initialize(&argc, argv)) return 1;
   bench::runBenchmarks(printFigures);
   benchmark::Shutdown();

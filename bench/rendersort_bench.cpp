@@ -1,7 +1,8 @@
 // The frame's command sort against std::stable_sort of the same entries on the main thread, at
-// 1,024, 4,096 and 16,384 entries with 1, 4 and 16 job threads; and the recording throughput of
-// textured quads into draw contexts on 1 and 8 threads. After the table the sort's time is
-// printed as a ratio to std::stable_sort's.
+// 1,024, 4,096 and 16,384 entries of a frame's keys, and the same sort as merge passes of loop
+// jobs on 1, 4 and 16 job threads; each checks its order against std::stable_sort's. Then the
+// recording throughput of textured quads into draw contexts on 1 and 8 threads. After the
+// table the sorts' times are printed as ratios to std::stable_sort's.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,33 +26,91 @@ typedef RenderSystem::sCommand sCommand;
 const unsigned int kMaxThreads = 16;
 const unsigned int kQuadsPerThread = 2048;
 
-// Keys as a frame has them: a few views and levels, many ties.
+// Entries as a frame appends them: each draw context's runs of equal keys one after another,
+// the views, draw levels and sub-levels of units and windows all varying, and the end record.
 struct SortInput {
-  explicit SortInput(unsigned int count) : records(count), entries(count) {
+  explicit SortInput(unsigned int count) : records(count), entries(count), sorted(count) {
     RandomLCG random(count);
-    for (unsigned int i = 0; i < count; ++i) {
+    unsigned int i = 0;
+    while (i + 1 < count) {
       const u32 r = random.randomU32();
-      records[i] = {RenderSystem::eCommandDraw, ((r >> 28) % 7) << 28 | ((r >> 16) & 0x3F) << 16};
-      entries[i] = &records[i];
+      const u32 view = r % 7;
+      const u32 level = (r >> 3) % 24 * 160 + (r >> 8) % 3;
+      const u32 subLevel = (random.randomU32() >> 8) & 0xFFFF;
+      const u32 key = view << 28 | level << 16 | subLevel;
+      // A batch of a draw context: one to eight commands with the same state.
+      for (unsigned int n = 1 + (r >> 24) % 8; n != 0 && i + 1 < count; --n, ++i)
+        records[i] = {RenderSystem::eCommandDraw, key};
     }
+    records[count - 1] = {RenderSystem::eCommandEnd, 0xFFFFFFFFu};
+    for (unsigned int e = 0; e < count; ++e) entries[e] = &records[e];
+    sorted = entries;
+    std::stable_sort(sorted.begin(), sorted.end(), less);
+  }
+  static bool less(const sCommand* a, const sCommand* b) { return a->key < b->key; }
+  // The order std::stable_sort gives, which every sort here must give.
+  bool matches(sCommand* const* result) const {
+    return std::equal(sorted.begin(), sorted.end(), result);
   }
   std::vector<sCommand> records;
   std::vector<sCommand*> entries;
+  std::vector<sCommand*> sorted;
 };
 
+// The frame's sort runs on the calling thread whatever the job system's thread count: a frame's
+// entries sort faster there than the merge passes below run on the job threads.
 void BM_CommandSort(benchmark::State& state) {
+  const unsigned int count = static_cast<unsigned int>(state.range(0));
+  JobSystem* jobs = JobSystem::getInstance();
+  SortInput input(count);
+  std::vector<sCommand*> first(count);
+  std::vector<sCommand*> second(count);
+  sCommand** result = nullptr;
+  for (auto _ : state) {
+    std::memcpy(first.data(), input.entries.data(), count * sizeof(sCommand*));
+    result = CommandSort::sort(first.data(), second.data(), count, jobs);
+    benchmark::DoNotOptimize(result);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+  if (!input.matches(result)) state.SkipWithError("not the order of std::stable_sort");
+}
+
+// Blocks of width that cover count entries, the last one possibly short.
+unsigned int blockNum(unsigned int count, unsigned int width) {
+  return count / width + (count % width != 0 ? 1u : 0u);
+}
+
+// The bottom-up merge sort with each pass one batch of loop jobs over the job threads: the
+// four-entry blocks first, then the merges of doubling width (count above 4).
+sCommand** mergeOnJobThreads(sCommand** first, sCommand** second, unsigned int count,
+                             JobSystem* jobs) {
+  CommandSort sorter;
+  CommandSort::sPass pass = {count, 4, first, second};
+  jobs->executeLoopJob(&sorter, &CommandSort::sortCommandJob4, 0u, blockNum(count, 4), &pass);
+  while (pass.width < count) {
+    pass.width *= 2;
+    std::swap(pass.source, pass.target);
+    jobs->executeLoopJob(&sorter, &CommandSort::sortCommandJob, 0u, blockNum(count, pass.width),
+                         &pass);
+  }
+  return pass.target;
+}
+
+void BM_MergePasses(benchmark::State& state) {
   const unsigned int count = static_cast<unsigned int>(state.range(0));
   JobSystem* jobs = JobSystem::getInstance();
   jobs->setJobThreadNum(static_cast<unsigned int>(state.range(1)));
   SortInput input(count);
   std::vector<sCommand*> first(count);
   std::vector<sCommand*> second(count);
+  sCommand** result = nullptr;
   for (auto _ : state) {
     std::memcpy(first.data(), input.entries.data(), count * sizeof(sCommand*));
-    sCommand** result = CommandSort::sort(first.data(), second.data(), count, jobs);
+    result = mergeOnJobThreads(first.data(), second.data(), count, jobs);
     benchmark::DoNotOptimize(result);
   }
   state.SetItemsProcessed(state.iterations() * count);
+  if (!input.matches(result)) state.SkipWithError("not the order of std::stable_sort");
 }
 
 void BM_StableSort(benchmark::State& state) {
@@ -60,14 +119,14 @@ void BM_StableSort(benchmark::State& state) {
   std::vector<sCommand*> first(count);
   for (auto _ : state) {
     std::memcpy(first.data(), input.entries.data(), count * sizeof(sCommand*));
-    std::stable_sort(first.begin(), first.end(),
-                     [](const sCommand* a, const sCommand* b) { return a->key < b->key; });
+    std::stable_sort(first.begin(), first.end(), SortInput::less);
     benchmark::DoNotOptimize(first.data());
   }
   state.SetItemsProcessed(state.iterations() * count);
 }
 
-BENCHMARK(BM_CommandSort)
+BENCHMARK(BM_CommandSort)->Arg(1024)->Arg(4096)->Arg(16384)->ArgName("entries")->UseRealTime();
+BENCHMARK(BM_MergePasses)
     ->ArgsProduct({{1024, 4096, 16384}, {1, 4, 16}})
     ->ArgNames({"entries", "threads"})
     ->UseRealTime();
@@ -136,47 +195,42 @@ BENCHMARK(BM_RecordTexturedQuads)->Arg(1)->Arg(8)->ArgName("threads")->UseRealTi
 
 void printRatios(const bench::Runs& runs) {
   std::printf(
-      "\nCommand sort time as a ratio to std::stable_sort on the main thread "
-      "(below 1 is faster):\n");
+      "\nTime as a ratio to std::stable_sort on the calling thread (below 1 is faster); the\n"
+      "frame's sort runs on the calling thread, the merge passes on the job threads:\n");
   for (const char* entries : {"1024", "4096", "16384"}) {
     const bench::sRun* peer =
         runs.find(std::string("BM_StableSort/entries:") + entries + "/real_time");
     if (peer == nullptr || peer->seconds <= 0) continue;
+    const bench::sRun* own =
+        runs.find(std::string("BM_CommandSort/entries:") + entries + "/real_time");
+    if (own != nullptr)
+      std::printf("  %6s entries, frame's sort             %6.2f\n", entries,
+                  own->seconds / peer->seconds);
     for (const char* threads : {"1", "4", "16"}) {
-      const bench::sRun* own = runs.find(std::string("BM_CommandSort/entries:") + entries +
-                                         "/threads:" + threads + "/real_time");
-      if (own == nullptr) continue;
-      const double ratio = own->seconds / peer->seconds;
-      std::printf("  %6s entries, %2s threads  %6.2f%s\n", entries, threads, ratio,
-                  ratio > 1.0 ? "  (slower than std::stable_sort)" : "");
+      const bench::sRun* merge = runs.find(std::string("BM_MergePasses/entries:") + entries +
+                                           "/threads:" + threads + "/real_time");
+      if (merge != nullptr)
+        std::printf("  %6s entries, merge passes, %2s threads %6.2f\n", entries, threads,
+                    merge->seconds / peer->seconds);
     }
   }
 
-  // 16,384 entries: the best thread count at least 4 times faster; 1,024 entries: never
-  // slower, at any thread count.
-  std::printf("\nGoals:\n");
-  const bench::sRun* peer16k = runs.find("BM_StableSort/entries:16384/real_time");
-  const bench::sRun* peer1k = runs.find("BM_StableSort/entries:1024/real_time");
-  double best = 0;
-  double worst = 0;
-  for (const char* threads : {"1", "4", "16"}) {
-    const bench::sRun* big =
-        runs.find(std::string("BM_CommandSort/entries:16384/threads:") + threads + "/real_time");
-    const bench::sRun* small =
-        runs.find(std::string("BM_CommandSort/entries:1024/threads:") + threads + "/real_time");
-    if (big && peer16k && peer16k->seconds > 0) {
-      const double ratio = big->seconds / peer16k->seconds;
-      if (best == 0 || ratio < best) best = ratio;
-    }
-    if (small && peer1k && peer1k->seconds > 0)
-      worst = std::max(worst, small->seconds / peer1k->seconds);
+  // 16,384 entries at least 4 times faster; 1,024 entries never slower.
+  std::printf("\nGoals (the frame's sort):\n");
+  struct sGoal {
+    const char* entries;
+    double most;
+  };
+  for (const sGoal& goal : {sGoal{"16384", 0.25}, sGoal{"1024", 1.0}}) {
+    const bench::sRun* own =
+        runs.find(std::string("BM_CommandSort/entries:") + goal.entries + "/real_time");
+    const bench::sRun* peer =
+        runs.find(std::string("BM_StableSort/entries:") + goal.entries + "/real_time");
+    if (own == nullptr || peer == nullptr || peer->seconds <= 0) continue;
+    const double ratio = own->seconds / peer->seconds;
+    std::printf("  %5s entries  %6.2f  goal <= %.2f  %s\n", goal.entries, ratio, goal.most,
+                ratio <= goal.most ? "met" : "NOT MET");
   }
-  if (best > 0)
-    std::printf("  16384 entries, best thread count  %6.2f  goal <= 0.25 (4x faster)  %s\n", best,
-                best <= 0.25 ? "met" : "NOT MET");
-  if (worst > 0)
-    std::printf("   1024 entries, worst thread count %6.2f  goal <= 1                %s\n", worst,
-                worst <= 1.0 ? "met" : "NOT MET");
 }
 
 }  // namespace

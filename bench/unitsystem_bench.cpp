@@ -2,8 +2,9 @@
 // tenth with a 16-particle generator, half of them outside the game view) on 1, 4 and 16 threads:
 // the update pass and the view's draw, with the render system's sort and replay untimed.
 // Peers: the same work as a plain one-thread loop and as OpenMP parallel for into one draw
-// context per thread. After the table: CPU ms per frame, the scaling to one thread and the
-// unit system's time as a ratio to each peer's.
+// context per thread; the update pass alone against the same peers. After the table: ms per
+// frame and per update pass, the scaling to one thread and the unit system's time as a ratio
+// to each peer's.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -177,11 +178,42 @@ void BM_Frame_OpenMP(benchmark::State& state) {
 }
 #endif
 
+// The parallel update pass alone, which the frame's draw does not hide.
+void BM_Update_UnitSystem(benchmark::State& state) {
+  JobSystem::getInstance()->setJobThreadNum(static_cast<unsigned int>(state.range(0)));
+  UnitSystem* units = UnitSystem::getInstance();
+  for (auto _ : state) units->update();
+  state.SetItemsProcessed(state.iterations() * kUnitNum);
+}
+
+void BM_Update_Loop(benchmark::State& state) {
+  const float delta = Application::getInstance()->getDeltaTime();
+  for (auto _ : state)
+    for (AnimationUnit* unit : gUnits) unit->update(delta);
+  state.SetItemsProcessed(state.iterations() * kUnitNum);
+}
+
+#ifdef _OPENMP
+void BM_Update_OpenMP(benchmark::State& state) {
+  const int threads = static_cast<int>(state.range(0));
+  const float delta = Application::getInstance()->getDeltaTime();
+  const int count = static_cast<int>(gUnits.size());
+  for (auto _ : state) {
+#pragma omp parallel for num_threads(threads)
+    for (int i = 0; i < count; ++i) gUnits[static_cast<size_t>(i)]->update(delta);
+  }
+  state.SetItemsProcessed(state.iterations() * kUnitNum);
+}
+#endif
+
 #define QUORVEL_THREADS ->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Frame_UnitSystem) QUORVEL_THREADS->UseRealTime();
 BENCHMARK(BM_Frame_Loop)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Update_UnitSystem) QUORVEL_THREADS->UseRealTime();
+BENCHMARK(BM_Update_Loop)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 #ifdef _OPENMP
 BENCHMARK(BM_Frame_OpenMP) QUORVEL_THREADS->UseRealTime();
+BENCHMARK(BM_Update_OpenMP) QUORVEL_THREADS->UseRealTime();
 #endif
 
 void printRatios(const bench::Runs& runs) {
@@ -197,6 +229,24 @@ void printRatios(const bench::Runs& runs) {
       std::printf("  %-10s %2d threads  %7.3f ms  scaling %5.2f\n", side, threads,
                   run->seconds * 1000, one->seconds / run->seconds);
     }
+  }
+  std::printf("Milliseconds per update pass alone, and the scaling to one thread:\n");
+  for (const char* side : kSides) {
+    const bench::sRun* one = runs.find(std::string("BM_Update_") + side + "/1/real_time");
+    for (int threads : {1, 4, 16}) {
+      const bench::sRun* run = runs.find(std::string("BM_Update_") + side + "/" +
+                                         std::to_string(threads) + "/real_time");
+      if (!run || !one || run->seconds <= 0) continue;
+      std::printf("  %-10s %2d threads  %7.3f ms  scaling %5.2f\n", side, threads,
+                  run->seconds * 1000, one->seconds / run->seconds);
+    }
+  }
+  const bench::sRun* updateOne = runs.find("BM_Update_UnitSystem/1/real_time");
+  const bench::sRun* updateFour = runs.find("BM_Update_UnitSystem/4/real_time");
+  if (updateOne && updateFour && updateFour->seconds > 0) {
+    const double scaling = updateOne->seconds / updateFour->seconds;
+    std::printf("Goal: the update pass on 4 threads at least 2.5x faster than on 1: %.2f  %s\n",
+                scaling, scaling >= 2.5 ? "met" : "NOT MET");
   }
   const bench::sRun* loop = runs.find("BM_Frame_Loop/1/real_time");
   std::printf("Unit system time as a ratio to each peer's (below 1 is faster):\n");

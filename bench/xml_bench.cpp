@@ -153,7 +153,8 @@ std::string readFile(const std::string& path) {
 
 void setUp() {
   AutoString::setAllocator(new GPAllocator(2u << 20, "String", nullptr, 32, true));
-  WorkMemory::setAllocator(new GPAllocator(16u << 20, "Temp", nullptr, 32, true));
+  // The tree of the 5 MB document takes a little over 32 MB of work memory.
+  WorkMemory::setAllocator(new GPAllocator(64u << 20, "Temp", nullptr, 32, true));
   std::random_device random;
   gFolder =
       (std::filesystem::temp_directory_path() / ("quorvel_xml_bench_" + std::to_string(random())))

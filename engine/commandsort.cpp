@@ -22,8 +22,9 @@ unsigned int blockNum(unsigned int count, unsigned int width) {
 
 // From this many entries on the radix sort is quicker than the merge passes.
 const unsigned int kRadixSortMinimum = 64;
-const unsigned int kDigitBits = 8;
-const unsigned int kDigitNum = 32 / kDigitBits;  // of a key
+// Three digits of 11 bits: one pass fewer than bytes take, at 8 KB of counts per digit.
+const unsigned int kDigitBits = 11;
+const unsigned int kDigitNum = (32 + kDigitBits - 1) / kDigitBits;  // of a key
 const unsigned int kBucketNum = 1u << kDigitBits;
 
 // The array the merge passes leave their result in: the second after the first pass, then
@@ -36,7 +37,8 @@ bool mergeResultInSecond(unsigned int count) {
 
 // A least-significant-digit radix sort of the keys, each entry carried as its key and its
 // place in the input; every pass keeps the order of equal digits, so equal keys keep the order
-// of the input. Digits that all entries share take no pass.
+// of the input. One read of the keys counts every digit; a digit that all entries share takes
+// no pass, and the last pass writes the entries themselves.
 void radixSort(CommandSort::sCommand** first, CommandSort::sCommand** second, unsigned int count,
                bool intoSecond) {
   // Working memory of the main thread's frame, kept from frame to frame.
@@ -45,35 +47,20 @@ void radixSort(CommandSort::sCommand** first, CommandSort::sCommand** second, un
   u64* source = sItems.data();
   u64* target = source + count;
 
-  // Bits that differ between keys; a digit without any takes no pass.
-  u32 all = ~0u;
-  u32 any = 0;
+  u32 counts[kDigitNum][kBucketNum];
+  std::memset(counts, 0, sizeof(counts));
   for (unsigned int i = 0; i < count; ++i) {
     const u32 key = first[i]->key;
     source[i] = static_cast<u64>(key) << 32 | i;
-    all &= key;
-    any |= key;
+    for (unsigned int d = 0; d < kDigitNum; ++d)
+      ++counts[d][(key >> (d * kDigitBits)) & (kBucketNum - 1)];
   }
-  const u32 differing = all ^ any;
+  unsigned int passes[kDigitNum];
+  unsigned int passNum = 0;
   for (unsigned int d = 0; d < kDigitNum; ++d) {
-    if (((differing >> (d * kDigitBits)) & (kBucketNum - 1)) == 0) continue;
-    const unsigned int shift = 32 + d * kDigitBits;
-    u32 offsets[kBucketNum];
-    std::memset(offsets, 0, sizeof(offsets));
-    for (unsigned int i = 0; i < count; ++i) ++offsets[(source[i] >> shift) & (kBucketNum - 1)];
-    u32 sum = 0;
-    for (unsigned int b = 0; b < kBucketNum; ++b) {
-      const u32 bucket = offsets[b];
-      offsets[b] = sum;
-      sum += bucket;
-    }
-    for (unsigned int i = 0; i < count; ++i) {
-      const u64 item = source[i];
-      target[offsets[(item >> shift) & (kBucketNum - 1)]++] = item;
-    }
-    u64* sorted = target;
-    target = source;
-    source = sorted;
+    if (counts[d][(static_cast<u32>(source[0] >> 32) >> (d * kDigitBits)) & (kBucketNum - 1)] !=
+        count)
+      passes[passNum++] = d;
   }
   // The entries in key order into the array the caller expects; the first array is read
   // while it is written, so its entries are moved aside first.
@@ -83,7 +70,35 @@ void radixSort(CommandSort::sCommand** first, CommandSort::sCommand** second, un
     std::memcpy(second, first, count * sizeof(CommandSort::sCommand*));
     entries = second;
   }
-  for (unsigned int i = 0; i < count; ++i) result[i] = entries[static_cast<u32>(source[i])];
+  if (passNum == 0) {
+    if (result != entries) std::memcpy(result, entries, count * sizeof(CommandSort::sCommand*));
+    return;
+  }
+  for (unsigned int p = 0; p < passNum; ++p) {
+    const unsigned int d = passes[p];
+    const unsigned int shift = 32 + d * kDigitBits;
+    u32* offsets = counts[d];
+    u32 sum = 0;
+    for (unsigned int b = 0; b < kBucketNum; ++b) {
+      const u32 bucket = offsets[b];
+      offsets[b] = sum;
+      sum += bucket;
+    }
+    if (p + 1 == passNum) {
+      for (unsigned int i = 0; i < count; ++i) {
+        const u64 item = source[i];
+        result[offsets[(item >> shift) & (kBucketNum - 1)]++] = entries[static_cast<u32>(item)];
+      }
+      return;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+      const u64 item = source[i];
+      target[offsets[(item >> shift) & (kBucketNum - 1)]++] = item;
+    }
+    u64* sorted = target;
+    target = source;
+    source = sorted;
+  }
 }
 
 }  // namespace

@@ -305,10 +305,16 @@ bool JobSystem::isWorthJoining(u32 number) const {
   Clock::duration age = std::chrono::duration_cast<Clock::duration>(kJoinLook);
   for (;;) {
     Clock::duration elapsed;
-    // Meanwhile the core is offered to whatever else may run: on a busy machine that can be
-    // the calling thread itself.
+    // Meanwhile, with more threads than cores, the core is offered to whatever else may run,
+    // which can be the calling thread itself. Otherwise the thread keeps its core: a yield on
+    // a busy machine hands it to another process for a whole time slice, and the calling
+    // thread is left with the batch.
     do {
-      Thread::yield();
+      if (mOversubscribed) {
+        Thread::yield();
+      } else {
+        relax();
+      }
       // A later batch means this one is over.
       if (batchNumberOf(mBatch.load(std::memory_order_relaxed)) != number) return false;
       elapsed = Clock::now().time_since_epoch() - start;
@@ -454,11 +460,7 @@ void JobSystem::deleteQueuedJobs() {
   mQueueNum = 0;
 }
 
-void JobSystem::loopJob(void* data) {
-  LoopJobBase* loop = static_cast<LoopJobBase*>(data);
-  while (loop->execute()) {
-  }
-}
+void JobSystem::loopJob(void* data) { static_cast<LoopJobBase*>(data)->run(); }
 
 void JobSystem::createJobThread() {
   mOversubscribed = mThreadNum > platform::usableProcessorCount();

@@ -89,13 +89,15 @@ class JobSystem : public System {
     void* mpData;
   };
 
-  // One interleaved sequence of a loop: each execute() makes one call and steps.
+  // One interleaved sequence of a loop: each execute() makes one call and steps; run() makes
+  // the calls left in one go, with one virtual call for the whole sequence.
   class LoopJobBase {
    public:
     LoopJobBase() {}
     virtual ~LoopJobBase() {}
     // False once the sequence is through.
     virtual bool execute() = 0;
+    virtual void run() = 0;
 
     static void* operator new(std::size_t size) { return getInstance()->allocateJob(size); }
     static void operator delete(void* pointer) {
@@ -121,6 +123,21 @@ class JobSystem : public System {
       (mpObject->*mFunction)(mIndex, mpData);
       mIndex = static_cast<U>(mIndex + mStep);
       return true;
+    }
+    // The same calls in the same order as execute() until it returns false, the index held in a
+    // register and the member function's target resolved once.
+    void run() override {
+      T* const object = mpObject;
+      const Function function = mFunction;
+      void* const data = mpData;
+      const U end = mEnd;
+      const U step = mStep;
+      U index = mIndex;
+      while (index < end) {
+        (object->*function)(index, data);
+        index = static_cast<U>(index + step);
+      }
+      mIndex = index;
     }
 
    private:
