@@ -5,14 +5,11 @@
 // measured by bench/longsession_bench.)
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 #include "engine/quorvel.h"
 #include "tests/program/longsession.h"
 #include "tests/program/programtesting.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -21,9 +18,7 @@ using testing_program::LongSession;
 class LongSessionRun : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* file : {"gradient.tga", "sample.seq.xml", "sample.asq.xml", "sample.aml.xml"})
-      fs::copy_file(fs::path(QUORVEL_SOURCE_DIR) / "resources" / "intermediate" / file,
-                    mResources.intermediate(file));
+    testing_program::copySampleContent(mResources);
     testing_systems::useScriptedHID();
     mKeyboard = testing_systems::addKeyboard();
     testing::internal::CaptureStderr();

@@ -65,6 +65,17 @@ class EmptyResources {
   std::filesystem::path mRoot;
 };
 
+// A file of the committed sample content, in the repository's intermediate/ tree.
+inline std::string committedContent(const std::string& file) {
+  return std::string(QUORVEL_SOURCE_DIR) + "/resources/intermediate/" + file;
+}
+
+// Copies the committed sample content (the texture and the three sample files) into a folder.
+inline void copySampleContent(const EmptyResources& folder) {
+  for (const char* file : {"gradient.tga", "sample.seq.xml", "sample.asq.xml", "sample.aml.xml"})
+    std::filesystem::copy_file(committedContent(file), folder.intermediate(file));
+}
+
 // The clock that double clicks read, moved by the tests only.
 inline std::uint64_t& clockNs() {
   static std::uint64_t ns = 1000000000ull;

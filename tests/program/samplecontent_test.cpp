@@ -28,12 +28,9 @@ namespace {
 
 typedef SequencerResource SR;
 
+using testing_program::committedContent;
 using testing_program::kMainInitializer;
 const char* const kSampleFiles[] = {"sample.seq.xml", "sample.asq.xml", "sample.aml.xml"};
-
-std::string committed(const std::string& file) {
-  return std::string(QUORVEL_SOURCE_DIR) + "/resources/intermediate/" + file;
-}
 
 // The cubic through a and b with the tangents m0 and m1, at t from 0 to 1.
 double hermite(double a, double b, double m0, double m1, double t) {
@@ -51,8 +48,7 @@ class SampleContent : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     mpFolder = new testing_program::EmptyResources;
-    for (const char* file : {"gradient.tga", "sample.seq.xml", "sample.asq.xml", "sample.aml.xml"})
-      fs::copy_file(committed(file), mpFolder->intermediate(file));
+    testing_program::copySampleContent(*mpFolder);
     testing::internal::CaptureStderr();
     mpApplication = new Quorvel(&kMainInitializer);
     mpApplication->setup();
@@ -237,7 +233,7 @@ TEST(SampleContentFiles, TheGeneratorWritesTheCommittedFilesAgain) {
   const std::string root = folder.path("resources");
   fs::create_directories(root + "/intermediate");
   fs::create_directories(root + "/native");
-  fs::copy_file(committed("gradient.tga"), root + "/intermediate/gradient.tga");
+  fs::copy_file(committedContent("gradient.tga"), root + "/intermediate/gradient.tga");
   const std::string program = std::string(QUORVEL_BINARY_DIR) + "/tests/make_content";
   const std::string command =
       "'" + program + "' '" + root + "' > '" + folder.path("log") + "' 2>&1";
@@ -245,7 +241,7 @@ TEST(SampleContentFiles, TheGeneratorWritesTheCommittedFilesAgain) {
   for (const char* file : kSampleFiles) {
     const std::string made = TestFolder::readFile(root + "/intermediate/" + file);
     EXPECT_FALSE(made.empty()) << file;
-    EXPECT_TRUE(made == TestFolder::readFile(committed(file))) << file;
+    EXPECT_TRUE(made == TestFolder::readFile(committedContent(file))) << file;
   }
 }
 

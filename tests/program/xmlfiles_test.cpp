@@ -3,7 +3,6 @@
 // same bytes again. The committed files are well-formed too.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -19,22 +18,16 @@
 #include "tests/support/conformingxml.h"
 #include "tests/support/testfolder.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
+using testing_program::committedContent;
 using testing_program::kMainInitializer;
-
-std::string committed(const std::string& file) {
-  return std::string(QUORVEL_SOURCE_DIR) + "/resources/intermediate/" + file;
-}
 
 class XmlFiles : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     mpFolder = new testing_program::EmptyResources;
-    for (const char* file : {"gradient.tga", "sample.seq.xml", "sample.asq.xml", "sample.aml.xml"})
-      fs::copy_file(committed(file), mpFolder->intermediate(file));
+    testing_program::copySampleContent(*mpFolder);
     testing::internal::CaptureStderr();
     mpApplication = new Quorvel(&kMainInitializer);
     mpApplication->setup();
@@ -170,7 +163,8 @@ TEST_F(XmlFiles, SettingsAreWellFormedAndReadBackAsWritten) {
 
 TEST(CommittedXmlFiles, AreWellFormed) {
   for (const char* file : {"sample.seq.xml", "sample.asq.xml", "sample.aml.xml", "test.xml"})
-    EXPECT_EQ(testing_xml::wellFormedError(TestFolder::readFile(committed(file))), "") << file;
+    EXPECT_EQ(testing_xml::wellFormedError(TestFolder::readFile(committedContent(file))), "")
+        << file;
 }
 
 }  // namespace

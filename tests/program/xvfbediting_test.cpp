@@ -368,7 +368,7 @@ TEST_F(ProgramUnderXvfb, TheReadmesFirstSequenceIsSavedWithQuickClicks) {
       // The type id of AnimCell, as in the sample.
       "<object_type_id type=\"u32\" count=\"0\" index=\"0\" value=\"-1640879128\" />",
       "<control_name type=\"string\" count=\"0\" index=\"0\" value=\"Position\" />",
-      "typeinfo=\"SequencerUniqueKey<sPoint>\"",
+      "typeinfo=\"SequencerUniqueKey&lt;sPoint&gt;\"",
       "<frame type=\"u16\" count=\"0\" index=\"0\" value=\"0\" />",
   };
   for (const char* text : expected) EXPECT_NE(saved.find(text), std::string::npos) << text << saved;

@@ -31,7 +31,18 @@ namespace {
 using testing_sequencer::ToolFixture;
 typedef SequencerResource SR;
 
-class SequencerToolTest : public ToolFixture {};
+class SequencerToolTest : public ToolFixture {
+ protected:
+  // The frame bar's fields in their order: Start, End, Current, FPS.
+  std::vector<UIParameterControl*> frameFields() const {
+    UIForm* bar = mpTool->getFrameBar();
+    std::vector<UIParameterControl*> fields;
+    for (LinkIterator<UIBase> it = bar->getClientHolder()->getChildrenBegin();
+         it != bar->getClientHolder()->getChildrenEnd(); ++it)
+      fields.push_back(static_cast<UIParameterControl*>(*it));
+    return fields;
+  }
+};
 
 typedef void (SequencerTool::*Command)();
 
@@ -468,11 +479,7 @@ TEST_F(SequencerToolTest, FrameFieldsWriteThroughTheResource) {
 }
 
 TEST_F(SequencerToolTest, TheFrameFieldsStepWithinTheirRanges) {
-  UIForm* bar = mpTool->getFrameBar();
-  std::vector<UIParameterControl*> fields;
-  for (LinkIterator<UIBase> it = bar->getClientHolder()->getChildrenBegin();
-       it != bar->getClientHolder()->getChildrenEnd(); ++it)
-    fields.push_back(static_cast<UIParameterControl*>(*it));
+  const std::vector<UIParameterControl*> fields = frameFields();
   ASSERT_EQ(fields.size(), 4u);
   mpSequence->setEndFrame(4095);
   // Typed text is written as typed; the arrow steps stop at the field's range.
@@ -506,11 +513,7 @@ TEST_F(SequencerToolTest, TheFrameFieldsStepWithinTheirRanges) {
 // A typed number beyond what a field holds is its nearest end: "-5" is the lowest frame, not
 // the highest. The frames stop at 0 and 4095, the resource's rate at 1 and 240.
 TEST_F(SequencerToolTest, TypedFramesBeyondTheRangeTakeTheNearestEnd) {
-  UIForm* bar = mpTool->getFrameBar();
-  std::vector<UIParameterControl*> fields;
-  for (LinkIterator<UIBase> it = bar->getClientHolder()->getChildrenBegin();
-       it != bar->getClientHolder()->getChildrenEnd(); ++it)
-    fields.push_back(static_cast<UIParameterControl*>(*it));
+  const std::vector<UIParameterControl*> fields = frameFields();
   ASSERT_EQ(fields.size(), 4u);
   typedef unsigned int (SequencerTool::*Getter)() const;
   const Getter getters[] = {&SequencerTool::getStartFrame, &SequencerTool::getEndFrame,
