@@ -57,9 +57,10 @@ struct SortInput {
   std::vector<sCommand*> sorted;
 };
 
-// The frame's sort runs on the calling thread whatever the job system's thread count: a frame's
-// entries sort faster there than the merge passes below run on the job threads.
-void BM_CommandSort(benchmark::State& state) {
+// Times sort(first, second, count, jobs) over a fresh copy of a frame's entries each round, and
+// checks its last result against std::stable_sort.
+template <typename Sort>
+void timeSort(benchmark::State& state, Sort sort) {
   const unsigned int count = static_cast<unsigned int>(state.range(0));
   JobSystem* jobs = JobSystem::getInstance();
   SortInput input(count);
@@ -68,12 +69,16 @@ void BM_CommandSort(benchmark::State& state) {
   sCommand** result = nullptr;
   for (auto _ : state) {
     std::memcpy(first.data(), input.entries.data(), count * sizeof(sCommand*));
-    result = CommandSort::sort(first.data(), second.data(), count, jobs);
+    result = sort(first.data(), second.data(), count, jobs);
     benchmark::DoNotOptimize(result);
   }
   state.SetItemsProcessed(state.iterations() * count);
   if (!input.matches(result)) state.SkipWithError("not the order of std::stable_sort");
 }
+
+// The frame's sort runs on the calling thread whatever the job system's thread count: a frame's
+// entries sort faster there than the merge passes below run on the job threads.
+void BM_CommandSort(benchmark::State& state) { timeSort(state, CommandSort::sort); }
 
 // Blocks of width that cover count entries, the last one possibly short.
 unsigned int blockNum(unsigned int count, unsigned int width) {
@@ -97,20 +102,8 @@ sCommand** mergeOnJobThreads(sCommand** first, sCommand** second, unsigned int c
 }
 
 void BM_MergePasses(benchmark::State& state) {
-  const unsigned int count = static_cast<unsigned int>(state.range(0));
-  JobSystem* jobs = JobSystem::getInstance();
-  jobs->setJobThreadNum(static_cast<unsigned int>(state.range(1)));
-  SortInput input(count);
-  std::vector<sCommand*> first(count);
-  std::vector<sCommand*> second(count);
-  sCommand** result = nullptr;
-  for (auto _ : state) {
-    std::memcpy(first.data(), input.entries.data(), count * sizeof(sCommand*));
-    result = mergeOnJobThreads(first.data(), second.data(), count, jobs);
-    benchmark::DoNotOptimize(result);
-  }
-  state.SetItemsProcessed(state.iterations() * count);
-  if (!input.matches(result)) state.SkipWithError("not the order of std::stable_sort");
+  JobSystem::getInstance()->setJobThreadNum(static_cast<unsigned int>(state.range(1)));
+  timeSort(state, mergeOnJobThreads);
 }
 
 void BM_StableSort(benchmark::State& state) {

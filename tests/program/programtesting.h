@@ -76,6 +76,34 @@ inline void copySampleContent(const EmptyResources& folder) {
     std::filesystem::copy_file(committedContent(file), folder.intermediate(file));
 }
 
+// The program over a copy of the committed sample content in a fresh resources folder, one for
+// a whole suite (its allocators are set once per process); suites derive from it. Its teardown
+// reports no leak.
+class SampleProgram : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    mpFolder = new EmptyResources;
+    copySampleContent(*mpFolder);
+    testing::internal::CaptureStderr();
+    mpApplication = new Quorvel(&kMainInitializer);
+    mpApplication->setup();
+    mStartTraces = testing::internal::GetCapturedStderr();
+    mpResources = ResourceSystem::getInstance();
+  }
+  static void TearDownTestSuite() {
+    testing::internal::CaptureStderr();
+    delete mpApplication;
+    const std::string traces = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(traces.find("leak"), std::string::npos) << traces;
+    delete mpFolder;
+  }
+
+  static inline EmptyResources* mpFolder = nullptr;
+  static inline Quorvel* mpApplication = nullptr;
+  static inline ResourceSystem* mpResources = nullptr;
+  static inline std::string mStartTraces;
+};
+
 // The clock that double clicks read, moved by the tests only.
 inline std::uint64_t& clockNs() {
   static std::uint64_t ns = 1000000000ull;

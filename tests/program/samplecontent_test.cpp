@@ -29,7 +29,6 @@ namespace {
 typedef SequencerResource SR;
 
 using testing_program::committedContent;
-using testing_program::kMainInitializer;
 const char* const kSampleFiles[] = {"sample.seq.xml", "sample.asq.xml", "sample.aml.xml"};
 
 // The cubic through a and b with the tangents m0 and m1, at t from 0 to 1.
@@ -42,32 +41,9 @@ double hermite(double a, double b, double m0, double m1, double t) {
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 double clampByte(double v) { return std::min(255.0, std::max(0.0, v)); }
 
-// The program over a copy of the committed content in a fresh resources folder, one for the
-// whole suite: its allocators are set once per process.
-class SampleContent : public testing::Test {
+class SampleContent : public testing_program::SampleProgram {
  protected:
-  static void SetUpTestSuite() {
-    mpFolder = new testing_program::EmptyResources;
-    testing_program::copySampleContent(*mpFolder);
-    testing::internal::CaptureStderr();
-    mpApplication = new Quorvel(&kMainInitializer);
-    mpApplication->setup();
-    mStartTraces = testing::internal::GetCapturedStderr();
-    mpResources = ResourceSystem::getInstance();
-  }
-  static void TearDownTestSuite() {
-    testing::internal::CaptureStderr();
-    delete mpApplication;
-    const std::string traces = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(traces.find("leak"), std::string::npos) << traces;
-    delete mpFolder;
-  }
   static std::string nativePath(const char* file) { return mpFolder->native(file).string(); }
-
-  static inline testing_program::EmptyResources* mpFolder = nullptr;
-  static inline Quorvel* mpApplication = nullptr;
-  static inline ResourceSystem* mpResources = nullptr;
-  static inline std::string mStartTraces;
 };
 
 // The cell's position and colour at a frame of the sample sequence, from its keys: position

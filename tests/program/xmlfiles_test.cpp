@@ -21,31 +21,11 @@
 namespace {
 
 using testing_program::committedContent;
-using testing_program::kMainInitializer;
 
-class XmlFiles : public testing::Test {
+class XmlFiles : public testing_program::SampleProgram {
  protected:
-  static void SetUpTestSuite() {
-    mpFolder = new testing_program::EmptyResources;
-    testing_program::copySampleContent(*mpFolder);
-    testing::internal::CaptureStderr();
-    mpApplication = new Quorvel(&kMainInitializer);
-    mpApplication->setup();
-    testing::internal::GetCapturedStderr();
-    mpResources = ResourceSystem::getInstance();
-  }
-  static void TearDownTestSuite() {
-    testing::internal::CaptureStderr();
-    delete mpApplication;
-    testing::internal::GetCapturedStderr();
-    delete mpFolder;
-  }
-
   std::string path(const char* name) const { return mFolder.path(name); }
 
-  static inline testing_program::EmptyResources* mpFolder = nullptr;
-  static inline Quorvel* mpApplication = nullptr;
-  static inline ResourceSystem* mpResources = nullptr;
   TestFolder mFolder;
 };
 
