@@ -96,9 +96,9 @@ void deleteControls(List<ControlBase>& controls) {
 }  // namespace
 
 UIShortcut<SequencerTool> SequencerTool::mShortcutTable[5] = {
-    UIShortcut<SequencerTool>(kKeyF5, 0, &SequencerTool::togglePlay),
-    UIShortcut<SequencerTool>(kKeyHome, kControl, &SequencerTool::seekStart),
-    UIShortcut<SequencerTool>(kKeyEnd, kControl, &SequencerTool::seekEnd),
+    UIShortcut<SequencerTool>(kKeyF5, 0, &SequencerTool::eventPlayStop),
+    UIShortcut<SequencerTool>(kKeyHome, kControl, &SequencerTool::eventSeekStart),
+    UIShortcut<SequencerTool>(kKeyEnd, kControl, &SequencerTool::eventSeekEnd),
     UIShortcut<SequencerTool>(kKeyLeft, kControl, &SequencerTool::seekPreviousTargetMarker),
     UIShortcut<SequencerTool>(kKeyRight, kControl, &SequencerTool::seekNextTargetMarker),
 };
@@ -158,9 +158,9 @@ SequencerTool::SequencerTool(SequencerResourceIntermediate* resource)
   addSeparator(key);
   addCommand(key, "Add Key All Lane", this, &SequencerTool::eventAddKeyAllLane);
   UIMenu* transport = new UIMenu;
-  addCommand(transport, "Play/Stop", this, &SequencerTool::togglePlay);
-  addCommand(transport, "Seek Start", this, &SequencerTool::seekStart);
-  addCommand(transport, "Seek End", this, &SequencerTool::seekEnd);
+  addCommand(transport, "Play/Stop", this, &SequencerTool::eventPlayStop);
+  addCommand(transport, "Seek Start", this, &SequencerTool::eventSeekStart);
+  addCommand(transport, "Seek End", this, &SequencerTool::eventSeekEnd);
   UIMainMenu* bar = new UIMainMenu;
   bar->addItem("File", file);
   bar->addItem("Marker", marker);
@@ -346,6 +346,18 @@ void SequencerTool::seekStart() {
 void SequencerTool::seekEnd() {
   stop();
   setCurrentFrame(getEndFrame());
+}
+
+void SequencerTool::eventPlayStop() {
+  if (holdsResource()) togglePlay();
+}
+
+void SequencerTool::eventSeekStart() {
+  if (holdsResource()) seekStart();
+}
+
+void SequencerTool::eventSeekEnd() {
+  if (holdsResource()) seekEnd();
 }
 
 void SequencerTool::seekNextTargetMarker() { seekTargetMarker(true); }

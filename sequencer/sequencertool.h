@@ -127,6 +127,11 @@ class SequencerTool : public ToolBase {
   void eventAddKey();
   void eventRemoveKey();
   void eventAddKeyAllLane();
+  // The Transport menu and its shortcuts: as togglePlay, seekStart and seekEnd, with a notice
+  // in a tool without a sequence.
+  void eventPlayStop();
+  void eventSeekStart();
+  void eventSeekEnd();
 
   // The pickers' callbacks.
   void notifySelectObject(UIDialog* dialog);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/quorvel.h"
+#include "engine/resourcesystem.h"
 #include "platform/clock.h"
 #include "platform/gl.h"
 #include "platform/resources.h"

@@ -62,9 +62,9 @@ const Command kCommands[] = {
     &SequencerTool::eventAddKey,
     &SequencerTool::eventRemoveKey,
     &SequencerTool::eventAddKeyAllLane,
-    &SequencerTool::togglePlay,
-    &SequencerTool::seekStart,
-    &SequencerTool::seekEnd,
+    &SequencerTool::eventPlayStop,
+    &SequencerTool::eventSeekStart,
+    &SequencerTool::eventSeekEnd,
     &SequencerTool::seekNextTargetMarker,
     &SequencerTool::seekPreviousTargetMarker,
 };

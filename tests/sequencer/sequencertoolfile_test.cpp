@@ -243,6 +243,9 @@ TEST_F(ToolFileTest, ACommandWithoutASequenceSaysSo) {
       [](SequencerTool* t) { t->eventAddKey(); },
       [](SequencerTool* t) { t->eventRemoveKey(); },
       [](SequencerTool* t) { t->eventAddKeyAllLane(); },
+      [](SequencerTool* t) { t->eventPlayStop(); },
+      [](SequencerTool* t) { t->eventSeekStart(); },
+      [](SequencerTool* t) { t->eventSeekEnd(); },
   };
   for (auto command : commands) {
     command(mpTool);
