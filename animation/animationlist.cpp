@@ -190,10 +190,10 @@ bool AnimationListIntermediate::load(Stream& stream) {
   clearModify();
   clearUpdate();
   const char* name = getTypeInfo()->getName();
-  if (!SequencerResourceIntermediate::isReadableSize(stream)) return false;
+  if (!isReadableSize(stream)) return false;
   XmlReader reader;
   if (!reader.parse(&stream)) return false;
-  if (!SequencerResourceIntermediate::hasRootTag(reader, name, stream)) return false;
+  if (!hasRootTag(reader, name, stream)) return false;
   reader.read(this, name);
   // A list loaded again keeps the path it has.
   if (!getPath() && stream.getPath() != nullptr) setPath(AutoString(stream.getPath()));

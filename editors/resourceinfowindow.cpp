@@ -248,7 +248,7 @@ void ResourceInfoWindow::notifyOpen(UIDialog* dialog) {
   ResourceBase* resource =
       type && !path.empty() ? resources->createResource(path.c_str(), type) : nullptr;
   if (!resource) {
-    if (!full.empty()) UINoticeDialog::report("Resource %s loading fail.\n", full.c_str());
+    if (!full.empty()) ToolBase::reportLoadingFail(full.c_str());
     return;
   }
   ToolBase::openFor(resource);

@@ -182,7 +182,7 @@ void ToolBase::notifyLoading(UIDialog* dialog) {
   AutoString path = files->getResourcePath();
   AutoString full = files->getFullPath();
   if (path.empty()) {
-    if (!full.empty()) UINoticeDialog::report("Resource %s loading fail.\n", full.c_str());
+    if (!full.empty()) reportLoadingFail(full.c_str());
     return;
   }
   const TypeInfo* type = mpResourceType;
@@ -194,11 +194,15 @@ void ToolBase::notifyLoading(UIDialog* dialog) {
     AutoString extension = files->getExtension();
     type = resources ? resources->getTypeInfoByExtension(extension.c_str()) : nullptr;
     if (!type || !type->isDerivedFrom(mpResourceType)) {
-      UINoticeDialog::report("Resource %s loading fail.\n", full.c_str());
+      reportLoadingFail(full.c_str());
       return;
     }
   }
   loadAs(path.c_str(), type, full.c_str());
+}
+
+void ToolBase::reportLoadingFail(const char* fullPath) {
+  UINoticeDialog::report("Resource %s loading fail.\n", fullPath);
 }
 
 void ToolBase::load(const char* path) { loadAs(path, mpResourceType, path); }
@@ -209,7 +213,7 @@ void ToolBase::loadAs(const char* path, const TypeInfo* type, const char* shownP
   ResourceBase* resource = resources && type ? resources->createResource(path, type) : nullptr;
   if (!resource) {
     // A file that is refused leaves the tool with what it had, untouched.
-    UINoticeDialog::report("Resource %s loading fail.\n", shownPath ? shownPath : "");
+    reportLoadingFail(shownPath);
     return;
   }
   mpAccessor->set(resource, 0);
@@ -258,7 +262,7 @@ void ToolBase::notifySaving(UIDialog* dialog) {
   ResourceBase* saved = resources->createResource(path.c_str(), resource->getTypeInfo());
   if (!saved) {
     // Written but not read back: the tool keeps the resource it edits.
-    UINoticeDialog::report("Resource %s loading fail.\n", full.c_str());
+    reportLoadingFail(full.c_str());
     return;
   }
   mpAccessor->set(saved, 0);

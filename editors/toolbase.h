@@ -66,6 +66,8 @@ class ToolBase : public UIWindow {
   // The resource of that resource path becomes the tool's; one that cannot be loaded is shown
   // as a failure and the tool keeps what it had.
   void load(const char* path);
+  // Traces the open of the file that failed and shows it in a notice.
+  static void reportLoadingFail(const char* fullPath);
   void save();
   void saveAs();
 

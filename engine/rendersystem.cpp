@@ -103,7 +103,6 @@ RenderSystem::RenderSystem()
       mBatch(),
       mDriver(),
       mDriverStateCache(true),
-      mClearCovered(false),
       mGLDrawCallNum(0),
       mGLStateCallNum(0),
       mpContexts(nullptr),
@@ -377,11 +376,11 @@ void RenderSystem::executeCommand() {
   mGLStateCallNum = 0;
   // What the window's records draw before one that covers it is painted over, the clear too.
   const unsigned int count = static_cast<unsigned int>(mEntryNum.get());
-  mClearCovered = false;
+  bool clearCovered = false;
   for (unsigned int i = 0;
-       mDriverStateCache && !mClearCovered && i < count && mppSorted[i]->type != eCommandEnd; ++i)
-    mClearCovered = coversWindow(mppSorted[i], reference);
-  beginScene();
+       mDriverStateCache && !clearCovered && i < count && mppSorted[i]->type != eCommandEnd; ++i)
+    clearCovered = coversWindow(mppSorted[i], reference);
+  beginScene(!clearCovered);
   setViewport(viewport, reference);
   setScissor(scissor, reference);
   setProjection(projection);
@@ -512,7 +511,7 @@ bool RenderSystem::changes(s32 (&known)[4], s32 const (&value)[4]) {
   return true;
 }
 
-void RenderSystem::beginScene() {
+void RenderSystem::beginScene(bool clearWindow) {
   // Shows the picture the previous frame replayed.
   platform::swapWindowBuffers(mpRenderContext);
   platform::makeWindowContextCurrent(mpRenderContext);
@@ -538,13 +537,11 @@ void RenderSystem::beginScene() {
   glScissor(0, 0, static_cast<GLsizei>(window.getWidth()),
             static_cast<GLsizei>(window.getHeight()));
   mGLStateCallNum += 12;
-  // Left out when a record paints over all of it.
-  if (!mClearCovered) {
+  if (clearWindow) {
     glClearColor(0.3f, 0.3f, 0.3f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     mGLStateCallNum += 2;
   }
-  mClearCovered = false;
   // Without a framebuffer object none was ever bound.
   mDriver.framebuffer = 0;
   mDriver.blend = 0;

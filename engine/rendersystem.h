@@ -144,8 +144,9 @@ class RenderSystem : public System {
   // The OpenGL state operations of the replay. Between beginScene and endScene each sends only
   // what differs from the state it last set; drawVertices joins a list draw to the draws before
   // it when nothing changed between them, and the joined draw reaches the driver at the next
-  // change of state or at endScene.
-  void beginScene();
+  // change of state or at endScene. beginScene leaves the window's clear out when a record
+  // paints over all of it.
+  void beginScene(bool clearWindow);
   void endScene();
   void clear(sColor color, sRect const& rect);
   // rect is clipped to reference and turned into OpenGL's bottom-left window coordinates.
@@ -222,7 +223,6 @@ class RenderSystem : public System {
   sBatch mBatch;
   sDriverState mDriver;
   bool mDriverStateCache;
-  bool mClearCovered;  // executeCommand found a record that hides the clear
   u32 mGLDrawCallNum;
   u32 mGLStateCallNum;
   DrawContext* mpContexts;  // kContextNum, through DrawContext's operator new[]

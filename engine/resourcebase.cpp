@@ -1,12 +1,15 @@
 #include "engine/resourcebase.h"
 
+#include <initializer_list>
 #include <new>
 
 #include "engine/resourcesystem.h"
 #include "foundation/debug.h"
 #include "foundation/utils.h"
 #include "object/property.h"
+#include "object/stream.h"
 #include "object/upcalls.h"
+#include "object/xmlreader.h"
 
 AllocatorBase* ResourceBase::mpAllocator = nullptr;
 
@@ -91,3 +94,34 @@ void* ResourceBase::operator new(std::size_t size) {
 }
 
 void ResourceBase::operator delete(void* pointer) { deallocate(pointer); }
+
+bool ResourceBase::isReadableSize(Stream& stream) {
+  const unsigned int length = stream.getLength();
+  if (length > kMaxFileSize) {
+    DEV_TRACE("Resource %s refused: larger than %u bytes.\n", stream.getFullPath().c_str(),
+              kMaxFileSize);
+    return false;
+  }
+  // What a file's strings and objects take from their heaps stays below the length of its
+  // text; the heaps must hold that beside what is loaded already, and keep a reserve.
+  for (AllocatorBase* heap : {AutoString::getAllocator(), ResourceBase::getAllocator()}) {
+    if (heap == nullptr) continue;
+    const unsigned int used = heap->getUsedSize();
+    const unsigned int room = heap->getHeapSize() > used ? heap->getHeapSize() - used : 0;
+    if (room >= kHeapReserve && length <= room - kHeapReserve) continue;
+    DEV_TRACE("Resource %s refused: no room for it in the %s heap.\n", stream.getFullPath().c_str(),
+              heap->getName());
+    return false;
+  }
+  return true;
+}
+
+bool ResourceBase::hasRootTag(XmlReader& reader, const char* name, Stream& stream) {
+  if (reader.openTag(name)) {
+    reader.closeTag();
+    return true;
+  }
+  // An empty file, or the file of another class, is no file of this one.
+  DEV_TRACE("Resource %s refused: no %s in it.\n", stream.getFullPath().c_str(), name);
+  return false;
+}

@@ -15,6 +15,7 @@
 
 class Stream;
 class ResourceSystem;
+class XmlReader;
 
 class ResourceBase : public ObjectBase, public ReferenceObject {
   QUORVEL_TYPEINFO_ABSTRACT(ResourceBase, "ObjectBase")
@@ -42,6 +43,16 @@ class ResourceBase : public ObjectBase, public ReferenceObject {
   virtual bool save(Stream& stream);
   // Writes the native form of this intermediate resource.
   virtual bool convert(Stream& stream);
+  // The checks of the XML resources' load, each tracing its refusal. A file beyond
+  // kMaxFileSize is refused before it is read, and so is a file whose length does not fit, with
+  // kHeapReserve to spare, in the room left in the "String" or "Resource" heap: what a resource
+  // takes from them grows with its file (a sequence track of 340 bytes takes 128 bytes of
+  // strings), and a file a user picks must never exhaust a heap. A file without the root tag
+  // of its class (an empty one, another class's) is no file of the class.
+  static constexpr unsigned int kMaxFileSize = 1048576;
+  static constexpr unsigned int kHeapReserve = 262144;
+  static bool isReadableSize(Stream& stream);
+  static bool hasRootTag(XmlReader& reader, const char* name, Stream& stream);
   // Without the dot, for example "tex".
   virtual const char* getExtension() const;
   // The intermediate class this native class is made from.

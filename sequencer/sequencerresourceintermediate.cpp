@@ -1,10 +1,8 @@
 #include "sequencer/sequencerresourceintermediate.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "engine/resourcebase.h"
-#include "foundation/allocator.h"
 #include "foundation/debug.h"
 #include "foundation/utils.h"
 #include "object/control.h"
@@ -162,38 +160,6 @@ bool SequencerResourceIntermediate::save(Stream& stream) {
 bool SequencerResourceIntermediate::convert(Stream& stream) {
   BinaryStreamAccessor* out = stream.getBinaryAccessor();
   return out != nullptr && writeNative(out);
-}
-
-bool SequencerResourceIntermediate::isReadableSize(Stream& stream) {
-  const unsigned int length = stream.getLength();
-  if (length > kMaxFileSize) {
-    DEV_TRACE("Resource %s refused: larger than %u bytes.\n", stream.getFullPath().c_str(),
-              kMaxFileSize);
-    return false;
-  }
-  // What a file's strings and objects take from their heaps stays below the length of its
-  // text; the heaps must hold that beside what is loaded already, and keep a reserve.
-  for (AllocatorBase* heap : {AutoString::getAllocator(), ResourceBase::getAllocator()}) {
-    if (heap == nullptr) continue;
-    const unsigned int used = heap->getUsedSize();
-    const unsigned int room = heap->getHeapSize() > used ? heap->getHeapSize() - used : 0;
-    if (room >= kHeapReserve && length <= room - kHeapReserve) continue;
-    DEV_TRACE("Resource %s refused: no room for it in the %s heap.\n", stream.getFullPath().c_str(),
-              heap->getName());
-    return false;
-  }
-  return true;
-}
-
-bool SequencerResourceIntermediate::hasRootTag(XmlReader& reader, const char* name,
-                                               Stream& stream) {
-  if (reader.openTag(name)) {
-    reader.closeTag();
-    return true;
-  }
-  // An empty file, or the file of another class, is no sequence of this one.
-  DEV_TRACE("Resource %s refused: no %s in it.\n", stream.getFullPath().c_str(), name);
-  return false;
 }
 
 bool SequencerResourceIntermediate::load(Stream& stream) {

@@ -29,15 +29,6 @@ class SequencerResourceIntermediate : public SequencerResource {
   // larger than kMaxFileSize loads nothing and gives false.
   bool load(Stream& stream) override;
   bool save(Stream& stream) override;
-  // Files beyond this are refused before they are read, and so is a file whose length does
-  // not fit, with kHeapReserve to spare, in the room left in the "String" or "Resource" heap:
-  // what a sequence takes from them grows with its file (a track of 340 bytes takes 128 bytes
-  // of strings), and a file a user picks must never exhaust a heap.
-  static constexpr unsigned int kMaxFileSize = 1048576;
-  static constexpr unsigned int kHeapReserve = 262144;
-  // The checks of load, shared with the other XML resources; each traces its refusal.
-  static bool isReadableSize(Stream& stream);
-  static bool hasRootTag(XmlReader& reader, const char* name, Stream& stream);
   // The native file of the records as they stand.
   bool convert(Stream& stream) override;
   const char* getExtension() const override;
