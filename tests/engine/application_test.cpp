@@ -228,6 +228,7 @@ TEST_F(ApplicationTest, AbsoluteTimeIsTheCountInMillions) {
   platform::setClockForTesting(nullptr);
 }
 
+using testing_systems::keyEvent;
 using testing_systems::mouseEvent;
 
 platform::sWindowEvent wheel(std::uint32_t axis, int delta) {
@@ -308,13 +309,6 @@ TEST_F(ApplicationTest, MouseStateFollowsTheWindowEvents) {
     EXPECT_EQ(app.getWindowHeight(), s.height) << "step " << index;
     ++index;
   }
-}
-
-platform::sWindowEvent keyEvent(platform::eWindowEventKind kind, std::uint32_t usage) {
-  platform::sWindowEvent event = {};
-  event.kind = kind;
-  event.key = usage;
-  return event;
 }
 
 // What the events between two samples leave for each sample: a button changes once at most per

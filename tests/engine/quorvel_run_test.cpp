@@ -373,8 +373,7 @@ TEST_F(QuorvelRun, ALostDisplayEndsTheProgramWithoutSavingOrLeakReport) {
 // written and status 0, or as a lost display does.
 TEST_F(QuorvelRun, AWindowDestroyedFromOutsideEndsTheProgramWithoutAnAbort) {
   if (VirtualDisplay::findServer().empty()) GTEST_SKIP() << "Xvfb is not installed";
-  if (std::system("command -v xdotool > /dev/null 2>&1") != 0)
-    GTEST_SKIP() << "xdotool is not installed";
+  if (findOnPath("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
   VirtualDisplay display;
   ASSERT_FALSE(display.getName().empty()) << "Xvfb did not start";
   const std::string committed = TestFolder::readFile(settingsPath());

@@ -426,15 +426,6 @@ struct sJoinScene {
   unsigned int glDraws;  // with the state kept
 };
 
-void solidQuad(DrawContext* context, int left, int top, int right, int bottom, sColor color) {
-  context->setVertexDecl(DrawContext::eVertexDeclUntextured);
-  DrawContext::sVertex* v = static_cast<DrawContext::sVertex*>(
-      context->allocateVertices(DrawContext::ePrimitiveQuads, 4));
-  const int xs[4] = {left, right, left, right};
-  const int ys[4] = {top, top, bottom, bottom};
-  for (int i = 0; i < 4; ++i) v[i] = {sFixed(xs[i], 16), sFixed(ys[i], 16), color};
-}
-
 void drawLines(DrawContext* context, unsigned int count, int y) {
   DrawContext::sVertex* v = static_cast<DrawContext::sVertex*>(
       context->allocateVertices(DrawContext::ePrimitiveLines, count));
@@ -443,54 +434,47 @@ void drawLines(DrawContext* context, unsigned int count, int y) {
             sColor::Yellow};
 }
 
-const sJoinScene kJoinScenes[] = {
-    {"an odd line count leaves its last vertex out and does not pair it with the next record",
-     [](DrawContext* context, Texture* const*) {
-       drawLines(context, 3, 100);
-       context->setDrawLevel(1, 0);
-       drawLines(context, 2, 300);
-     },
-     1},
-    {"5,000 quads on five levels go out in the 4,096 the shared indices reach, then the rest",
-     [](DrawContext* context, Texture* const*) {
-       for (int level = 0; level < 5; ++level) {
-         context->setDrawLevel(static_cast<unsigned int>(level), 0);
-         for (int i = 0; i < 1000; ++i) {
-           const int x = (level * 1000 + i) % 100 * 10;
-           const int y = (level * 1000 + i) / 100 * 15;
-           solidQuad(context, x, y, x + 9 + level, y + 9,
-                     sColor(static_cast<u8>(i), static_cast<u8>(level * 50), 90, 255));
-         }
-       }
-     },
-     2},
-    {"two textures in turn keep their own filtering, with untextured quads between them",
-     [](DrawContext* context, Texture* const* textures) {
-       context->setBlendMode(DrawContext::eBlendModeAlpha);
-       for (unsigned int i = 0; i < 6; ++i) {
-         context->setDrawLevel(i, 0);
-         context->setTexture(textures[i % 2]);
-         // In pairs: each texture takes the filtering the other was just given.
-         context->setTextureFiltering(i / 2 % 2 ? DrawContext::eTextureFilteringLinear
-                                                : DrawContext::eTextureFilteringNearest);
-         context->setVertexDecl(DrawContext::eVertexDeclTextured);
-         DrawContext::sTexturedVertex* v = static_cast<DrawContext::sTexturedVertex*>(
-             context->allocateVertices(DrawContext::ePrimitiveQuads, 4));
-         const int left = static_cast<int>(i) * 90;
-         const int xs[4] = {left, left + 80, left, left + 80};
-         const int ys[4] = {0, 0, 80, 80};
-         const u16 us[4] = {0, 2, 0, 2};
-         const u16 vs[4] = {0, 0, 2, 2};
-         for (int k = 0; k < 4; ++k)
-           v[k] = {sFixed(xs[k], 16), sFixed(ys[k], 16), sColor(255, 255, 255, 200), us[k], vs[k]};
-         context->setTexture(nullptr);
-         solidQuad(context, left, 90, left + 80, 120, sColor(0, 0, 255, 128));
-       }
-     },
-     12},
-};
-
 TEST_F(RenderSystemTest, JoinedDrawsAndKeptStateGiveTheSamePictureAsACallPerRecord) {
+  const sJoinScene kJoinScenes[] = {
+      {"an odd line count leaves its last vertex out and does not pair it with the next record",
+       [](DrawContext* context, Texture* const*) {
+         drawLines(context, 3, 100);
+         context->setDrawLevel(1, 0);
+         drawLines(context, 2, 300);
+       },
+       1},
+      {"5,000 quads on five levels go out in the 4,096 the shared indices reach, then the rest",
+       [](DrawContext* context, Texture* const*) {
+         for (int level = 0; level < 5; ++level) {
+           context->setDrawLevel(static_cast<unsigned int>(level), 0);
+           for (int i = 0; i < 1000; ++i) {
+             const int x = (level * 1000 + i) % 100 * 10;
+             const int y = (level * 1000 + i) / 100 * 15;
+             drawQuad(context, x, y, x + 9 + level, y + 9,
+                      sColor(static_cast<u8>(i), static_cast<u8>(level * 50), 90, 255));
+           }
+         }
+       },
+       2},
+      {"two textures in turn keep their own filtering, with untextured quads between them",
+       [](DrawContext* context, Texture* const* textures) {
+         context->setBlendMode(DrawContext::eBlendModeAlpha);
+         for (unsigned int i = 0; i < 6; ++i) {
+           context->setDrawLevel(i, 0);
+           context->setTexture(textures[i % 2]);
+           // In pairs: each texture takes the filtering the other was just given.
+           context->setTextureFiltering(i / 2 % 2 ? DrawContext::eTextureFilteringLinear
+                                                  : DrawContext::eTextureFilteringNearest);
+           const int left = static_cast<int>(i) * 90;
+           drawTexturedQuad(context, left, 0, left + 80, 80, 0, 0, 2, 2,
+                            sColor(255, 255, 255, 200));
+           context->setTexture(nullptr);
+           drawQuad(context, left, 90, left + 80, 120, sColor(0, 0, 255, 128));
+         }
+       },
+       12},
+  };
+
   const u8 pixels[2][16] = {{255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255},
                             {9, 90, 200, 255, 250, 40, 0, 100, 30, 30, 30, 255, 0, 0, 0, 0}};
   Texture* textures[2] = {new Texture(2, 2, false, const_cast<u8*>(pixels[0])),

@@ -171,10 +171,6 @@ TEST_F(EventLoop, InjectedEventsReachTheHandlerInOrderBetweenTicks) {
   EXPECT_EQ(seen, expected);
 }
 
-void quitAfterTicks(void* data) {
-  if (++*static_cast<int*>(data) == 20) platform::quitEventLoop();
-}
-
 // Key events reach the handler with the key's usage; the repeats of a held key do not.
 TEST_F(EventLoop, KeysReachTheHandlerAsUsagesWithoutRepeats) {
   Recorder recorder;
@@ -184,8 +180,9 @@ TEST_F(EventLoop, KeysReachTheHandlerAsUsagesWithoutRepeats) {
   platform::injectWindowKey(window, 225, true, false);
   platform::injectWindowKey(window, 4, false, false);
   platform::injectWindowKey(window, 225, false, false);
-  int ticks = 0;
-  platform::Timer* timer = platform::installTimer(0.0, 0.0001, quitAfterTicks, &ticks);
+  TickLog ticks;
+  ticks.stopAfter = 20;
+  platform::Timer* timer = platform::installTimer(0.0, 0.0001, logTick, &ticks);
   platform::runEventLoop();
   platform::removeTimer(timer);
   std::vector<std::pair<int, std::uint32_t>> seen;  // kind, usage

@@ -18,19 +18,7 @@
 #include <thread>
 #include <vector>
 
-// The program's path on PATH, empty when it is not installed.
-inline std::string findOnPath(const char* name) {
-  const char* search = std::getenv("PATH");
-  const std::string folders = search != nullptr ? search : "/usr/bin:/bin";
-  for (std::size_t start = 0; start <= folders.size();) {
-    std::size_t end = folders.find(':', start);
-    if (end == std::string::npos) end = folders.size();
-    const std::string path = folders.substr(start, end - start) + "/" + name;
-    if (end > start && access(path.c_str(), X_OK) == 0) return path;
-    start = end + 1;
-  }
-  return "";
-}
+#include "tests/platform/xvfbtesting.h"
 
 // One pixel of the window, 8 bits a channel.
 struct sWindowPixel {

@@ -1,5 +1,6 @@
 // A virtual X display for the tests that need a real one: Xvfb started on a free display
-// number and ended by its process id. Tests skip when Xvfb is not installed.
+// number and ended by its process id. Tests skip when Xvfb (or another program they run, as
+// findOnPath finds it) is not installed.
 #pragma once
 
 #include <fcntl.h>
@@ -13,21 +14,24 @@
 #include <string>
 #include <thread>
 
+// The program's path on PATH, empty when it is not installed.
+inline std::string findOnPath(const char* name) {
+  const char* search = std::getenv("PATH");
+  const std::string folders = search != nullptr ? search : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= folders.size();) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::string path = folders.substr(start, end - start) + "/" + name;
+    if (end > start && access(path.c_str(), X_OK) == 0) return path;
+    start = end + 1;
+  }
+  return "";
+}
+
 class VirtualDisplay {
  public:
   // The server's path on PATH, empty when it is not installed.
-  static std::string findServer() {
-    const char* search = std::getenv("PATH");
-    std::string folders = search != nullptr ? search : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= folders.size();) {
-      std::size_t end = folders.find(':', start);
-      if (end == std::string::npos) end = folders.size();
-      const std::string path = folders.substr(start, end - start) + "/Xvfb";
-      if (end > start && access(path.c_str(), X_OK) == 0) return path;
-      start = end + 1;
-    }
-    return "";
-  }
+  static std::string findServer() { return findOnPath("Xvfb"); }
 
   VirtualDisplay() {
     const std::string server = findServer();

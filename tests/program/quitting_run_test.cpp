@@ -16,8 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool hasXdotool() { return std::system("command -v xdotool > /dev/null 2>&1") == 0; }
-
 // Window pixels of the program's default layout, as the in-process runs find them: the
 // desktop's context menu opened at (900, 700) lies from (900, 580) upwards of the pointer, the
 // resource manager and the editors open at (16, 16) with their menu bar across the top, and the
@@ -50,7 +48,7 @@ press 56 27 1                   # "Add Marker"
 
 TEST(QuittingRun, TerminateWithAModifiedSequenceTracesItsPathAndExitsZero) {
   if (VirtualDisplay::findServer().empty()) GTEST_SKIP() << "Xvfb is not installed";
-  if (!hasXdotool()) GTEST_SKIP() << "xdotool is not installed";
+  if (findOnPath("xdotool").empty()) GTEST_SKIP() << "xdotool is not installed";
   TestFolder temporary;
   const fs::path folder = temporary.root();
   const fs::path program = fs::path(QUORVEL_BINARY_DIR) / "quorvel";

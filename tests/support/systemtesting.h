@@ -1,5 +1,5 @@
-// Helpers of the engine system tests: scripted HID keyboards, window mouse events, and a system
-// that records its phases and declares whatever dependencies a test gives it.
+// Helpers of the engine system tests: scripted HID keyboards, window mouse and key events, and a
+// system that records its phases and declares whatever dependencies a test gives it.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +22,14 @@ inline platform::sWindowEvent mouseEvent(platform::eWindowEventKind kind, int x,
   event.x = x;
   event.y = y;
   event.button = button;
+  return event;
+}
+
+// A key event of the window for the HID usage.
+inline platform::sWindowEvent keyEvent(platform::eWindowEventKind kind, std::uint32_t usage) {
+  platform::sWindowEvent event = {};
+  event.kind = kind;
+  event.key = usage;
   return event;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,15 +34,29 @@ class UIInputTest : public UIInputFixture {
     return window;
   }
 
-  // The presses, releases and double clicks of the log.
-  Log buttonEvents() const {
+  // The program's window resized as the platform reports it.
+  void resizeProgramWindow(std::uint32_t width, std::uint32_t height) {
+    platform::sWindowEvent event = {};
+    event.kind = platform::eWindowBoundsChanged;
+    event.width = width;
+    event.height = height;
+    mpApplication->send(event);
+  }
+
+  // The lines of the log that hold any of the parts.
+  static Log linesWith(const Log& log, std::initializer_list<const char*> parts) {
     Log out;
-    for (const std::string& line : mLog)
-      if (line.find(" down ") != std::string::npos || line.find(" up ") != std::string::npos ||
-          line.find(" double ") != std::string::npos)
-        out.push_back(line);
+    for (const std::string& line : log)
+      for (const char* part : parts)
+        if (line.find(part) != std::string::npos) {
+          out.push_back(line);
+          break;
+        }
     return out;
   }
+
+  // The presses, releases and double clicks of the log.
+  Log buttonEvents() const { return linesWith(mLog, {" down ", " up ", " double "}); }
 
   // The log without the timer messages of every frame.
   Log events() const {
@@ -199,10 +215,7 @@ TEST_F(UIInputTest, KeysDownAndUpBetweenTwoFramesReachTheFocusInTheOrderTyped) {
         keyUp(key.second);
     }
     for (int i = 0; i < 5; ++i) frame();
-    Log keys;
-    for (const std::string& line : events())
-      if (line.find(" key") != std::string::npos) keys.push_back(line);
-    EXPECT_EQ(keys, k.expected) << k.what;
+    EXPECT_EQ(linesWith(events(), {" key"}), k.expected) << k.what;
   }
 }
 
@@ -216,11 +229,8 @@ TEST_F(UIInputTest, AKeyTypedRightAfterAClickReachesTheElementClicked) {
   keyDown(kUsageA);
   keyUp(kUsageA);
   for (int i = 0; i < 4; ++i) frame();
-  Log seen;
-  for (const std::string& line : events())
-    if (line.find(" key") != std::string::npos || line.find("focus") != std::string::npos)
-      seen.push_back(line);
-  EXPECT_EQ(seen, (Log{"w.c focus", "w.c keydown 65 0", "w.c keyup 65 0"}));
+  EXPECT_EQ(linesWith(events(), {" key", "focus"}),
+            (Log{"w.c focus", "w.c keydown 65 0", "w.c keyup 65 0"}));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -397,11 +407,7 @@ TEST_F(UIInputTest, AResizeOfTheProgramWindowDropsFocusCaptureAndActivation) {
   frame();
   ASSERT_EQ(mpUI->getCapture(), c);
   mLog.clear();
-  platform::sWindowEvent event = {};
-  event.kind = platform::eWindowBoundsChanged;
-  event.width = 800;
-  event.height = 600;
-  mpApplication->send(event);
+  resizeProgramWindow(800, 600);
   EXPECT_EQ(events(), (Log{"w.c up (8,10) 255", "w.c defocus", "w deactive"}));
   EXPECT_EQ(mpUI->getCapture(), nullptr);
   EXPECT_EQ(mpUI->getFocus(), nullptr);
@@ -439,11 +445,7 @@ TEST_F(UIInputTest, AShrinkMovesBackOnlyTheWindowsLeftOutside) {
     windows.push_back(window);
   }
   frame();
-  platform::sWindowEvent event = {};
-  event.kind = platform::eWindowBoundsChanged;
-  event.width = 640;
-  event.height = 480;
-  mpApplication->send(event);
+  resizeProgramWindow(640, 480);
   for (std::size_t i = 0; i < windows.size(); ++i) {
     EXPECT_EQ(windows[i]->getPosition().x, kCases[i].after.x) << kCases[i].name;
     EXPECT_EQ(windows[i]->getPosition().y, kCases[i].after.y) << kCases[i].name;
@@ -464,9 +466,7 @@ TEST_F(UIInputTest, AShrinkMovesBackOnlyTheWindowsLeftOutside) {
   EXPECT_EQ(below->getPosition().x, 290);
   EXPECT_EQ(below->getPosition().y, 180);
   // Growing the window moves nothing.
-  event.width = 1024;
-  event.height = 768;
-  mpApplication->send(event);
+  resizeProgramWindow(1024, 768);
   EXPECT_EQ(below->getPosition().x, 290);
   EXPECT_EQ(windows[1]->getPosition().x, 100);
   EXPECT_EQ(windows[3]->getPosition().x, 540);

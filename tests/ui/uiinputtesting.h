@@ -162,13 +162,13 @@ class UIInputFixture : public testing::Test {
     mpApplication->send(testing_systems::mouseEvent(platform::eMouseDragged, x, y));
   }
   // Key events of the window, as the platform sends them between frames.
-  void keyDown(long usage) { mpApplication->send(keyEvent(platform::eKeyDown, usage)); }
-  void keyUp(long usage) { mpApplication->send(keyEvent(platform::eKeyUp, usage)); }
-  static platform::sWindowEvent keyEvent(platform::eWindowEventKind kind, long usage) {
-    platform::sWindowEvent event = {};
-    event.kind = kind;
-    event.key = static_cast<std::uint32_t>(usage);
-    return event;
+  void keyDown(long usage) {
+    mpApplication->send(
+        testing_systems::keyEvent(platform::eKeyDown, static_cast<std::uint32_t>(usage)));
+  }
+  void keyUp(long usage) {
+    mpApplication->send(
+        testing_systems::keyEvent(platform::eKeyUp, static_cast<std::uint32_t>(usage)));
   }
   // The usages held from now on, all others released.
   void holdKeys(std::initializer_list<long> usages) {

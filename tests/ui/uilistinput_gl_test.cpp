@@ -9,8 +9,8 @@
 #include "engine/rendersystem.h"
 #include "engine/toolsystem.h"
 #include "engine/viewsystem.h"
-#include "platform/gl.h"
 #include "tests/ui/uiinputtesting.h"
+#include "tests/ui/uipainttesting.h"
 #include "ui/uilist.h"
 #include "ui/uiscrollbar.h"
 
@@ -59,14 +59,6 @@ class UIPulldownPaintTest : public UIInputFixture {
     mpRender->postprocess();
     mpRender->executeCommand();
   }
-  static std::string pixel(int x, int y) {
-    unsigned char rgba[4] = {0, 0, 0, 0};
-    glReadPixels(x, 767 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return std::to_string(rgba[0]) + "," + std::to_string(rgba[1]) + "," + std::to_string(rgba[2]);
-  }
-  static std::string text(sColor c) {
-    return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
-  }
   // Thirty items in a list eight rows high, the first highlighted, open in a window.
   UIPulldownList* openList() {
     UIPulldownList* list = new UIPulldownList();
@@ -101,13 +93,14 @@ TEST_F(UIPulldownPaintTest, ItsScrollBarIsPaintedOverTheRows) {
   ASSERT_GT(thumb.getHeight(), 4);
   const sPoint centre = thumbCentre(bar);
   // The highlighted first row, the other rows, the thumb and the track below it.
-  EXPECT_EQ(pixel(origin.x + 60, origin.y + 9), text(mpUI->ClientRegionSelectColor));
-  EXPECT_EQ(pixel(origin.x + 60, origin.y + 60), text(mpUI->ClientRegionColor));
-  EXPECT_EQ(pixel(centre.x, centre.y), text(mpUI->WindowColor));
-  EXPECT_EQ(pixel(barAt.x + 6, barAt.y + thumb.bottom + 10), text(mpUI->ScrollBarBaseColor));
+  EXPECT_EQ(pixelText(origin.x + 60, origin.y + 9), colorText(mpUI->ClientRegionSelectColor));
+  EXPECT_EQ(pixelText(origin.x + 60, origin.y + 60), colorText(mpUI->ClientRegionColor));
+  EXPECT_EQ(pixelText(centre.x, centre.y), colorText(mpUI->WindowColor));
+  EXPECT_EQ(pixelText(barAt.x + 6, barAt.y + thumb.bottom + 10),
+            colorText(mpUI->ScrollBarBaseColor));
   // The highlight ends where the bar starts: its up button covers the row.
-  EXPECT_EQ(pixel(barAt.x - 2, origin.y + 9), text(mpUI->ClientRegionSelectColor));
-  EXPECT_NE(pixel(barAt.x + 6, origin.y + 9), text(mpUI->ClientRegionSelectColor));
+  EXPECT_EQ(pixelText(barAt.x - 2, origin.y + 9), colorText(mpUI->ClientRegionSelectColor));
+  EXPECT_NE(pixelText(barAt.x + 6, origin.y + 9), colorText(mpUI->ClientRegionSelectColor));
 }
 
 TEST_F(UIPulldownPaintTest, AWheelOrADragOnTheBarScrollsTheRows) {
@@ -144,17 +137,19 @@ TEST_F(UIPulldownPaintTest, AWheelOrADragOnTheBarScrollsTheRows) {
     EXPECT_TRUE(list->isVisible()) << c.what;
     EXPECT_EQ(list->getSelectItem(), 0u) << c.what;
     // The first row has gone up out of the list; the thumb has moved down.
-    EXPECT_EQ(pixel(origin.x + 60, origin.y + 9), text(mpUI->ClientRegionColor)) << c.what;
+    EXPECT_EQ(pixelText(origin.x + 60, origin.y + 9), colorText(mpUI->ClientRegionColor)) << c.what;
     const sPoint after = thumbCentre(bar);
     EXPECT_GT(after.y, before.y) << c.what;
-    EXPECT_EQ(pixel(after.x, after.y), text(mpUI->WindowColor)) << c.what;
-    EXPECT_EQ(pixel(before.x, bar->getAbsPosition().y + 14), text(mpUI->ScrollBarBaseColor))
+    EXPECT_EQ(pixelText(after.x, after.y), colorText(mpUI->WindowColor)) << c.what;
+    EXPECT_EQ(pixelText(before.x, bar->getAbsPosition().y + 14),
+              colorText(mpUI->ScrollBarBaseColor))
         << c.what;
     // Back at the top, the highlight shows again.
     list->setSelectItem(0);
     paintFrame();
     EXPECT_EQ(bar->getBarPosition(), 0) << c.what;
-    EXPECT_EQ(pixel(origin.x + 60, origin.y + 9), text(mpUI->ClientRegionSelectColor)) << c.what;
+    EXPECT_EQ(pixelText(origin.x + 60, origin.y + 9), colorText(mpUI->ClientRegionSelectColor))
+        << c.what;
     advanceMs(1000);
   }
 }

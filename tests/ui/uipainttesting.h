@@ -13,6 +13,7 @@
 #include "engine/jobsystem.h"
 #include "engine/rendersystem.h"
 #include "foundation/types.h"
+#include "platform/gl.h"
 #include "tests/support/rendertesting.h"
 #include "ui/uibase.h"
 #include "ui/uipainter.h"
@@ -33,6 +34,17 @@ struct sRecordedVertex {
   unsigned int blend;
   Texture* texture;  // null where untextured
 };
+
+// "r,g,b" of the pixel at (x, y) from the top left of the 1024 x 768 window's replayed picture,
+// and of a colour.
+inline std::string pixelText(int x, int y) {
+  unsigned char rgba[4] = {0, 0, 0, 0};
+  glReadPixels(x, 767 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  return std::to_string(rgba[0]) + "," + std::to_string(rgba[1]) + "," + std::to_string(rgba[2]);
+}
+inline std::string colorText(sColor c) {
+  return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
+}
 
 // The vertices of a closed frame's draw records, in replay order.
 inline std::vector<sRecordedVertex> recordedVertices(
@@ -125,14 +137,8 @@ class UIPaintFixture : public testing_render::OverlayFixture {
     runFrame();
   }
   // "r,g,b" of the window's pixel, and of a colour.
-  std::string pixel(int x, int y) const {
-    unsigned char rgba[4];
-    pixelAt(x, y, rgba);
-    return std::to_string(rgba[0]) + "," + std::to_string(rgba[1]) + "," + std::to_string(rgba[2]);
-  }
-  static std::string text(sColor c) {
-    return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
-  }
+  std::string pixel(int x, int y) const { return pixelText(x, y); }
+  static std::string text(sColor c) { return colorText(c); }
 
   JobSystem* mpJobs = nullptr;
   UISystem* mpUI = nullptr;
