@@ -10,13 +10,6 @@
 
 namespace {
 
-std::string writeXml(AnimationListIntermediate* list) {
-  std::string text;
-  fuzzing::TextMemoryStream stream(&text);
-  if (!list->save(stream)) fuzzing::fail("Saving into memory failed.");
-  return text;
-}
-
 AnimationListIntermediate* readXml(const uint8_t* data, size_t size, bool* loaded) {
   AnimationListIntermediate* list = new AnimationListIntermediate;
   fuzzing::TextMemoryStream stream(data, size);
@@ -49,13 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     list->release();
     return 0;
   }
-  const std::string first = writeXml(list);
+  const std::string first = fuzzing::writeXml(list);
   list->release();
   AnimationListIntermediate* second = readWritten(first);
-  const std::string text = writeXml(second);
+  const std::string text = fuzzing::writeXml(second);
   second->release();
   AnimationListIntermediate* third = readWritten(text);
-  if (writeXml(third) != text) {
+  if (fuzzing::writeXml(third) != text) {
     fuzzing::fail(("Writing what was read changed the text:\n" + text).c_str());
   }
   third->release();

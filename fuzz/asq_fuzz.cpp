@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "animation/animsequencer.h"
-#include "fuzz/fuzzsupport.h"
 #include "fuzz/sequencefuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

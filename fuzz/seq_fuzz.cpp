@@ -3,7 +3,6 @@
 // same bytes.
 #include <cstdint>
 
-#include "fuzz/fuzzsupport.h"
 #include "fuzz/sequencefuzz.h"
 #include "sequencer/sequencerresource.h"
 

@@ -56,13 +56,6 @@ inline void play(SequencerResource* sequence) {
   Puppet::log().clear();
 }
 
-inline std::string writeXml(SequencerResourceIntermediate* sequence) {
-  std::string text;
-  TextMemoryStream stream(&text);
-  if (!sequence->save(stream)) fail("Saving into memory failed.");
-  return text;
-}
-
 inline std::string writeNative(SequencerResourceIntermediate* sequence) {
   BinarySink sink;
   sequence->convert(sink);

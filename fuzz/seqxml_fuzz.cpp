@@ -3,9 +3,7 @@
 // neither the text nor the records built from it may change.
 #include <cstdint>
 
-#include "fuzz/fuzzsupport.h"
 #include "fuzz/sequencefuzz.h"
-#include "sequencer/sequencerresourceintermediate.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzing::initialize();

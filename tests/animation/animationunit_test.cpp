@@ -12,6 +12,7 @@
 #include "animation/animationunit.h"
 #include "animation/animsequencer.h"
 #include "object/control.h"
+#include "tests/animation/tracktesting.h"
 #include "tests/support/resourcetesting.h"
 
 // Points compare by their raw words and print as numbers.
@@ -25,6 +26,7 @@ inline void PrintTo(sVector const& p, std::ostream* out) {
 namespace {
 
 typedef SequencerResource SR;
+using testing_tracks::addTracks;
 
 sVector v(float x, float y) { return sVector(sFixed(x), sFixed(y)); }
 
@@ -90,9 +92,7 @@ class AnimationUnits : public ResourceFixture {
   void saveCells(const char* name, int cells) {
     AnimResource animation;
     animation.setEndFrame(100);
-    for (int i = 0; i < cells; ++i) {
-      animation.addTrack(AnimCell::getStaticTypeInfo(), AutoString(std::to_string(i).c_str()));
-    }
+    addTracks(&animation, AnimCell::getStaticTypeInfo(), "", cells);
     TextFileStream stream(intermediatePath(std::string(name) + ".asq.xml").c_str(),
                           FileStream::eModeWrite);
     ASSERT_TRUE(animation.save(stream));
@@ -269,10 +269,7 @@ TEST_F(AnimationUnits, ANestedAnimationReboundWhilePlayingGetsNewRecords) {
 TEST_F(AnimationUnits, EveryDirectGeneratorIsInTheDrawingTree) {
   AnimResource* animation = new AnimResource;
   animation->setEndFrame(100);
-  for (int i = 0; i < 130; ++i) {
-    animation->addTrack(AnimGenerator::getStaticTypeInfo(),
-                        AutoString(("g" + std::to_string(i)).c_str()));
-  }
+  addTracks(animation, AnimGenerator::getStaticTypeInfo(), "g", 130);
   mpList->setAnimation(0, animation);
   animation->release();
   testing::internal::CaptureStderr();

@@ -8,12 +8,14 @@
 #include "animation/animation.h"
 #include "animation/animsequencer.h"
 #include "engine/textureresource.h"
+#include "tests/animation/tracktesting.h"
 #include "tests/sequencer/sequencertesting.h"
 #include "tests/support/resourcetesting.h"
 
 namespace {
 
 typedef SequencerResource SR;
+using testing_tracks::addTracks;
 
 class AnimationPlayers : public ResourceFixture {
  protected:
@@ -95,14 +97,8 @@ TEST_F(AnimationPlayers, TracksPastTheLimitsAreTracedAndNotCounted) {
   };
   for (const Case& c : kCases) {
     AnimResource* animation = new AnimResource;
-    for (int i = 0; i < c.cells; ++i) {
-      animation->addTrack(AnimCell::getStaticTypeInfo(),
-                          AutoString(("c" + std::to_string(i)).c_str()));
-    }
-    for (int i = 0; i < c.generators; ++i) {
-      animation->addTrack(AnimGenerator::getStaticTypeInfo(),
-                          AutoString(("g" + std::to_string(i)).c_str()));
-    }
+    addTracks(animation, AnimCell::getStaticTypeInfo(), "c", c.cells);
+    addTracks(animation, AnimGenerator::getStaticTypeInfo(), "g", c.generators);
     AnimSequencer player(nullptr);
     testing::internal::CaptureStderr();
     player.setResource(animation);
@@ -131,10 +127,7 @@ TEST_F(AnimationPlayers, TracksPastTheLimitsAreTracedAndNotCounted) {
 TEST_F(AnimationPlayers, NestedGeneratorsStayWithinTheirTotal) {
   {
     AnimResource inner;
-    for (int i = 0; i < 10; ++i) {
-      inner.addTrack(AnimGenerator::getStaticTypeInfo(),
-                     AutoString(("g" + std::to_string(i)).c_str()));
-    }
+    addTracks(&inner, AnimGenerator::getStaticTypeInfo(), "g", 10);
     TextFileStream stream(intermediatePath("ten.asq.xml").c_str(), FileStream::eModeWrite);
     ASSERT_TRUE(inner.save(stream));
   }
@@ -149,10 +142,7 @@ TEST_F(AnimationPlayers, NestedGeneratorsStayWithinTheirTotal) {
   };
   for (const Case& c : kCases) {
     AnimResource* outer = new AnimResource;
-    for (int i = 0; i < c.own; ++i) {
-      outer->addTrack(AnimGenerator::getStaticTypeInfo(),
-                      AutoString(("g" + std::to_string(i)).c_str()));
-    }
+    addTracks(outer, AnimGenerator::getStaticTypeInfo(), "g", c.own);
     addNestedTrack(outer, "ten");
     AnimSequencer player(nullptr);
     testing::internal::CaptureStderr();

@@ -633,10 +633,6 @@ TEST_F(ToolBaseTest, CancellingAQuitQuestionKeepsTheProgramRunning) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // A save that fails, through Save as and through the quit question's Yes: a name that cannot
 // be used is refused in the file dialog; a folder that refuses the file (EACCES at its open)
 // and a full disk (ENOSPC at a write) are shown in a notice with the path. The resource stays
@@ -682,8 +678,7 @@ TEST_F(ToolBaseTest, AFailedSaveIsShownAndKeepsTheResourceModified) {
       // The trace names the full path.
       const std::string notice = c.notice;
       const std::string ending = notice.substr(notice.find(".note.txt") + 9);
-      EXPECT_NE(trace.find(std::string("/intermediate/") + (c.error ? "c" : "a.b") + ".note.txt" +
-                           ending + "\n"),
+      EXPECT_NE(trace.find(std::string("/intermediate/") + c.name + ".note.txt" + ending + "\n"),
                 std::string::npos)
           << trace;
       answer(front("Causion"), "Enter");

@@ -402,13 +402,14 @@ TEST_F(SequenceFiles, XmlKeyValuesStayPutSaveAfterSave) {
   const std::size_t at = older.find("x=\"1.001495\"");
   ASSERT_NE(at, std::string::npos) << text;
   older.replace(at, 13, "x=\"1.0015\"");
+  const std::string made = nativeBytes(mpSequence, path("made.seq"));
   for (const std::string& start : {text, older}) {
     SequencerResourceIntermediate* once = readXml(start);
     const std::string first = xmlText(once);
     EXPECT_EQ(first, text);
     SequencerResourceIntermediate* twice = readXml(first);
     EXPECT_EQ(xmlText(twice), first);
-    EXPECT_EQ(nativeBytes(twice, path("twice.seq")), nativeBytes(mpSequence, path("made.seq")));
+    EXPECT_EQ(nativeBytes(twice, path("twice.seq")), made);
     twice->release();
     once->release();
   }
@@ -496,15 +497,9 @@ TEST_F(SequenceFiles, FilesOfNoSequenceOrTooLargeAreRefused) {
   };
   for (const sCase& c : cases) {
     const std::string file = path("in.seq.xml");
-    TestFolder::writeFile(file, c.text);
-    SequencerResourceIntermediate* back = new SequencerResourceIntermediate;
-    testing::internal::CaptureStderr();
-    bool loaded;
-    {
-      TextFileStream stream(file.c_str(), FileStream::eModeRead);
-      loaded = back->load(stream);
-    }
-    const std::string trace = testing::internal::GetCapturedStderr();
+    std::string trace;
+    bool loaded = false;
+    SequencerResourceIntermediate* back = readXml(c.text, &trace, &loaded);
     EXPECT_EQ(loaded, c.loads) << c.what;
     EXPECT_EQ(back->getTrackList().size(), c.loads ? 1u : 0u) << c.what;
     if (!c.loads) {

@@ -104,15 +104,22 @@ class SequenceFixture : public testing::Test {
     EXPECT_TRUE(sequence->save(stream));
     return TestFolder::readFile(file);
   }
-  // Reads the text into a new editable sequence and gives the traces of the read.
-  SequencerResourceIntermediate* readXml(const std::string& text, std::string* traces = nullptr) {
+  // Reads the text into a new editable sequence and gives the traces of the read. Without
+  // loaded the load must succeed; with it the result is given there.
+  SequencerResourceIntermediate* readXml(const std::string& text, std::string* traces = nullptr,
+                                         bool* loaded = nullptr) {
     const std::string file = path("in.seq.xml");
     TestFolder::writeFile(file, text);
     SequencerResourceIntermediate* sequence = new SequencerResourceIntermediate;
     testing::internal::CaptureStderr();
     {
       TextFileStream stream(file.c_str(), FileStream::eModeRead);
-      EXPECT_TRUE(sequence->load(stream));
+      const bool ok = sequence->load(stream);
+      if (loaded != nullptr) {
+        *loaded = ok;
+      } else {
+        EXPECT_TRUE(ok);
+      }
     }
     std::string captured = testing::internal::GetCapturedStderr();
     if (traces != nullptr) *traces = captured;
