@@ -117,7 +117,7 @@ void printRatios(const bench::Runs& runs) {
     const double ratio = peerRate / ownRate;
     const double goal = goalOf(entry.first);
     std::printf("  %-44s %6.2f", entry.first.c_str(), ratio);
-    if (goal > 0) std::printf("  goal <= %.1f: %s", goal, ratio <= goal ? "met" : "NOT MET");
+    if (goal > 0) std::printf("  goal <= %.1f: %s", goal, bench::goalText(ratio <= goal));
     std::printf("\n");
   }
 }

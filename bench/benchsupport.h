@@ -101,6 +101,9 @@ inline bool splitRunName(const std::string& name, sRunName* parts) {
   return true;
 }
 
+// A goal's verdict as the ratio lines print it.
+inline const char* goalText(bool met) { return met ? "met" : "NOT MET"; }
+
 // Reads the benchmark flags from the command line; false (after naming them) when some
 // argument is not one of them, and the program should stop.
 inline bool initialize(int* argc, char** argv) {

@@ -21,8 +21,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -57,15 +55,6 @@ const double kWindowsCpuBeforeMs = 12.0;
 const double kUnitsCpuBeforeMs = 214.0;
 const double kUnitsWallGoalMs = 1000.0 / 60.0;
 
-double processorMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-
-// Processor time of the calling thread so far (schedstat lags behind a running thread).
-double threadMs() {
-  timespec now = {};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return 1000.0 * static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 // Processor time of Mesa's drawing threads so far, from each thread's schedstat: over a run of
 // many frames, in which they sleep between frames.
 double rasteriserMs() {
@@ -98,14 +87,15 @@ class FrameQuorvel : public Quorvel {
 
   void update(float delta) override {
     buildFrame(delta);
-    const double beforeSort = processorMs();
+    const double beforeSort = bench::processorMs();
     closeFrame();
-    const double beforeReplay = processorMs();
-    const double threadBeforeReplay = threadMs();
+    const double beforeReplay = bench::processorMs();
+    // The calling thread's own clock: schedstat lags behind a running thread.
+    const double threadBeforeReplay = bench::threadMs();
     showFrame();
-    mMainReplayMs = threadMs() - threadBeforeReplay;
+    mMainReplayMs = bench::threadMs() - threadBeforeReplay;
     mSortMs = beforeReplay - beforeSort;
-    mReplayMs = processorMs() - beforeReplay;
+    mReplayMs = bench::processorMs() - beforeReplay;
     if (mPacedFrames != 0 && --mPacedFrames == 0) quit();
   }
 
@@ -113,13 +103,13 @@ class FrameQuorvel : public Quorvel {
   // that many frames of the event loop.
   double idleShare(unsigned int frames) {
     mPacedFrames = frames;
-    const double start = processorMs();
+    const double start = bench::processorMs();
     const auto wallStart = std::chrono::steady_clock::now();
     execute();
     const double wall =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart)
             .count();
-    return (processorMs() - start) / wall;
+    return (bench::processorMs() - start) / wall;
   }
 
   unsigned int mPacedFrames = 0;
@@ -193,10 +183,10 @@ void runFrames(benchmark::State& state, unsigned int units) {
   RenderSystem* render = RenderSystem::getInstance();
   const double rasteriserStart = rasteriserMs();
   for (auto _ : state) {
-    const double start = processorMs();
+    const double start = bench::processorMs();
     const auto wallStart = std::chrono::steady_clock::now();
     application.update(1.0f);
-    state.SetIterationTime((processorMs() - start) / 1000.0);
+    state.SetIterationTime((bench::processorMs() - start) / 1000.0);
     wallMs +=
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart)
             .count();
@@ -272,8 +262,6 @@ BENCHMARK(BM_Frame_Units)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 
-const char* goalText(bool met) { return met ? "met" : "NOT MET"; }
-
 void printRatios(const bench::Runs& runs) {
   const char* kCases[][2] = {{"BM_Frame_EmptyDesktop/min_time:1.000/manual_time", "empty desktop"},
                              {"BM_Frame_Windows/min_time:1.000/manual_time", "five windows"},
@@ -306,10 +294,10 @@ void printRatios(const bench::Runs& runs) {
     const double ms = run->seconds * 1000.0;
     const double wall = run->counter("wall_ms");
     std::printf("  five windows wall %.3f ms, goal <= %.2f: %s\n", wall, kBudgetMs,
-                goalText(wall <= kBudgetMs));
+                bench::goalText(wall <= kBudgetMs));
     std::printf("  five windows processor %.3f ms, goal <= %.2f (half of %.0f): %s\n", ms,
                 kWindowsCpuBeforeMs / 2, kWindowsCpuBeforeMs,
-                goalText(ms <= kWindowsCpuBeforeMs / 2));
+                bench::goalText(ms <= kWindowsCpuBeforeMs / 2));
     if (const bench::sRun* peer = runs.find(kCases[2][0]))
       std::printf(
           "  five windows against every call: %.2f of its processor time, %.2f of its "
@@ -321,24 +309,18 @@ void printRatios(const bench::Runs& runs) {
     const double ms = run->seconds * 1000.0;
     const double wall = run->counter("wall_ms");
     std::printf("  10,000 units wall %.3f ms, goal <= %.2f: %s\n", wall, kUnitsWallGoalMs,
-                goalText(wall <= kUnitsWallGoalMs));
+                bench::goalText(wall <= kUnitsWallGoalMs));
     std::printf("  10,000 units processor %.3f ms, goal <= %.1f (a third of %.0f): %s\n", ms,
-                kUnitsCpuBeforeMs / 3, kUnitsCpuBeforeMs, goalText(ms <= kUnitsCpuBeforeMs / 3));
+                kUnitsCpuBeforeMs / 3, kUnitsCpuBeforeMs,
+                bench::goalText(ms <= kUnitsCpuBeforeMs / 3));
   }
 }
 
 // Takes --threads=N out of the arguments; 0 when it is not given.
 unsigned int takeThreads(int* argc, char** argv) {
   unsigned int threads = 0;
-  int kept = 1;
-  for (int i = 1; i < *argc; ++i) {
-    if (std::strncmp(argv[i], "--threads=", 10) == 0) {
-      threads = static_cast<unsigned int>(std::strtoul(argv[i] + 10, nullptr, 10));
-      continue;
-    }
-    argv[kept++] = argv[i];
-  }
-  *argc = kept;
+  for (const std::string& value : bench::takeFlag(argc, argv, "--threads="))
+    threads = static_cast<unsigned int>(std::strtoul(value.c_str(), nullptr, 10));
   return threads;
 }
 

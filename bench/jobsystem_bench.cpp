@@ -269,7 +269,7 @@ void printRatios(const bench::Runs& runs) {
     if (ours == nullptr || peer == nullptr || peer->seconds <= 0) continue;
     const double ratio = ours->seconds / peer->seconds;
     std::printf("  %-10s %2s threads  %6.2f  goal <= %.0f  %s\n", goal.what, goal.threads, ratio,
-                goal.most, ratio <= goal.most ? "met" : "NOT MET");
+                goal.most, bench::goalText(ratio <= goal.most));
   }
   const bench::sRun* ours = runs.find("BM_RoundTrip_JobSystem/15/real_time");
   const bench::sRun* peer = runs.find("BM_RoundTrip_OpenMP/15/real_time");

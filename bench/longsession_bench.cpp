@@ -10,13 +10,11 @@
 // blocks of 1,000 (20,000 by default):
 //   build/bench/longsession_bench
 //   build/bench/longsession_bench --frames=5000
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/benchsupport.h"
@@ -30,18 +28,11 @@ const unsigned int kBlockFrames = 1000;
 const double kGoal = 1.10;
 unsigned int gFrames = 20000;
 
-double processorMs() { return 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-// The main thread's own processor time: the frame's steps and the replay's calls, without the
-// job threads' waits for work or the rasteriser's threads.
-double mainThreadMs() {
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return 1000.0 * static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 struct sBlock {
   double processorMs = 0;
   double wallMs = 0;
+  // The main thread's own processor time: the frame's steps and the replay's calls, without the
+  // job threads' waits for work or the rasteriser's threads.
   double mainThreadMs = 0;
   // The median frame's wall time: other builds on the machine take whole stretches of frames.
   double medianWallMs = 0;
@@ -64,13 +55,13 @@ void BM_LongSession(benchmark::State& state) {
         state.SkipWithError(error.empty() ? "the players did not start" : error.c_str());
         break;
       }
-      const double start = processorMs();
+      const double start = bench::processorMs();
       for (unsigned int done = 0; done < frames; done += kBlockFrames) {
         sBlock block;
         std::vector<double> frameMs;
         frameMs.reserve(kBlockFrames);
-        const double before = processorMs();
-        const double mainBefore = mainThreadMs();
+        const double before = bench::processorMs();
+        const double mainBefore = bench::threadMs();
         const auto wallStart = std::chrono::steady_clock::now();
         for (unsigned int i = 0; i < kBlockFrames; ++i) {
           const auto frameStart = std::chrono::steady_clock::now();
@@ -82,13 +73,13 @@ void BM_LongSession(benchmark::State& state) {
         block.wallMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart)
                 .count();
-        block.processorMs = processorMs() - before;
-        block.mainThreadMs = mainThreadMs() - mainBefore;
+        block.processorMs = bench::processorMs() - before;
+        block.mainThreadMs = bench::threadMs() - mainBefore;
         std::nth_element(frameMs.begin(), frameMs.begin() + kBlockFrames / 2, frameMs.end());
         block.medianWallMs = frameMs[kBlockFrames / 2];
         blocks.push_back(block);
       }
-      state.SetIterationTime((processorMs() - start) / 1000.0);
+      state.SetIterationTime((bench::processorMs() - start) / 1000.0);
     }
     testing_systems::restoreHID();
   }
@@ -96,20 +87,22 @@ void BM_LongSession(benchmark::State& state) {
   const sBlock& first = blocks.front();
   const sBlock& last = blocks.back();
   const double n = kBlockFrames;
-  state.counters["first_ms"] = first.processorMs / n;
-  state.counters["last_ms"] = last.processorMs / n;
-  state.counters["first_wall_ms"] = first.wallMs / n;
-  state.counters["last_wall_ms"] = last.wallMs / n;
-  state.counters["first_median_ms"] = first.medianWallMs;
-  state.counters["last_median_ms"] = last.medianWallMs;
-  state.counters["first_main_ms"] = first.mainThreadMs / n;
-  state.counters["last_main_ms"] = last.mainThreadMs / n;
-  state.counters["first_draws"] = static_cast<double>(first.work.draws) / n;
-  state.counters["last_draws"] = static_cast<double>(last.work.draws) / n;
-  state.counters["first_vertices"] = static_cast<double>(first.work.vertices) / n;
-  state.counters["last_vertices"] = static_cast<double>(last.work.vertices) / n;
-  state.counters["first_changes"] = static_cast<double>(first.work.stateChanges) / n;
-  state.counters["last_changes"] = static_cast<double>(last.work.stateChanges) / n;
+  // Each figure of a block a frame, as the counters "first_<name>" and "last_<name>".
+  const std::pair<const char*, double (*)(const sBlock&)> kCounters[] = {
+      {"ms", [](const sBlock& b) { return b.processorMs / kBlockFrames; }},
+      {"wall_ms", [](const sBlock& b) { return b.wallMs / kBlockFrames; }},
+      {"median_ms", [](const sBlock& b) { return b.medianWallMs; }},
+      {"main_ms", [](const sBlock& b) { return b.mainThreadMs / kBlockFrames; }},
+      {"draws", [](const sBlock& b) { return static_cast<double>(b.work.draws) / kBlockFrames; }},
+      {"vertices",
+       [](const sBlock& b) { return static_cast<double>(b.work.vertices) / kBlockFrames; }},
+      {"changes",
+       [](const sBlock& b) { return static_cast<double>(b.work.stateChanges) / kBlockFrames; }},
+  };
+  for (const auto& counter : kCounters) {
+    state.counters[std::string("first_") + counter.first] = counter.second(first);
+    state.counters[std::string("last_") + counter.first] = counter.second(last);
+  }
   std::printf(
       "  block  processor ms  main thread ms  wall ms  median wall ms  draws  vertices  state "
       "changes (a frame)\n");
@@ -129,29 +122,24 @@ void printRatios(const bench::Runs& runs) {
     const char* name = "BM_LongSession/iterations:1/manual_time";
     const bench::sRun* run = runs.find(name);
     if (run == nullptr) return;
-    const double first = run->counter("first_ms");
-    const double last = run->counter("last_ms");
-    const double firstWall = run->counter("first_wall_ms");
-    const double lastWall = run->counter("last_wall_ms");
-    const double firstMedian = run->counter("first_median_ms");
-    const double lastMedian = run->counter("last_median_ms");
-    const double firstMain = run->counter("first_main_ms");
-    const double lastMain = run->counter("last_main_ms");
-    if (first <= 0 || firstWall <= 0) return;
+    if (run->counter("first_ms") <= 0 || run->counter("first_wall_ms") <= 0) return;
     std::printf("\n%s, %u frames: the last 1,000 against the first 1,000\n", name, gFrames);
-    std::printf("  processor time  %.3f -> %.3f ms a frame  %.3f  (goal at most %.2f: %s)\n", first,
-                last, last / first, kGoal, last / first <= kGoal ? "met" : "NOT MET");
-    std::printf("  wall time       %.3f -> %.3f ms a frame  %.3f  (goal at most %.2f: %s)\n",
-                firstWall, lastWall, lastWall / firstWall, kGoal,
-                lastWall / firstWall <= kGoal ? "met" : "NOT MET");
-    if (firstMedian > 0)
-      std::printf("  median frame    %.3f -> %.3f ms  %.3f  (goal at most %.2f: %s)\n", firstMedian,
-                  lastMedian, lastMedian / firstMedian, kGoal,
-                  lastMedian / firstMedian <= kGoal ? "met" : "NOT MET");
-    if (firstMain > 0)
-      std::printf("  main thread     %.3f -> %.3f ms a frame  %.3f  (goal at most %.2f: %s)\n",
-                  firstMain, lastMain, lastMain / firstMain, kGoal,
-                  lastMain / firstMain <= kGoal ? "met" : "NOT MET");
+    struct sRatio {
+      const char* what;
+      const char* counter;  // without "first_" or "last_"
+      const char* unit;
+    };
+    const sRatio kRatios[] = {{"processor time", "ms", "ms a frame"},
+                              {"wall time", "wall_ms", "ms a frame"},
+                              {"median frame", "median_ms", "ms"},
+                              {"main thread", "main_ms", "ms a frame"}};
+    for (const sRatio& ratio : kRatios) {
+      const double first = run->counter(std::string("first_") + ratio.counter);
+      const double last = run->counter(std::string("last_") + ratio.counter);
+      if (first <= 0) continue;
+      std::printf("  %-16s%.3f -> %.3f %s  %.3f  (goal at most %.2f: %s)\n", ratio.what, first,
+                  last, ratio.unit, last / first, kGoal, bench::goalText(last / first <= kGoal));
+    }
     std::printf(
         "  per frame: draws %.1f -> %.1f, vertices %.1f -> %.1f, state changes %.1f -> %.1f\n",
         run->counter("first_draws"), run->counter("last_draws"), run->counter("first_vertices"),
@@ -161,16 +149,8 @@ void printRatios(const bench::Runs& runs) {
 
 // Takes --frames=N out of the arguments; false when N is not a whole number of blocks.
 bool takeFrames(int* argc, char** argv) {
-  const std::string flag = "--frames=";
-  int kept = 1;
   bool valid = true;
-  for (int i = 1; i < *argc; ++i) {
-    const std::string argument = argv[i];
-    if (argument.compare(0, flag.size(), flag) != 0) {
-      argv[kept++] = argv[i];
-      continue;
-    }
-    const std::string digits = argument.substr(flag.size());
+  for (const std::string& digits : bench::takeFlag(argc, argv, "--frames=")) {
     unsigned long value = 0;
     for (char c : digits) {
       if (c < '0' || c > '9' || value > 100000000ul) {
@@ -182,8 +162,6 @@ bool takeFrames(int* argc, char** argv) {
     if (digits.empty() || value < 2 * kBlockFrames || value % kBlockFrames != 0) valid = false;
     if (valid) gFrames = static_cast<unsigned int>(value);
   }
-  *argc = kept;
-  argv[kept] = nullptr;
   if (!valid) std::fprintf(stderr, "--frames takes a multiple of 1000, at least 2000\n");
   return valid;
 }

@@ -91,7 +91,7 @@ void printRatios(const bench::Runs& runs) {
     std::printf("  %-28s %8.3f ns  %6.2f", name, nanoseconds, ratio);
     // A typed write through a property may cost at most three direct stores.
     if (run != direct && std::string(name) != "BM_Write_SetterCall")
-      std::printf("  goal <= 3: %s", ratio <= 3 ? "met" : "NOT MET");
+      std::printf("  goal <= 3: %s", bench::goalText(ratio <= 3));
     std::printf("\n");
   }
 }

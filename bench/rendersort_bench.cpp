@@ -222,7 +222,7 @@ void printRatios(const bench::Runs& runs) {
     if (own == nullptr || peer == nullptr || peer->seconds <= 0) continue;
     const double ratio = own->seconds / peer->seconds;
     std::printf("  %5s entries  %6.2f  goal <= %.2f  %s\n", goal.entries, ratio, goal.most,
-                ratio <= goal.most ? "met" : "NOT MET");
+                bench::goalText(ratio <= goal.most));
   }
 }
 

@@ -259,7 +259,7 @@ void printRatio(const bench::Runs& runs, const char* what, const char* own, cons
   if (ownRun == nullptr || peerRun == nullptr || peerRun->seconds <= 0) return;
   const double ratio = ownRun->seconds / peerRun->seconds;
   std::printf("  %-66s %6.2f%s", what, ratio, ratio > 1.0 ? "  (slower)" : "");
-  if (goal > 0) std::printf("  goal <= %.2f: %s", goal, ratio <= goal ? "met" : "NOT MET");
+  if (goal > 0) std::printf("  goal <= %.2f: %s", goal, bench::goalText(ratio <= goal));
   std::printf("\n");
 }
 

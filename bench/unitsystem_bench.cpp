@@ -218,27 +218,22 @@ BENCHMARK(BM_Update_OpenMP) QUORVEL_THREADS->UseRealTime();
 
 void printRatios(const bench::Runs& runs) {
   std::printf("\nProcessors: %u\n", std::thread::hardware_concurrency());
-  std::printf("Milliseconds per frame of %u units, and the scaling to one thread:\n", kUnitNum);
+  const std::string kPasses[][2] = {
+      {"BM_Frame_", "Milliseconds per frame of " + std::to_string(kUnitNum) +
+                        " units, and the scaling to one thread:"},
+      {"BM_Update_", "Milliseconds per update pass alone, and the scaling to one thread:"}};
   const char* kSides[] = {"UnitSystem", "OpenMP"};
-  for (const char* side : kSides) {
-    const bench::sRun* one = runs.find(std::string("BM_Frame_") + side + "/1/real_time");
-    for (int threads : {1, 4, 16}) {
-      const bench::sRun* run =
-          runs.find(std::string("BM_Frame_") + side + "/" + std::to_string(threads) + "/real_time");
-      if (!run || !one || run->seconds <= 0) continue;
-      std::printf("  %-10s %2d threads  %7.3f ms  scaling %5.2f\n", side, threads,
-                  run->seconds * 1000, one->seconds / run->seconds);
-    }
-  }
-  std::printf("Milliseconds per update pass alone, and the scaling to one thread:\n");
-  for (const char* side : kSides) {
-    const bench::sRun* one = runs.find(std::string("BM_Update_") + side + "/1/real_time");
-    for (int threads : {1, 4, 16}) {
-      const bench::sRun* run = runs.find(std::string("BM_Update_") + side + "/" +
-                                         std::to_string(threads) + "/real_time");
-      if (!run || !one || run->seconds <= 0) continue;
-      std::printf("  %-10s %2d threads  %7.3f ms  scaling %5.2f\n", side, threads,
-                  run->seconds * 1000, one->seconds / run->seconds);
+  for (const auto& pass : kPasses) {
+    std::printf("%s\n", pass[1].c_str());
+    for (const char* side : kSides) {
+      const bench::sRun* one = runs.find(pass[0] + side + "/1/real_time");
+      for (int threads : {1, 4, 16}) {
+        const bench::sRun* run =
+            runs.find(pass[0] + side + "/" + std::to_string(threads) + "/real_time");
+        if (!run || !one || run->seconds <= 0) continue;
+        std::printf("  %-10s %2d threads  %7.3f ms  scaling %5.2f\n", side, threads,
+                    run->seconds * 1000, one->seconds / run->seconds);
+      }
     }
   }
   const bench::sRun* updateOne = runs.find("BM_Update_UnitSystem/1/real_time");
@@ -246,7 +241,7 @@ void printRatios(const bench::Runs& runs) {
   if (updateOne && updateFour && updateFour->seconds > 0) {
     const double scaling = updateOne->seconds / updateFour->seconds;
     std::printf("Goal: the update pass on 4 threads at least 2.5x faster than on 1: %.2f  %s\n",
-                scaling, scaling >= 2.5 ? "met" : "NOT MET");
+                scaling, bench::goalText(scaling >= 2.5));
   }
   const bench::sRun* loop = runs.find("BM_Frame_Loop/1/real_time");
   std::printf("Unit system time as a ratio to each peer's (below 1 is faster):\n");

@@ -12,11 +12,11 @@
 #include "editors/uiobjectdialog.h"
 #include "engine/resourcesystem.h"
 #include "engine/upcalls.h"
-#include "object/stream.h"
 #include "platform/filesystem.h"
 #include "sequencer/sequencerresourceintermediate.h"
 #include "sequencer/sequencertool.h"
 #include "tests/program/programdriver.h"
+#include "tests/support/memorystreams.h"
 #include "tests/support/testfolder.h"
 #include "ui/uidialog.h"
 #include "ui/uifiledialog.h"
@@ -42,16 +42,17 @@ class FailedFiles : public ProgramDriver {
   }
   // A sequence file of that many tracks of cells, written as the editor writes one track.
   void writeTracks(const char* name, unsigned int count) {
-    SequencerResourceIntermediate* one = new SequencerResourceIntermediate;
-    one->addTrack(TypeInfo::find("AnimCell"), "Track0");
-    std::string text;
-    {
-      TextFileStream stream(intermediate("one.seq.xml").c_str(), FileStream::eModeWrite);
-      ASSERT_TRUE(one->save(stream));
+    if (mOneTrack.empty()) {
+      SequencerResourceIntermediate* one = new SequencerResourceIntermediate;
+      one->addTrack(TypeInfo::find("AnimCell"), "Track0");
+      std::string file;
+      testing_streams::TextMemoryStream stream(&file);
+      const bool saved = one->save(stream);
+      one->release();
+      ASSERT_TRUE(saved);
+      mOneTrack = file;
     }
-    one->release();
-    text = TestFolder::readFile(intermediate("one.seq.xml").string());
-    std::filesystem::remove(intermediate("one.seq.xml"));
+    std::string text = mOneTrack;
     const std::size_t begin = text.find("\t\t<element0");
     const std::size_t end = text.find("</element0>") + std::string("</element0>\n").size();
     ASSERT_NE(begin, std::string::npos);
@@ -61,9 +62,10 @@ class FailedFiles : public ProgramDriver {
       std::string copy = track;
       const std::string n = std::to_string(i);
       for (const char* from : {"element0 ", "element0>", "Track0\""}) {
-        const std::string text(from);
-        copy.replace(copy.find(text), text.size(),
-                     text.substr(0, text.size() - 2) + n + text.substr(text.size() - 1));
+        const std::string pattern(from);
+        copy.replace(copy.find(pattern), pattern.size(),
+                     pattern.substr(0, pattern.size() - 2) + n +
+                         pattern.substr(pattern.size() - 1));
       }
       // Every object keeps an id of its own.
       for (std::size_t at = copy.find(" id=\""); at != std::string::npos;
@@ -85,6 +87,9 @@ class FailedFiles : public ProgramDriver {
     chooseFromBar("File", "Save as");
     answerDialog<UIFileDialog>(name);
   }
+
+  // The file of one track that writeTracks copies, made on its first call.
+  std::string mOneTrack;
 };
 
 TEST_F(FailedFiles, FailedSavesAndOpensAreShownAndTheSequenceStaysAsItWas) {

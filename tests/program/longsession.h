@@ -54,10 +54,6 @@ class LongSession {
       elements += other.elements;
       return *this;
     }
-    bool operator==(sWork const& other) const {
-      return commands == other.commands && draws == other.draws && vertices == other.vertices &&
-             stateChanges == other.stateChanges && elements == other.elements;
-    }
   };
 
   // Before the program is made: the frames' clock, no sleeps.
@@ -121,8 +117,7 @@ class LongSession {
 
   // One frame of the session, the toggles of both editors included; its work after it.
   sWork frame() {
-    clockNs() += 1000000000ull / kFrameRate;
-    Application::eventLoop(mpApplication);
+    step();
     const sWork work = readWork();
     ++mFrame;
     if (mpSequenceTool != nullptr && mFrame % kToggleFrames == 0) {
@@ -135,7 +130,6 @@ class LongSession {
   }
 
   SequencerTool* getSequenceTool() const { return mpSequenceTool; }
-  AnimTool* getAnimationTool() const { return mpAnimationTool; }
   static std::uint64_t& clockNs() {
     static std::uint64_t ns = 0;
     return ns;

@@ -19,9 +19,9 @@
 #include "engine/quorvel.h"
 #include "platform/clock.h"
 #include "platform/eventloop.h"
-#include "platform/gl.h"
 #include "platform/hid.h"
 #include "tests/program/programtesting.h"
+#include "tests/support/rendertesting.h"
 #include "tests/support/systemtesting.h"
 #include "ui/uibase.h"
 #include "ui/uidesktop.h"
@@ -261,11 +261,7 @@ class ProgramDriver : public testing::Test {
   static std::string pixel(sPoint const& p) { return testing_program::pixel(p.x, p.y); }
 
   // The whole replayed frame, rows from the bottom, to read pixels of later.
-  static std::vector<unsigned char> snapshot() {
-    std::vector<unsigned char> rgba(1024 * 768 * 4);
-    glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    return rgba;
-  }
+  static std::vector<unsigned char> snapshot() { return testing_render::readWindow(); }
   static std::string pixel(std::vector<unsigned char> const& frame, sPoint const& p) {
     const unsigned char* rgba = &frame[((767 - p.y) * 1024 + p.x) * 4];
     return std::to_string(rgba[0]) + "," + std::to_string(rgba[1]) + "," + std::to_string(rgba[2]);

@@ -16,6 +16,7 @@
 #include "engine/resourcesystem.h"
 #include "object/typeinfo.h"
 #include "tests/program/programtesting.h"
+#include "tests/support/rendertesting.h"
 #include "ui/uisystem.h"
 #include "ui/uiwindow.h"
 
@@ -35,19 +36,14 @@ class SteppedQuorvel : public Quorvel {
 class RecordedFrame {
  public:
   explicit RecordedFrame(const RenderSystem* render) {
-    RenderSystem::sCommand** sorted = render->getSortedCommand();
-    for (unsigned int i = 0; sorted[i]->type != RenderSystem::eCommandEnd; ++i) {
-      if (sorted[i]->type == RenderSystem::eCommandDraw) {
-        const auto* draw = static_cast<const RenderSystem::sDrawCommand*>(sorted[i]);
-        const unsigned int count =
-            (draw->flags >> RenderSystem::kVertexCountShift) & RenderSystem::kVertexCountMask;
-        const bool textured = ((draw->flags >> RenderSystem::kTexturedShift) & 1u) != 0;
-        const std::size_t bytes = count * (textured ? sizeof(RenderSystem::sGLTexturedVertex)
-                                                    : sizeof(RenderSystem::sGLVertex));
-        mDraws.push_back(*draw);
-        mVertices.emplace_back(static_cast<const char*>(draw->vertices),
-                               static_cast<const char*>(draw->vertices) + bytes);
-      }
+    for (const RenderSystem::sDrawCommand* draw : testing_render::drawRecords(render)) {
+      const bool textured = ((draw->flags >> RenderSystem::kTexturedShift) & 1u) != 0;
+      const std::size_t bytes =
+          testing_render::vertexNum(draw) *
+          (textured ? sizeof(RenderSystem::sGLTexturedVertex) : sizeof(RenderSystem::sGLVertex));
+      mDraws.push_back(*draw);
+      mVertices.emplace_back(static_cast<const char*>(draw->vertices),
+                             static_cast<const char*>(draw->vertices) + bytes);
     }
   }
 
@@ -61,8 +57,7 @@ class RecordedFrame {
     }
     render->postprocess();
     render->executeCommand();
-    std::vector<unsigned char> pixels(1024 * 768 * 4);
-    glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<unsigned char> pixels = testing_render::readWindow();
     render->setDriverStateCache(true);
     return pixels;
   }

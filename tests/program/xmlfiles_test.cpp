@@ -8,7 +8,6 @@
 
 #include "animation/animationlist.h"
 #include "animation/animsequencer.h"
-#include "engine/quorvel.h"
 #include "engine/resourcesystem.h"
 #include "object/stream.h"
 #include "object/xmlreader.h"
@@ -81,14 +80,14 @@ TEST_F(XmlFiles, EverySavedKindIsWellFormedAndReadsBackAsWritten) {
   for (const Case& c : kCases) {
     ResourceBase* resource = c.make();
     ASSERT_NE(resource, nullptr) << c.kind;
-    const std::string first = saved(resource, path((std::string("first.") + c.kind).c_str()));
+    const std::string firstFile = path((std::string("first.") + c.kind).c_str());
+    const std::string first = saved(resource, firstFile);
     resource->release();
     EXPECT_EQ(testing_xml::wellFormedError(first), "") << c.kind;
 
     ResourceBase* back = c.fresh();
     {
-      TextFileStream stream(path((std::string("first.") + c.kind).c_str()).c_str(),
-                            FileStream::eModeRead);
+      TextFileStream stream(firstFile.c_str(), FileStream::eModeRead);
       testing::internal::CaptureStderr();
       EXPECT_TRUE(back->load(stream)) << c.kind;
       EXPECT_EQ(withoutLoads(testing::internal::GetCapturedStderr()), "") << c.kind;

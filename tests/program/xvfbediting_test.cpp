@@ -112,9 +112,7 @@ class ProgramUnderXvfb : public testing::Test {
   // The desktop's context menu at (x, y), its entry chosen.
   void chooseFromDesktopMenu(int x, int y, int entry) {
     mpDriver->click(x, y, 3);
-    const WindowImage menu = mpDriver->waitForImage(
-        [&](const WindowImage& image) { return image.at(x + 5, y + 5) == kMenu; }, 5000);
-    ASSERT_EQ(menu.at(x + 5, y + 5), kMenu) << "no context menu\n" << runLog();
+    ASSERT_NO_FATAL_FAILURE(waitForMenu(x + 5, y + 5));
     mpDriver->click(x + 30, menuRow(y, entry));
   }
 
@@ -126,6 +124,12 @@ class ProgramUnderXvfb : public testing::Test {
         },
         5000);
     ASSERT_EQ(image.at(400, 268), kActiveTitle) << "no " << what << "\n" << runLog();
+  }
+  // An active title bar is shown at (x, y): the window or question named by what.
+  void expectActiveTitle(int x, int y, const std::string& what) {
+    const WindowImage image = mpDriver->waitForImage(
+        [&](const WindowImage& image) { return image.at(x, y) == kActiveTitle; }, 5000);
+    ASSERT_EQ(image.at(x, y), kActiveTitle) << "no " << what << "\n" << runLog();
   }
   // The dialog's name field filled and Ok pressed.
   void enterNameAndConfirm(const std::string& name) {
@@ -230,9 +234,7 @@ TEST_F(ProgramUnderXvfb, ASequenceEditedInTheSequenceEditorIsSavedThroughTheFile
   chooseFromDesktopMenu(600, 400, eEntryTool);
   expectCentredDialog("tool picker");
   enterNameAndConfirm("SequencerTool");
-  WindowImage image = mpDriver->waitForImage(
-      [](const WindowImage& image) { return image.at(300, 24) == kActiveTitle; }, 5000);
-  ASSERT_EQ(image.at(300, 24), kActiveTitle) << "no sequence editor\n" << runLog();
+  ASSERT_NO_FATAL_FAILURE(expectActiveTitle(300, 24, "sequence editor"));
 
   // File, Open: the file dialog lists the intermediate folder's sequences, the sample alone.
   chooseFromMenuBar(20, 0);
@@ -259,12 +261,10 @@ TEST_F(ProgramUnderXvfb, ASequenceEditedInTheSequenceEditorIsSavedThroughTheFile
   setFrameField(190, "30");
   for (const sQuestionAnswer& answer : {sQuestionAnswer{568, true}, sQuestionAnswer{512, false}}) {
     mpDriver->requestClose();
-    image = mpDriver->waitForImage(
-        [](const WindowImage& image) { return image.at(600, 346) == kActiveTitle; }, 5000);
-    ASSERT_EQ(image.at(600, 346), kActiveTitle) << "no question\n" << runLog();
+    ASSERT_NO_FATAL_FAILURE(expectActiveTitle(600, 346, "question"));
     mpDriver->click(answer.x, 408);
     if (!answer.keepsRunning) break;
-    image = mpDriver->waitForImage(
+    const WindowImage image = mpDriver->waitForImage(
         [](const WindowImage& image) { return image.at(600, 346) == kDesktop; }, 5000);
     EXPECT_EQ(image.at(600, 346), kDesktop) << "the question stayed\n" << runLog();
     EXPECT_EQ(kill(mProgram, 0), 0);
@@ -322,15 +322,11 @@ TEST_F(ProgramUnderXvfb, ASequenceEditedInTheSequenceEditorIsSavedThroughTheFile
 // Save as under a typed name writes the file, which reads back with them.
 TEST_F(ProgramUnderXvfb, TheReadmesFirstSequenceIsSavedWithQuickClicks) {
   quickDesktopMenu(600, 400, eEntryResourceManager);
-  WindowImage image = mpDriver->waitForImage(
-      [](const WindowImage& image) { return image.at(100, 20) == kActiveTitle; }, 5000);
-  ASSERT_EQ(image.at(100, 20), kActiveTitle) << "no resource manager\n" << runLog();
+  ASSERT_NO_FATAL_FAILURE(expectActiveTitle(100, 20, "resource manager"));
   quickMenuBar(20, 0);
   expectCentredDialog("Creatable resource picker");
   quickNameAndConfirm("SequencerResourceIntermediate");
-  image = mpDriver->waitForImage(
-      [](const WindowImage& image) { return image.at(300, 24) == kActiveTitle; }, 5000);
-  ASSERT_EQ(image.at(300, 24), kActiveTitle) << "no sequence editor\n" << runLog();
+  ASSERT_NO_FATAL_FAILURE(expectActiveTitle(300, 24, "sequence editor"));
 
   // Track, Add Track: the cell class typed into the picker.
   quickMenuBar(115, 0);
@@ -405,9 +401,7 @@ TEST_F(ProgramUnderXvfb, FailedSavesAndOpensAreShownAndTheSequenceIsKept) {
   chooseFromMenuBar(20, 0);
   expectCentredDialog("Creatable resource picker");
   enterNameAndConfirm("SequencerResourceIntermediate");
-  WindowImage image = mpDriver->waitForImage(
-      [](const WindowImage& image) { return image.at(300, 24) == kActiveTitle; }, 5000);
-  ASSERT_EQ(image.at(300, 24), kActiveTitle) << "no sequence editor\n" << runLog();
+  ASSERT_NO_FATAL_FAILURE(expectActiveTitle(300, 24, "sequence editor"));
   // A typed end frame: the sequence is modified.
   setFrameField(85, "150");
 
@@ -423,9 +417,7 @@ TEST_F(ProgramUnderXvfb, FailedSavesAndOpensAreShownAndTheSequenceIsKept) {
   chooseFromMenuBar(20, 2);
   expectCentredDialog("Save dialog");
   enterNameAndConfirm("taken");
-  image = mpDriver->waitForImage(
-      [](const WindowImage& image) { return image.at(600, 346) == kActiveTitle; }, 5000);
-  ASSERT_EQ(image.at(600, 346), kActiveTitle) << "no question\n" << runLog();
+  ASSERT_NO_FATAL_FAILURE(expectActiveTitle(600, 346, "question"));
   mpDriver->click(456, 414);
   ASSERT_TRUE(waitForTrace("intermediate/taken.seq.xml saving fail.\n")) << runLog();
   ASSERT_TRUE(dismissNotice()) << "no notice\n" << runLog();
@@ -433,9 +425,7 @@ TEST_F(ProgramUnderXvfb, FailedSavesAndOpensAreShownAndTheSequenceIsKept) {
   // Opens that are refused: the question (No keeps the changes for now), the file, the notice.
   for (const char* name : {"garbage", "empty", "big"}) {
     chooseFromMenuBar(20, 0);
-    image = mpDriver->waitForImage(
-        [](const WindowImage& image) { return image.at(600, 346) == kActiveTitle; }, 5000);
-    ASSERT_EQ(image.at(600, 346), kActiveTitle) << "no question for " << name << "\n" << runLog();
+    ASSERT_NO_FATAL_FAILURE(expectActiveTitle(600, 346, std::string("question for ") + name));
     mpDriver->click(512, 414);
     expectCentredDialog("Load dialog");
     enterNameAndConfirm(name);
@@ -448,9 +438,7 @@ TEST_F(ProgramUnderXvfb, FailedSavesAndOpensAreShownAndTheSequenceIsKept) {
 
   // The sequence the editor kept is still modified: closing asks, and Yes saves it.
   mpDriver->requestClose();
-  image = mpDriver->waitForImage(
-      [](const WindowImage& image) { return image.at(600, 346) == kActiveTitle; }, 5000);
-  ASSERT_EQ(image.at(600, 346), kActiveTitle) << "no question\n" << runLog();
+  ASSERT_NO_FATAL_FAILURE(expectActiveTitle(600, 346, "question"));
   mpDriver->click(456, 414);
   expectCentredDialog("Save dialog");
   enterNameAndConfirm("kept");

@@ -115,6 +115,13 @@ inline unsigned int vertexNum(const RenderSystem::sDrawCommand* record) {
   return (record->flags >> RenderSystem::kVertexCountShift) & RenderSystem::kVertexCountMask;
 }
 
+// The whole replayed picture of the 1024 x 768 window, rows from the bottom.
+inline std::vector<unsigned char> readWindow() {
+  std::vector<unsigned char> rgba(1024 * 768 * 4);
+  glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  return rgba;
+}
+
 inline unsigned int primitiveOf(const RenderSystem::sDrawCommand* record) {
   return (record->flags >> RenderSystem::kPrimitiveShift) & RenderSystem::kPrimitiveMask;
 }
