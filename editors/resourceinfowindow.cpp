@@ -5,6 +5,7 @@
 #include "editors/uitextcontrol.h"
 #include "engine/resourcebase.h"
 #include "engine/resourcesystem.h"
+#include "foundation/debug.h"
 #include "foundation/multithread.h"
 #include "object/objectproperty.h"
 #include "object/property.h"
@@ -244,7 +245,14 @@ void ResourceInfoWindow::notifyOpen(UIDialog* dialog) {
   const TypeInfo* type =
       extension.empty() ? nullptr : resources->getTypeInfoByExtension(extension.c_str());
   const AutoString path = files->getResourcePath();
-  // A file no resource class reads, or one that is refused, opens nothing and says so.
+  // A file no resource class reads, or one that is refused, opens nothing and says why.
+  FailReason::clear();
+  if (!type) {
+    FailReason::note("no resource class reads \"%s\" files",
+                     extension.c_str() ? extension.c_str() : "");
+  } else if (path.empty()) {
+    FailReason::note("the file has no resource name");
+  }
   ResourceBase* resource =
       type && !path.empty() ? resources->createResource(path.c_str(), type) : nullptr;
   if (!resource) {

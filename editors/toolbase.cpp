@@ -107,6 +107,7 @@ void ToolBase::openSaveDialog(void (ToolBase::*callback)(UIDialog*)) {
 
 bool ToolBase::writeResource(ResourceBase* resource, const char* fullPath) {
   if (!resource) return false;
+  FailReason::clear();
   if (!fullPath || !*fullPath) {
     DEV_TRACE("Resource saving fail.\n");
     UINoticeDialog::show("Resource saving fail.");
@@ -125,8 +126,8 @@ bool ToolBase::writeResource(ResourceBase* resource, const char* fullPath) {
     if (!written) stream.discard();
     written = stream.close() && written;
   }
-  // The user sees it too; the resource stays as it was, marked modified.
-  if (!written) UINoticeDialog::report("Resource %s saving fail.\n", fullPath);
+  // The user sees it too, with why; the resource stays as it was, marked modified.
+  if (!written) UINoticeDialog::report("Resource %s saving fail.\n", fullPath, FailReason::get());
   return written;
 }
 
@@ -181,7 +182,9 @@ void ToolBase::notifyLoading(UIDialog* dialog) {
   UIFileDialog* files = static_cast<UIFileDialog*>(dialog);
   AutoString path = files->getResourcePath();
   AutoString full = files->getFullPath();
+  FailReason::clear();
   if (path.empty()) {
+    FailReason::note("the file has no resource name");
     if (!full.empty()) reportLoadingFail(full.c_str());
     return;
   }
@@ -194,6 +197,12 @@ void ToolBase::notifyLoading(UIDialog* dialog) {
     AutoString extension = files->getExtension();
     type = resources ? resources->getTypeInfoByExtension(extension.c_str()) : nullptr;
     if (!type || !type->isDerivedFrom(mpResourceType)) {
+      if (!type) {
+        FailReason::note("no resource class reads \"%s\" files",
+                         extension.c_str() ? extension.c_str() : "");
+      } else {
+        FailReason::note("%s is no %s", type->getName(), mpResourceType->getName());
+      }
       reportLoadingFail(full.c_str());
       return;
     }
@@ -202,7 +211,7 @@ void ToolBase::notifyLoading(UIDialog* dialog) {
 }
 
 void ToolBase::reportLoadingFail(const char* fullPath) {
-  UINoticeDialog::report("Resource %s loading fail.\n", fullPath);
+  UINoticeDialog::report("Resource %s loading fail.\n", fullPath, FailReason::get());
 }
 
 void ToolBase::load(const char* path) { loadAs(path, mpResourceType, path); }
@@ -210,6 +219,7 @@ void ToolBase::load(const char* path) { loadAs(path, mpResourceType, path); }
 void ToolBase::loadAs(const char* path, const TypeInfo* type, const char* shownPath) {
   if (!mpAccessor) return;
   ResourceSystem* resources = ResourceSystem::getInstance();
+  FailReason::clear();
   ResourceBase* resource = resources && type ? resources->createResource(path, type) : nullptr;
   if (!resource) {
     // A file that is refused leaves the tool with what it had, untouched.
@@ -259,6 +269,7 @@ void ToolBase::notifySaving(UIDialog* dialog) {
   ResourceSystem* resources = ResourceSystem::getInstance();
   if (!resources) return;
   AutoString path = files->getResourcePath();
+  FailReason::clear();
   ResourceBase* saved = resources->createResource(path.c_str(), resource->getTypeInfo());
   if (!saved) {
     // Written but not read back: the tool keeps the resource it edits.

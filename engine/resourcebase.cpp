@@ -100,6 +100,7 @@ bool ResourceBase::isReadableSize(Stream& stream) {
   if (length > kMaxFileSize) {
     DEV_TRACE("Resource %s refused: larger than %u bytes.\n", stream.getFullPath().c_str(),
               kMaxFileSize);
+    FailReason::note("larger than %u bytes", kMaxFileSize);
     return false;
   }
   // What a file's strings and objects take from their heaps stays below the length of its
@@ -111,6 +112,7 @@ bool ResourceBase::isReadableSize(Stream& stream) {
     if (room >= kHeapReserve && length <= room - kHeapReserve) continue;
     DEV_TRACE("Resource %s refused: no room for it in the %s heap.\n", stream.getFullPath().c_str(),
               heap->getName());
+    FailReason::note("no room for it in the %s heap", heap->getName());
     return false;
   }
   return true;
@@ -123,5 +125,10 @@ bool ResourceBase::hasRootTag(XmlReader& reader, const char* name, Stream& strea
   }
   // An empty file, or the file of another class, is no file of this one.
   DEV_TRACE("Resource %s refused: no %s in it.\n", stream.getFullPath().c_str(), name);
+  if (stream.getLength() == 0) {
+    FailReason::note("the file is empty");
+  } else {
+    FailReason::note("no %s in it", name);
+  }
   return false;
 }

@@ -143,6 +143,7 @@ ResourceBase* ResourceSystem::createResource(const char* name, const TypeInfo* t
   }
   if (name != nullptr && !staysInContentTree(name)) {
     DEV_TRACE("Resource %s refused: outside the content folders.\n", name);
+    FailReason::note("outside the content folders");
     return nullptr;
   }
   // Held for the whole creation, reading and conversion included; releasing an intermediate
@@ -324,6 +325,7 @@ bool ResourceSystem::loadAndFile(ResourceBase* resource, AutoString const& relat
   if (refused) {
     // A sequence naming itself in a key, or files naming each other, would load forever.
     DEV_TRACE("Resource %s refused: it is loading already or nests too deep.\n", fullPath);
+    FailReason::note("it is loading already or nests too deep");
     resource->endSystemLoad();
     return false;
   }

@@ -3,6 +3,7 @@
 #include "engine/renderobject.h"
 #include "engine/textureresourcefile.h"
 #include "foundation/autostring.h"
+#include "foundation/debug.h"
 #include "object/datawriter.h"
 #include "object/objectproperty.h"
 #include "object/stream.h"
@@ -38,7 +39,10 @@ bool TextureResource::load(Stream& stream) {
   TextureFileData file(stream);
   if (!file.isRead()) return false;
   sTextureLayout layout;
-  if (!TextureFile::checkTex(file.getData(), file.getLength(), &layout)) return false;
+  if (!TextureFile::checkTex(file.getData(), file.getLength(), &layout)) {
+    FailReason::note("not a readable %s file", getExtension());
+    return false;
+  }
   // The texture copies the pixels at once, so they are used where they lie in the file.
   makeTexture(stream, layout.width, layout.height, file.getData() + layout.pixelOffset);
   return true;
@@ -91,7 +95,10 @@ bool TextureResource::loadImage(Stream& stream, ImageCheck check, ImageConvert c
   TextureFileData file(stream);
   if (!file.isRead()) return false;
   sTextureLayout layout;
-  if (!check(file.getData(), file.getLength(), &layout)) return false;
+  if (!check(file.getData(), file.getLength(), &layout)) {
+    FailReason::note("not a readable %s file", getExtension());
+    return false;
+  }
   u8* converted = allocatePixels(layout);
   if (!convert(file.getData(), layout, converted)) {
     ResourceBase::deallocate(converted);

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/alert.h"
 
@@ -45,3 +46,23 @@ void DEV_ERROR(const char* message) {
   platform::showStopAlert("Error", message);
   std::abort();
 }
+
+namespace {
+
+thread_local char tFailReason[256] = "";
+
+}  // namespace
+
+void FailReason::clear() { tFailReason[0] = '\0'; }
+
+void FailReason::note(const char* format, ...) {
+  // Formatted aside first: an argument may be the reason noted before.
+  char text[sizeof(tFailReason)];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof(text), format, args);
+  va_end(args);
+  std::memcpy(tFailReason, text, sizeof(text));
+}
+
+const char* FailReason::get() { return tFailReason; }

@@ -18,3 +18,15 @@ void setAssertHook(AssertHook hook);
   do {                                                           \
     if (!(condition)) dev_assert((message), __FILE__, __LINE__); \
   } while (0)
+
+// Why the last open or save of a file on this thread failed, in a few words for the user
+// ("Permission denied", "larger than 1048576 bytes"). The streams, readers and resource checks
+// note it where they trace the failure, the last note replacing the one before; the notice of
+// a failed open or save shows it. A user's action clears it first, so that what the notice
+// shows belongs to that action. Each thread has its own.
+namespace FailReason {
+void clear();
+[[gnu::format(printf, 1, 2)]] void note(const char* format, ...);
+// Empty when nothing was noted since the last clear.
+const char* get();
+}  // namespace FailReason

@@ -136,7 +136,7 @@ void FileStream::open(unsigned int mode, char qualifier) {
     errno = EINVAL;
   } else if (mode == eModeRead) {
     char fileMode[3] = {'r', qualifier, '\0'};
-    mpFile = std::fopen(path, fileMode);
+    mpFile = platform::openReadFile(path, fileMode);
   } else {
     // An existing target that may not be written (or is a folder) fails as it would if it
     // were opened directly; "r+" looks without changing it.
@@ -147,13 +147,15 @@ void FileStream::open(unsigned int mode, char qualifier) {
     if (probe != nullptr || errno == ENOENT) openSaveFile(mode, qualifier);
   }
   if (mpFile == nullptr) {
+    const int error = errno;
     mState = 1;
-    if (mWriting) mSaveError = errno != 0 ? errno : EIO;
+    if (mWriting) mSaveError = error != 0 ? error : EIO;
     if (path != nullptr) {
-      DEV_TRACE("File open error.\n%s\n%s\n", std::strerror(errno), path);
+      DEV_TRACE("File open error.\n%s\n%s\n", std::strerror(error), path);
     } else {
-      DEV_TRACE("File open error.\n%s\n", std::strerror(errno));
+      DEV_TRACE("File open error.\n%s\n", std::strerror(error));
     }
+    FailReason::note("%s", std::strerror(error));
   }
 }
 
@@ -294,9 +296,11 @@ bool FileStream::close() {
   mCloseResult = mpFile != nullptr && (!mWriting || commitSave());
   if (mpFile != nullptr && !mWriting) std::fclose(mpFile);
   releaseFile();
-  if (mSaveError != 0)
+  if (mSaveError != 0) {
     DEV_TRACE("Save failed: %s\n%s\n", mPath.c_str() != nullptr ? mPath.c_str() : "",
               std::strerror(mSaveError));
+    FailReason::note("%s", std::strerror(mSaveError));
+  }
   return mCloseResult;
 }
 

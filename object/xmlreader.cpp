@@ -388,6 +388,7 @@ bool XmlReader::parse(Stream* stream) {
   char* text = readText(stream, accessor, mArena, &length);
   if (text == nullptr) {
     DEV_TRACE("%s : Document too large.\n", path);
+    FailReason::note("Document too large.");
     return false;
   }
 
@@ -422,6 +423,7 @@ bool XmlReader::parse(Stream* stream) {
     unsigned int column = 0;
     parser.getStopPlace(&line, &column);
     DEV_TRACE("%s(%u,%u) : %s\n", path, line, column, refusal);
+    FailReason::note("line %u, column %u: %s", line, column, refusal);
     if (lastRoot != nullptr) {
       lastRoot->next = nullptr;
     } else {

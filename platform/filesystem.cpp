@@ -44,6 +44,18 @@ bool fileExists(const char* path) {
   return path && stat(path, &st) == 0;
 }
 
+std::FILE* openReadFile(const char* path, const char* mode) {
+  std::FILE* file = std::fopen(path, mode);
+  if (file == nullptr) return nullptr;
+  struct stat st;
+  if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(file);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return file;
+}
+
 bool getRealPath(const char* path, char* buffer, std::size_t size) {
   if (!buffer || size == 0) return false;
   buffer[0] = '\0';

@@ -11,6 +11,10 @@ namespace platform {
 // True when the path names an existing file or folder.
 bool fileExists(const char* path);
 
+// Opens a file for reading (mode as for fopen). A folder is refused with EISDIR: the C library
+// opens one and then reads nothing from it, which a reader would take for an empty or endless file.
+std::FILE* openReadFile(const char* path, const char* mode);
+
 // The path with every link, "." and ".." resolved, without a closing "/" (except for "/"
 // itself), into the buffer. False, with the buffer emptied, when the path does not exist or
 // the result does not fit.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/autostring.h"
+#include "foundation/debug.h"
 #include "object/stream.h"
 #include "sequencer/sequencerresourceintermediate.h"
 
@@ -191,6 +192,8 @@ bool SequencerResource::save(Stream& stream) {
 bool SequencerResource::load(Stream& stream) {
   removeAll();
   if (!readNative(stream)) {
+    // A stream that did not open said why already.
+    if (!stream.eof()) FailReason::note("not a readable %s file", getExtension());
     releaseRecords();
     mStartFrame = 0;
     mEndFrame = 0;

@@ -150,14 +150,16 @@ UINoticeDialog::UINoticeDialog(AutoString const& text)
   initializeMessageDialog(mText.c_str() ? mText.c_str() : "", eButtonSetOk);
 }
 
-void UINoticeDialog::report(const char* format, const char* fullPath) {
+void UINoticeDialog::report(const char* format, const char* fullPath, const char* reason) {
   const char* path = fullPath ? fullPath : "";
   DEV_TRACE(format, path);
   const char* shown = Utils::getPath(path);
   char text[1024];
   std::snprintf(text, sizeof(text), format, shown ? shown : path);
-  const std::size_t length = std::strlen(text);
-  if (length > 0 && text[length - 1] == '\n') text[length - 1] = '\0';
+  std::size_t length = std::strlen(text);
+  if (length > 0 && text[length - 1] == '\n') text[--length] = '\0';
+  // In the system's own form of a detail: "Resource ... saving fail.(Permission denied)".
+  if (reason && *reason) std::snprintf(text + length, sizeof(text) - length, "(%s)", reason);
   show(AutoString(text));
 }
 

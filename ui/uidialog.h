@@ -107,8 +107,11 @@ class UINoticeDialog : public UIMessageDialog {
 
   // Traces the format with the full path, then shows the same text in a notice with the path
   // from "intermediate/" or "native/" on (the full path when it lies elsewhere). The format
-  // holds one "%s" and ends in a line feed, which the notice leaves out.
-  [[gnu::format(printf, 1, 0)]] static void report(const char* format, const char* fullPath);
+  // holds one "%s" and ends in a line feed, which the notice leaves out. A reason (what the
+  // failure's own trace said: "Permission denied") follows the text in the notice in brackets;
+  // null or empty adds nothing.
+  [[gnu::format(printf, 1, 0)]] static void report(const char* format, const char* fullPath,
+                                                   const char* reason = nullptr);
   // Adds the notice to the UI; without one it is deleted.
   static void show(AutoString const& text);
 

@@ -237,10 +237,16 @@ TEST_F(ResourceManagerTest, NewOffersInstantiableResourcesStoredAsXml) {
   EXPECT_EQ(std::find(offered.begin(), offered.end(), "NoteTextResource"), offered.end());
 }
 
-// An open that fails says so with the file's path: a file whose extension no resource class
-// has, and one its class refuses; no tool opens and no resource stays.
+// An open that fails says so with the file's path and why: a file whose extension no resource
+// class has, and one its class refuses; no tool opens and no resource stays.
 TEST_F(ResourceManagerTest, OpeningAFileThatIsRefusedSaysSo) {
-  for (const char* name : {"readme.unknown", "empty.note.txt"}) {
+  struct sCase {
+    const char* name;
+    const char* reason;
+  };
+  for (const sCase& c : {sCase{"readme.unknown", "(no resource class reads \"unknown\" files)"},
+                         sCase{"empty.note.txt", ""}}) {
+    const char* name = c.name;
     TestFolder::writeFile(mRoot + "/intermediate/" + name,
                           std::string(name) == "readme.unknown" ? "text" : "");
     ResourceInfoWindow* window = openManager();
@@ -259,7 +265,7 @@ TEST_F(ResourceManagerTest, OpeningAFileThatIsRefusedSaysSo) {
     ASSERT_EQ(mpUI->getWindowList().size(), 2u) << name;
     UIMessageDialog* notice = static_cast<UIMessageDialog*>(*mpUI->getWindowList().begin());
     const std::string text = std::string("Resource intermediate/") + name + " loading fail.";
-    EXPECT_EQ(std::string(notice->getText()), text);
+    EXPECT_EQ(std::string(notice->getText()), text + c.reason);
     EXPECT_NE(trace.find("intermediate/" + std::string(name) + " loading fail.\n"),
               std::string::npos)
         << trace;

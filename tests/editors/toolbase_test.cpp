@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -364,7 +365,8 @@ TEST_F(ToolBaseTest, LoadingNothingOrAMissingFile) {
   EXPECT_EQ(a->mValue, 5);
   EXPECT_TRUE(a->isModified());
   EXPECT_NE(trace.find("loading fail"), std::string::npos) << trace;
-  EXPECT_EQ(noticeText(), "Resource intermediate/missing.note.txt loading fail.");
+  EXPECT_EQ(noticeText(),
+            "Resource intermediate/missing.note.txt loading fail.(No such file or directory)");
   answer(front("Causion"), "Enter");
   a->clearModify();
   tool->close();
@@ -401,7 +403,7 @@ TEST_F(ToolBaseTest, SaveWritesTheOwnFileAndClearsTheMarkOnlyAfterWriting) {
   EXPECT_TRUE(tool->getNote()->isModified());
   EXPECT_EQ(readNote("a"), "1\n");
   frame();
-  EXPECT_EQ(noticeText(), "Resource intermediate/a.note.txt saving fail.");
+  EXPECT_EQ(noticeText(), "Resource intermediate/a.note.txt saving fail.(No space left on device)");
   answer(front("Causion"), "Enter");
   tool->eventSave();
   EXPECT_FALSE(tool->getNote()->isModified());
@@ -635,8 +637,8 @@ TEST_F(ToolBaseTest, CancellingAQuitQuestionKeepsTheProgramRunning) {
 
 // A save that fails, through Save as and through the quit question's Yes: a name that cannot
 // be used is refused in the file dialog; a folder that refuses the file (EACCES at its open)
-// and a full disk (ENOSPC at a write) are shown in a notice with the path. The resource stays
-// modified with its edit, the old file as it was, and the program does not end.
+// and a full disk (ENOSPC at a write) are shown in a notice with the path and the reason. The
+// resource stays modified with its edit, the old file as it was, and the program does not end.
 TEST_F(ToolBaseTest, AFailedSaveIsShownAndKeepsTheResourceModified) {
   struct sCase {
     const char* how;
@@ -674,9 +676,11 @@ TEST_F(ToolBaseTest, AFailedSaveIsShownAndKeepsTheResourceModified) {
       okWith(save, c.name);
       const std::string trace = testing::internal::GetCapturedStderr();
       platform::clearSaveFailuresForTesting();
-      EXPECT_EQ(noticeText(), c.notice) << what << trace;
-      // The trace names the full path.
       const std::string notice = c.notice;
+      const std::string reason =
+          c.error != 0 ? std::string("(") + std::strerror(c.error) + ")" : "";
+      EXPECT_EQ(noticeText(), notice + reason) << what << trace;
+      // The trace names the full path.
       const std::string ending = notice.substr(notice.find(".note.txt") + 9);
       EXPECT_NE(trace.find(std::string("/intermediate/") + c.name + ".note.txt" + ending + "\n"),
                 std::string::npos)

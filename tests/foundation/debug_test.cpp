@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 #include "platform/alert.h"
 
@@ -33,6 +35,27 @@ TEST(DebugTrace, CutsAt1023Characters) {
   testing::internal::CaptureStderr();
   DEV_TRACE("%s", longText.c_str());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(1023, 'x'));
+}
+
+// The last note stands until cleared, formatted once (a note may quote the one before), cut to
+// its buffer; another thread's notes are its own.
+TEST(FailReason, KeepsTheLastNoteOfItsOwnThread) {
+  FailReason::clear();
+  EXPECT_STREQ(FailReason::get(), "");
+  FailReason::note("larger than %u bytes", 1048576u);
+  EXPECT_STREQ(FailReason::get(), "larger than 1048576 bytes");
+  FailReason::note("%s, again", FailReason::get());
+  EXPECT_STREQ(FailReason::get(), "larger than 1048576 bytes, again");
+  std::thread other([] {
+    EXPECT_STREQ(FailReason::get(), "");
+    FailReason::note("Permission denied");
+  });
+  other.join();
+  EXPECT_STREQ(FailReason::get(), "larger than 1048576 bytes, again");
+  FailReason::note("%s", std::string(1000, 'x').c_str());
+  EXPECT_EQ(std::string(FailReason::get()), std::string(255, 'x'));
+  FailReason::clear();
+  EXPECT_STREQ(FailReason::get(), "");
 }
 
 TEST(DebugDeathTest, AssertionWritesFileLineAndMessage) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "foundation/debug.h"
 #include "platform/filesystem.h"
 #include "platform/resources.h"
 #include "tests/support/filetesting.h"
@@ -339,6 +340,29 @@ TEST(StreamTest, AFolderCannotBeOpenedForWriting) {
   EXPECT_EQ(folder.list(), std::vector<std::string>{"sub"});
 }
 
+// A folder opened for reading is refused at once, as a missing file: nothing is read from it
+// and no length is made up for it. The reason is kept for the user's notice.
+TEST(StreamTest, AFolderCannotBeOpenedForReading) {
+  TestFolder folder;
+  const std::string path = folder.path("sub.seq.xml");
+  std::filesystem::create_directory(path);
+  testing::internal::CaptureStderr();
+  for (unsigned int binary = 0; binary < 2; ++binary) {
+    FailReason::clear();
+    std::unique_ptr<FileStream> stream;
+    if (binary) {
+      stream.reset(new BinaryFileStream(path.c_str(), 0));
+    } else {
+      stream.reset(new TextFileStream(path.c_str(), 0));
+    }
+    EXPECT_TRUE(stream->eof());
+    EXPECT_EQ(stream->getLength(), 0u);
+    EXPECT_STREQ(FailReason::get(), "Is a directory");
+  }
+  const std::string trace = "File open error.\nIs a directory\n" + path + "\n";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), trace + trace);
+}
+
 // Every step of a save that can fail: the caller sees false, the trace names the target and
 // the reason, the target keeps what it held and no temporary file stays; the next save works.
 TEST(StreamTest, FailedSavesReportAndKeepThePreviousFile) {
@@ -363,6 +387,7 @@ TEST(StreamTest, FailedSavesReportAndKeepThePreviousFile) {
       TestFolder::writeFile(path, "previous");
       platform::setSaveFailureForTesting(c.step, c.error, c.passing);
       testing::internal::CaptureStderr();
+      FailReason::clear();
       bool closed;
       {
         std::unique_ptr<FileStream> stream;
@@ -385,6 +410,8 @@ TEST(StreamTest, FailedSavesReportAndKeepThePreviousFile) {
           "Save failed: " + path + "\n" + reason + "\n";
       EXPECT_FALSE(closed) << c.name;
       EXPECT_EQ(trace, expected) << c.name;
+      // What the user's notice shows.
+      EXPECT_EQ(FailReason::get(), reason) << c.name;
       EXPECT_EQ(TestFolder::readFile(path), "previous") << c.name;
       EXPECT_EQ(folder.list(), std::vector<std::string>{"save.xml"}) << c.name;
 

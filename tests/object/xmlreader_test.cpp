@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "foundation/debug.h"
 #include "object/objectbase.h"
 #include "object/stream.h"
 #include "object/xmlwriter.h"
@@ -168,6 +169,10 @@ TEST_F(XmlReaderTest, MarkupOutsideTheGrammarIsRefusedWithWhereReadingStopped) {
         << c.text;
     // Nothing of a refused text is used.
     EXPECT_EQ(reader.getFirstTag(), nullptr) << c.text;
+    // The user's notice says the same.
+    EXPECT_EQ(std::string(FailReason::get()), "line " + std::to_string(c.line) + ", column " +
+                                                  std::to_string(c.column) + ": " + c.message)
+        << c.text;
   }
 }
 

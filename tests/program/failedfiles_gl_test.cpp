@@ -12,6 +12,7 @@
 #include "editors/uiobjectdialog.h"
 #include "engine/resourcesystem.h"
 #include "engine/upcalls.h"
+#include "foundation/debug.h"
 #include "platform/filesystem.h"
 #include "sequencer/sequencerresourceintermediate.h"
 #include "sequencer/sequencertool.h"
@@ -120,6 +121,7 @@ TEST_F(FailedFiles, FailedSavesAndOpensAreShownAndTheSequenceStaysAsItWas) {
   ASSERT_NE(files, nullptr);
   click(files->getCancelButton());
   // A folder that refuses the file, and a full disk.
+  // The notice says why.
   struct sFailure {
     platform::eSaveStep step;
     int error;
@@ -129,31 +131,59 @@ TEST_F(FailedFiles, FailedSavesAndOpensAreShownAndTheSequenceStaysAsItWas) {
     platform::setSaveFailureForTesting(failure.step, failure.error, 0);
     saveAs("c");
     platform::clearSaveFailuresForTesting();
-    EXPECT_EQ(takeNotice(), "Resource intermediate/c.seq.xml saving fail.");
+    EXPECT_EQ(takeNotice(), std::string("Resource intermediate/c.seq.xml saving fail.(") +
+                                std::strerror(failure.error) + ")");
   }
   EXPECT_FALSE(std::filesystem::exists(intermediate("c.seq.xml")));
   EXPECT_FALSE(std::filesystem::exists(intermediate("a.b.seq.xml")));
   EXPECT_EQ(tool->getResource(), sequence);
   EXPECT_TRUE(sequence->isModified());
 
-  // Garbage, an empty file, a file of another kind and one of 30,000 tracks are refused; the
-  // editor keeps its sequence (the question before the open is answered No).
+  // Garbage, an empty file, a file of another kind, one of 30,000 tracks and a folder are
+  // refused, each notice with why; the editor keeps its sequence (the question before the open
+  // is answered No).
   TestFolder::writeFile(intermediate("garbage.seq.xml").string(), "\x01\x02<<not xml");
   TestFolder::writeFile(intermediate("empty.seq.xml").string(), "");
   TestFolder::writeFile(intermediate("other.seq.xml").string(),
                         "<?xml version=\"1.0\"?>\n<AnimResource typeinfo=\"AnimResource\" />\n");
   writeTracks("big.seq.xml", 30000);
-  for (const char* name : {"garbage", "empty", "other", "big"}) {
+  std::filesystem::create_directory(intermediate("folder.seq.xml"));
+  struct sRefused {
+    const char* name;
+    const char* reason;
+  };
+  const sRefused kRefused[] = {
+      {"garbage", "line 1, column 4: Invalid tag."},
+      {"empty", "the file is empty"},
+      {"other", "no SequencerResourceIntermediate in it"},
+      {"big", "larger than 1048576 bytes"},
+      {"folder", "Is a directory"},
+  };
+  for (const sRefused& refused : kRefused) {
+    const char* name = refused.name;
     chooseFromBar("File", "Open");
     UIMessageDialog* question = findWindow<UIMessageDialog>();
     ASSERT_NE(question, nullptr) << name;
     click(question->getNoButton());
     answerDialog<UIFileDialog>(name);
-    EXPECT_EQ(takeNotice(),
-              std::string("Resource intermediate/") + name + ".seq.xml loading fail.");
+    EXPECT_EQ(takeNotice(), std::string("Resource intermediate/") + name +
+                                ".seq.xml loading fail.(" + refused.reason + ")");
     EXPECT_EQ(tool->getResource(), sequence) << name;
     EXPECT_EQ(tool->getTrackList()->size(), 1u) << name;
     EXPECT_TRUE(sequence->isModified()) << name;
+  }
+  // A folder where an animation sequence or animation list file should be is refused as a
+  // folder too, before any size is asked of it.
+  for (const char* kind : {"AnimResource", "AnimationListIntermediate"}) {
+    const TypeInfo* type = TypeInfo::find(kind);
+    ASSERT_NE(type, nullptr) << kind;
+    ResourceBase* made = static_cast<ResourceBase*>(type->newInstance());
+    const std::string file = std::string("folder.") + made->getExtension();
+    made->release();
+    std::filesystem::create_directory(intermediate(file.c_str()));
+    FailReason::clear();
+    EXPECT_EQ(ResourceSystem::getInstance()->createResource("folder", type), nullptr) << kind;
+    EXPECT_STREQ(FailReason::get(), "Is a directory") << kind;
   }
   // A file just within the size that is read opens; the program goes on drawing it.
   writeTracks("near.seq.xml", 3000);
@@ -185,7 +215,10 @@ TEST_F(FailedFiles, FailedSavesAndOpensAreShownAndTheSequenceStaysAsItWas) {
   EXPECT_FALSE(held.empty());
   chooseFromBar("File", "Open");
   answerDialog<UIFileDialog>(full);
-  EXPECT_EQ(takeNotice(), "Resource intermediate/" + full + ".seq.xml loading fail.");
+  const std::string notice = takeNotice();
+  EXPECT_EQ(notice.substr(0, notice.find('(')),
+            "Resource intermediate/" + full + ".seq.xml loading fail.");
+  EXPECT_NE(notice.find("(no room for it in the "), std::string::npos) << notice;
   EXPECT_EQ(tool->getResource()->getTrackList().size(), 3000u);
   for (SequencerResourceIntermediate* h : held) h->release();
   frames(2);
@@ -204,7 +237,7 @@ TEST_F(FailedFiles, FailedSavesAndOpensAreShownAndTheSequenceStaysAsItWas) {
   platform::setSaveFailureForTesting(platform::eSaveWrite, ENOSPC, 0);
   answerDialog<UIFileDialog>("d");
   platform::clearSaveFailuresForTesting();
-  EXPECT_EQ(takeNotice(), "Resource intermediate/d.seq.xml saving fail.");
+  EXPECT_EQ(takeNotice(), "Resource intermediate/d.seq.xml saving fail.(No space left on device)");
   EXPECT_EQ(findWindow<SequencerTool>(), tool);
   EXPECT_TRUE(sequence->isModified());
   EXPECT_FALSE(std::filesystem::exists(intermediate("d.seq.xml")));

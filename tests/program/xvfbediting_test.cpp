@@ -423,7 +423,8 @@ TEST_F(ProgramUnderXvfb, FailedSavesAndOpensAreShownAndTheSequenceIsKept) {
   ASSERT_TRUE(dismissNotice()) << "no notice\n" << runLog();
 
   // Opens that are refused: the question (No keeps the changes for now), the file, the notice.
-  for (const char* name : {"garbage", "empty", "big"}) {
+  // The folder is refused as a folder, not for a size.
+  for (const char* name : {"garbage", "empty", "big", "taken"}) {
     chooseFromMenuBar(20, 0);
     ASSERT_NO_FATAL_FAILURE(expectActiveTitle(600, 346, std::string("question for ") + name));
     mpDriver->click(512, 414);
@@ -434,6 +435,13 @@ TEST_F(ProgramUnderXvfb, FailedSavesAndOpensAreShownAndTheSequenceIsKept) {
     ASSERT_TRUE(dismissNotice()) << "no notice for " << name << "\n" << runLog();
   }
   EXPECT_NE(runLog().find("big.seq.xml refused: larger than 1048576 bytes.\n"), std::string::npos);
+  EXPECT_EQ(runLog().find("taken.seq.xml refused: larger"), std::string::npos);
+  // Once for the save into it and once for the open.
+  const std::string log = runLog();
+  const std::string folderRefused = "File open error.\nIs a directory\n";
+  const std::size_t first = log.find(folderRefused);
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_NE(log.find(folderRefused, first + 1), std::string::npos) << log;
   EXPECT_EQ(kill(mProgram, 0), 0);
 
   // The sequence the editor kept is still modified: closing asks, and Yes saves it.

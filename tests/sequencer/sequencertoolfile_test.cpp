@@ -189,7 +189,7 @@ TEST_F(ToolFileTest, APlayerTrackNamingTheEditedSequencePreviewsWithoutEnd) {
   frame();
 }
 
-// An open that fails is shown with the path, and the tool keeps its sequence, rows and
+// An open that fails is shown with the path and why, and the tool keeps its sequence, rows and
 // selection: a missing file, an empty one, garbage and a sequence of another class.
 TEST_F(ToolFileTest, AFailedOpenKeepsTheSequenceAndSaysSo) {
   SequencerResourceIntermediate* sequence = open();
@@ -199,10 +199,12 @@ TEST_F(ToolFileTest, AFailedOpenKeepsTheSequenceAndSaysSo) {
   mpTool->setSelectTrack(sequence->findTrack("R"));
   const int references = sequence->getRef();
   const std::string other = "<?xml version=\"1.0\"?>\n<AnimResource typeinfo=\"AnimResource\" />\n";
-  const char* cases[][2] = {{"missing", nullptr},
-                            {"empty", ""},
-                            {"garbage", "\x01\xff<<<>"},
-                            {"other", other.c_str()}};
+  // Name, content (none: no file), and why the notice says it failed. The text ends at the
+  // byte 255, so the garbage holds no tag.
+  const char* cases[][3] = {{"missing", nullptr, "No such file or directory"},
+                            {"empty", "", "the file is empty"},
+                            {"garbage", "\x01\xff<<<>", "no SequencerResourceIntermediate in it"},
+                            {"other", other.c_str(), "no SequencerResourceIntermediate in it"}};
   for (const auto& c : cases) {
     const std::string name = std::string("seq/") + c[0];
     if (c[1]) TestFolder::writeFile(intermediatePath(name + ".seq.xml"), c[1]);
@@ -217,7 +219,8 @@ TEST_F(ToolFileTest, AFailedOpenKeepsTheSequenceAndSaysSo) {
     EXPECT_EQ(mpTool->getTrackForm()->getHeaderForm()->getClientHolder()->getChildCount(), 2u);
     UIMessageDialog* notice = picker<UIMessageDialog>();
     ASSERT_NE(notice, nullptr) << c[0];
-    EXPECT_EQ(std::string(notice->getText()), "Resource " + name + " loading fail.") << c[0];
+    EXPECT_EQ(std::string(notice->getText()), "Resource " + name + " loading fail.(" + c[2] + ")")
+        << c[0];
     notice->eventOk();
     frame();
   }
