@@ -4,14 +4,16 @@
 # other. Each target starts from the repository's fuzz/corpus/<target>/ and grows a working
 # corpus in build-fuzz/corpus/<target>/; its log is build-fuzz/<target>.log and what it finds
 # (the input of a crash, hang or sanitizer report) goes to build-fuzz/findings/<target>/.
-# Fails when any target found something. Usage: bash scripts/fuzz.sh [seconds] [target...]
+# Fails when any target found something. JOBS sets the number of build jobs (default: the
+# number of processors). Usage: bash scripts/fuzz.sh [seconds] [target...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/jobs.sh
 seconds=${1:-60}
 shift || true
 bash scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUORVEL_FUZZ=ON > /dev/null
-cmake --build build-fuzz -j "$(nproc)"
+cmake --build build-fuzz -j "$jobs"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for dir in fuzz/corpus/*/; do targets+=("$(basename "$dir")"); done

@@ -2,13 +2,14 @@
 # Installs what is missing, checks the code format, builds and runs every test: the plain build
 # (with the layer check), the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer,
 # the threading tests under ThreadSanitizer, and each fuzz target over its corpus (clang; bash
-# scripts/fuzz.sh runs them for a while).
+# scripts/fuzz.sh runs them for a while). JOBS sets how many build jobs and tests run at once
+# (default: the number of processors): JOBS=4 bash scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/jobs.sh
 bash scripts/install-deps.sh
 # Every tracked source in the format of .clang-format, or the run fails.
 bash scripts/check-format.sh --strict
-jobs=$(nproc)
 export SDL_VIDEODRIVER=offscreen
 build() {  # dir, sanitizer
   cmake -S . -B "$1" -DQUORVEL_SANITIZE="$2" > /dev/null

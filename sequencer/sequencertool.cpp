@@ -11,6 +11,7 @@
 #include "foundation/utils.h"
 #include "object/control.h"
 #include "object/property.h"
+#include "object/typeinfo.h"
 #include "sequencer/sequencer.h"
 #include "sequencer/sequencerkey.h"
 #include "sequencer/sequencerresourceintermediate.h"
@@ -39,6 +40,9 @@ const unsigned int kResourceKeyType = 23;
 
 const char* const kNoResourceText =
     "No resource.Open one with File, Open or make one with ResourceManager, File, New.";
+const char* const kNoTrackText = "Select a track first.";
+const char* const kNothingToKeyFormat =
+    "%s has nothing to key. Pick a class with properties, such as AnimCell.";
 
 typedef Functor<SequencerTool, void, void> Command;
 
@@ -91,6 +95,14 @@ bool readPropertyValue(PropertyBase* property, SequencerKey* key) {
 void deleteControls(List<ControlBase>& controls) {
   for (LinkIterator<ControlBase> it = controls.begin(); it != controls.end(); ++it) delete *it;
   controls.clear();
+}
+
+bool hasControls(ObjectBase* object) {
+  List<ControlBase> controls;
+  object->makeControlList(controls);
+  const bool any = !controls.empty();
+  deleteControls(controls);
+  return any;
 }
 
 }  // namespace
@@ -493,6 +505,23 @@ bool SequencerTool::holdsResource() const {
   return false;
 }
 
+ObjectBase* SequencerTool::findKeyableTrackObject() const {
+  if (mpSelectTrack == nullptr) {
+    UINoticeDialog::show(kNoTrackText);
+    return nullptr;
+  }
+  ObjectBase* object = getTrackObject(getSelectTrackIndex());
+  if (object != nullptr && hasControls(object)) return object;
+  // Without a preview object the player refused the class (a texture, a window, a system) or the
+  // registry has no class of that id: such a track has nothing to key either.
+  const TypeInfo* type = TypeInfo::find(mpSelectTrack->object_type_id);
+  char text[160];
+  std::snprintf(text, sizeof text, kNothingToKeyFormat,
+                type != nullptr ? type->getName() : "The track's class");
+  UINoticeDialog::show(AutoString(text));
+  return nullptr;
+}
+
 void SequencerTool::eventAddMarker() {
   if (!holdsResource()) return;
   const unsigned int frame = getCurrentFrame();
@@ -550,8 +579,8 @@ void SequencerTool::eventRemoveTrack() {
 }
 
 void SequencerTool::eventAddLane() {
-  if (!holdsResource() || mpSelectTrack == nullptr) return;
-  ObjectBase* object = getTrackObject(getSelectTrackIndex());
+  if (!holdsResource()) return;
+  ObjectBase* object = findKeyableTrackObject();
   if (object == nullptr) return;
   UISystem::getInstance()->addWindow(new UIControlDialog("Select Control", this,
                                                          &SequencerTool::notifySelectControl,
@@ -596,8 +625,8 @@ void SequencerTool::addLaneFor(SequencerTrack* track, ControlBase* control) {
 }
 
 void SequencerTool::eventAddAllLane() {
-  if (!holdsResource() || mpSelectTrack == nullptr) return;
-  ObjectBase* object = getTrackObject(getSelectTrackIndex());
+  if (!holdsResource()) return;
+  ObjectBase* object = findKeyableTrackObject();
   if (object == nullptr) return;
   List<ControlBase> controls;
   object->makeControlList(controls);

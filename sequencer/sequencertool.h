@@ -182,6 +182,9 @@ class SequencerTool : public ToolBase {
  private:
   // True with a resource; without one a notice says how to get one.
   bool holdsResource() const;
+  // The preview object of the selected track when it has a control a lane can key; else null,
+  // and a notice says why (no track selected, or the track's class has nothing to key).
+  ObjectBase* findKeyableTrackObject() const;
 
   SequencerResourceIntermediate* mpResource;
   UIForm* mpFrameBar;

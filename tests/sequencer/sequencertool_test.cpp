@@ -11,8 +11,10 @@
 #include "editors/uicontrol.h"
 #include "editors/uiobjectdialog.h"
 #include "editors/uitextcontrol.h"
+#include "engine/renderobject.h"
 #include "tests/sequencer/sequencertooltesting.h"
 #include "ui/uibutton.h"
+#include "ui/uidialog.h"
 #include "ui/uisplitter.h"
 
 // A track object whose only control is an array property.
@@ -24,6 +26,11 @@ class Rack : public ObjectBase {
     list.addLast(new PropertyControl(new ReferenceProperty<float>("Slots", mSlots, 3)));
   }
   float mSlots[3] = {0, 0, 0};
+};
+
+// A track object without controls: nothing of it can be keyed.
+class Bare : public ObjectBase {
+  QUORVEL_TYPEINFO(Bare, "ObjectBase")
 };
 
 namespace {
@@ -644,6 +651,60 @@ TEST_F(SequencerToolTest, SelectControlAddsALaneOnceForThePickedControl) {
   EXPECT_EQ(lane("R", "Kick")->control_type, 1u);
   EXPECT_NE(mpTool->getTrackForm()->getHeaderForm()->getClientHolder()->findKey(lane("R", "Kick")),
             nullptr);
+}
+
+// Add Lane and Add All Lane say why no lane can be added: no track is selected, the player makes
+// no preview object of the track's class (a texture), or the object has no controls. With
+// controls the picker opens, or every control gets its lane, without a notice.
+TEST_F(SequencerToolTest, AddLaneSaysWhyTheTrackHasNothingToKey) {
+  mpSequence->addTrack(Texture::getStaticTypeInfo(), "Tex");
+  mpSequence->addTrack(Bare::getStaticTypeInfo(), "Bare");
+  mpSequence->addTrack(Rig::getStaticTypeInfo(), "R");
+  mpTool->setResource(mpSequence);
+  // Why a texture track keys nothing: its class is one the player refuses to make.
+  EXPECT_EQ(object<ObjectBase>(0), nullptr);
+  ASSERT_NE(object<Bare>(1), nullptr);
+  struct sCase {
+    const char* track;
+    const char* notice;  // null: the command goes on
+  };
+  const sCase cases[] = {
+      {nullptr, "Select a track first."},
+      {"Tex", "Texture has nothing to key. Pick a class with properties, such as AnimCell."},
+      {"Bare", "Bare has nothing to key. Pick a class with properties, such as AnimCell."},
+      {"R", nullptr},
+  };
+  SequencerTool* tool = mpTool;
+  for (Command command : {&SequencerTool::eventAddLane, &SequencerTool::eventAddAllLane}) {
+    const bool all = command == &SequencerTool::eventAddAllLane;
+    for (const sCase& c : cases) {
+      const std::string what = std::string(all ? "all " : "one ") + (c.track ? c.track : "none");
+      tool->setSelectTrack(c.track != nullptr ? track(c.track) : nullptr);
+      (tool->*command)();
+      UIWindow* opened = openedPicker<UIWindow>(mpUI);
+      if (c.notice != nullptr) {
+        UIMessageDialog* notice = dynamic_cast<UIMessageDialog*>(opened);
+        ASSERT_NE(notice, nullptr) << what;
+        EXPECT_STREQ(notice->getText(), c.notice) << what;
+        EXPECT_EQ(notice->getCancelButton(), nullptr) << what;
+        notice->eventOk();
+        if (c.track != nullptr) {
+          EXPECT_EQ(track(c.track)->lane_list.size(), 0u) << what;
+        }
+      } else if (!all) {
+        UIControlDialog* picker = dynamic_cast<UIControlDialog*>(opened);
+        ASSERT_NE(picker, nullptr) << what;
+        EXPECT_STREQ(picker->getHeader(), "Rig");
+        EXPECT_EQ(picker->getList()->getRowCount(), 6u);
+        picker->eventCancel();
+      } else {
+        EXPECT_EQ(opened, nullptr) << what;
+        EXPECT_EQ(track("R")->lane_list.size(), 6u);
+      }
+      mpUI->postprocess();
+      EXPECT_TRUE(mpUI->getWindowList().empty()) << what;
+    }
+  }
 }
 
 }  // namespace
