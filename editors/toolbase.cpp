@@ -131,6 +131,16 @@ bool ToolBase::writeResource(ResourceBase* resource, const char* fullPath) {
   return written;
 }
 
+void ToolBase::markSaved(ResourceBase* resource) const {
+  if (UISystem* ui = UISystem::getInstance()) {
+    for (UIWindow* window : ui->getWindowList()) {
+      ToolBase* tool = window->cast<ToolBase>();
+      if (tool && tool != this && !tool->mClosing && tool->getManagedResource() == resource) return;
+    }
+  }
+  resource->clearModify();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Open
 
@@ -157,6 +167,7 @@ void ToolBase::notifyLoadSaving(UIDialog* dialog) {
     AutoString path = static_cast<UIFileDialog*>(dialog)->getFullPath();
     // The changes are not given up for the next file unless they reached their own.
     if (!writeResource(resource, path.c_str())) return;
+    markSaved(resource);
   }
   load();
 }
@@ -276,6 +287,13 @@ void ToolBase::notifySaving(UIDialog* dialog) {
     reportLoadingFail(full.c_str());
     return;
   }
+  // Before the swap, which may free it: what the tool had is in the file now, also when the
+  // resource lives on elsewhere (a "newfile" the resource manager still lists).
+  if (saved == resource) {
+    resource->clearModify();
+  } else {
+    markSaved(resource);
+  }
   mpAccessor->set(saved, 0);
   saved->release();
 }
@@ -314,6 +332,7 @@ void ToolBase::notifyCloseSaving(UIDialog* dialog) {
       sQuitting = false;
       return;
     }
+    markSaved(resource);
   }
   closeTool();
 }

@@ -89,6 +89,10 @@ class ToolBase : public UIWindow {
   // write (no path, a file that cannot be written, a save that answers false) is traced, shown
   // in a notice and leaves the old file as it was.
   static bool writeResource(ResourceBase* resource, const char* fullPath);
+  // After the resource was written under a name the user chose: its changes are saved, so its
+  // mark goes, and a holder that outlives the tool's reference is not reported as unsaved at
+  // the end. Another open tool that edits the same resource keeps it marked and still asks.
+  void markSaved(ResourceBase* resource) const;
   void initializeTool();
   bool hasModifiedResource() const;
   void askModified(void (ToolBase::*callback)(UIDialog*));

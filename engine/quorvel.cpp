@@ -18,10 +18,13 @@
 #include "engine/viewsystem.h"
 #include "foundation/autostring.h"
 #include "foundation/debug.h"
+#include "foundation/utils.h"
 #include "object/property.h"
 #include "object/stream.h"
 #include "object/xmlreader.h"
 #include "object/xmlwriter.h"
+#include "platform/filesystem.h"
+#include "ui/uidialog.h"
 #include "ui/uisystem.h"
 
 namespace {
@@ -46,20 +49,46 @@ struct sSettingsPath {
   }
 };
 
-// Where a settings file the reader refused is kept, beside it.
+// Where a settings file the reader refused is kept, beside it: "test.xml.broken", else the
+// first free one of "test.xml.broken.1" to "test.xml.broken.999".
 const char kBrokenSuffix[] = ".broken";
+const unsigned int kBrokenNameNum = 1000;
 
-// Moves a refused settings file aside, replacing one kept before, so that the user still has it
-// and the save at exit writes a fresh file in its place.
+// The start's notices name the kept file from "intermediate/" on, as the editors' notices do.
+const char* shownPath(const char* fullPath) {
+  const char* shown = Utils::getPath(fullPath);
+  return shown ? shown : fullPath;
+}
+
+// Moves a refused settings file aside under a name of its own, so that the user still has it,
+// also when earlier ones were kept, and the save at exit writes a fresh file in its place.
 void keepBrokenSettings(sSettingsPath const& path) {
-  char broken[sizeof(path.text) + sizeof(kBrokenSuffix)];
-  std::snprintf(broken, sizeof(broken), "%s%s", path.text, kBrokenSuffix);
-  if (std::rename(path.text, broken) == 0) {
-    DEV_TRACE("Settings file refused.\n%s\nkept as\n%s\n", path.text, broken);
-  } else {
-    DEV_TRACE("Settings file refused.\n%s\ncannot be kept as\n%s\n%s\n", path.text, broken,
-              std::strerror(errno));
+  char broken[sizeof(path.text) + sizeof(kBrokenSuffix) + 8];
+  int error = 0;
+  for (unsigned int n = 0; n < kBrokenNameNum; ++n) {
+    if (n == 0) {
+      std::snprintf(broken, sizeof(broken), "%s%s", path.text, kBrokenSuffix);
+    } else {
+      std::snprintf(broken, sizeof(broken), "%s%s.%u", path.text, kBrokenSuffix, n);
+    }
+    // Never over a copy kept before: the taken name is refused and the next one tried.
+    if (platform::renameWithoutReplacing(path.text, broken)) {
+      DEV_TRACE("Settings file refused.\n%s\nkept as\n%s\n", path.text, broken);
+      char text[sizeof(broken) + 64];
+      std::snprintf(text, sizeof(text), "Settings file refused. It is kept as %s.",
+                    shownPath(broken));
+      UINoticeDialog::show(AutoString(text));
+      return;
+    }
+    error = errno;
+    if (error != EEXIST) break;
   }
+  const char* reason = std::strerror(error);
+  DEV_TRACE("Settings file refused.\n%s\ncannot be kept as\n%s\n%s\n", path.text, broken, reason);
+  char text[sizeof(broken) + 256];
+  std::snprintf(text, sizeof(text), "Settings file refused. It cannot be kept as %s: %s.",
+                shownPath(broken), reason);
+  UINoticeDialog::show(AutoString(text));
 }
 
 }  // namespace

@@ -16,8 +16,10 @@ class Quorvel : public Application {
 
   void makePropertyList(PropertyList& list) override;
   // Last, reads the settings file "test.xml"; one that is not the application's settings
-  // (refused by the reader, or without the root tag) is moved aside as "test.xml.broken" and
-  // every setting keeps its default. An empty file is simply replaced at exit.
+  // (refused by the reader, or without the root tag) is moved aside as "test.xml.broken" (or
+  // the first free "test.xml.broken.1", ".2", ...: an earlier copy is never replaced), a notice
+  // in the first frame names the copy, and every setting keeps its default. An empty file is
+  // simply replaced at exit.
   void setup() override;
   void update(float delta) override;
 

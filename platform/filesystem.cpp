@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@ struct sSaveFailure {
   std::atomic<unsigned int> passing{0};
 };
 sSaveFailure gSaveFailures[eSaveStepCount];
+std::atomic<bool> gNoReplaceRenameUnsupported{false};
 
 // True when the test hooks make this call of the step fail; errno is then set.
 bool injectedFailure(eSaveStep step) {
@@ -150,6 +152,29 @@ bool replaceFile(const char* from, const char* to) {
   return true;
 }
 
+bool renameWithoutReplacing(const char* from, const char* to) {
+  if (!from || !to) {
+    errno = EINVAL;
+    return false;
+  }
+  if (gNoReplaceRenameUnsupported.load(std::memory_order_relaxed)) {
+    errno = EINVAL;
+  } else if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  // EINVAL: the file system has no such rename; ENOSYS: the kernel has none.
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // The link is what refuses an existing name here.
+  if (link(from, to) != 0) return false;
+  if (unlink(from) != 0) {
+    const int error = errno;
+    unlink(to);
+    errno = error;
+    return false;
+  }
+  return true;
+}
+
 int currentProcessId() { return static_cast<int>(getpid()); }
 
 bool isProcessRunning(int pid) {
@@ -165,6 +190,10 @@ void setSaveFailureForTesting(eSaveStep step, int error, unsigned int passing) {
 
 void clearSaveFailuresForTesting() {
   for (sSaveFailure& failure : gSaveFailures) failure.error.store(0);
+}
+
+void setNoReplaceRenameUnsupportedForTesting(bool unsupported) {
+  gNoReplaceRenameUnsupported.store(unsupported);
 }
 
 }  // namespace platform

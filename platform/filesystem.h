@@ -49,6 +49,11 @@ bool flushSaveFile(std::FILE* file);
 // Renames the file over the target, then waits until the disk holds the folder's new entry.
 bool replaceFile(const char* from, const char* to);
 
+// Gives the file the new name unless that name exists: then false with errno EEXIST, and
+// nothing changed. A file system without such a rename gets a link under the new name and the
+// old one removed. Every other failure sets errno as rename does and changes nothing.
+bool renameWithoutReplacing(const char* from, const char* to);
+
 int currentProcessId();
 // True while a process with the id exists (also one of another user).
 bool isProcessRunning(int pid);
@@ -59,5 +64,7 @@ bool isProcessRunning(int pid);
 enum eSaveStep { eSaveOpen = 0, eSaveWrite, eSaveFlush, eSaveRename, eSaveStepCount };
 void setSaveFailureForTesting(eSaveStep step, int error, unsigned int passing);
 void clearSaveFailuresForTesting();
+// Tests: renameWithoutReplacing acts as on a file system without the rename of its own.
+void setNoReplaceRenameUnsupportedForTesting(bool unsupported);
 
 }  // namespace platform

@@ -422,7 +422,8 @@ TEST_F(ToolBaseTest, SaveAsOntoItsOwnFileKeepsTheResourceAndOntoANewOneRebinds) 
   okWith(fileDialog("Save"), "a");
   answer(front("Causion"), "Yes");
   EXPECT_EQ(tool->getNote(), a);
-  EXPECT_TRUE(a->isModified());
+  // Its changes are in its own file, as after Save.
+  EXPECT_FALSE(a->isModified());
   EXPECT_EQ(a->getRef(), 1);
   EXPECT_EQ(readNote("a"), "8\n");
 
@@ -439,6 +440,92 @@ TEST_F(ToolBaseTest, SaveAsOntoItsOwnFileKeepsTheResourceAndOntoANewOneRebinds) 
   EXPECT_EQ(tool->getNote()->getRef(), 1);
   EXPECT_EQ(readNote("e"), "11\n");
   EXPECT_EQ(readNote("a"), "8\n");
+}
+
+// Written under a chosen name through Save as, the close question's Yes or the open question's
+// Yes, a new resource that something else still holds (the resource manager's row or selection)
+// has nothing unsaved left for the end to report; one that another open tool edits stays
+// marked, and that tool still asks.
+TEST_F(ToolBaseTest, AResourceSavedUnderAChosenNameIsNotLeftUnsavedWhereItLivesOn) {
+  enum eFlow { eSaveAs, eCloseYes, eOpenYes };
+  struct sCase {
+    const char* name;
+    eFlow flow;
+    bool otherTool;  // else a plain reference holds the old resource
+  };
+  const sCase cases[] = {
+      {"Save as", eSaveAs, false},
+      {"close, Yes", eCloseYes, false},
+      {"open, Yes", eOpenYes, false},
+      {"Save as, another tool", eSaveAs, true},
+      {"close, Yes, another tool", eCloseYes, true},
+  };
+  const auto unsaved = [&] {
+    std::vector<std::string> paths;
+    mpResources->walkResources([&](ResourceBase* resource) {
+      if (resource->isModified()) paths.push_back(resource->getPath().c_str());
+    });
+    return paths;
+  };
+  for (const sCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(notePath("kept"));
+    // Another tool shares a loaded note through its own Open; a new one has no file to open.
+    NoteTool* other = c.otherTool ? openTool(nullptr) : nullptr;
+    NoteTool* tool = openTool(c.otherTool ? "a" : nullptr);
+    NoteTextResource* old = tool->getNote();
+    if (other) {
+      other->load("a");
+      ASSERT_EQ(other->getNote(), old);
+    } else {
+      old = mpResources->createResource<NoteTextResource>(nullptr);
+      ASSERT_STREQ(old->getPath().c_str(), "intermediate/newfile.note.txt");
+      tool->setManagedResource(old);
+    }
+    edit(tool, 12);
+    switch (c.flow) {
+      case eSaveAs:
+        tool->eventSaveAs();
+        frame();
+        break;
+      case eCloseYes:
+        tool->close();
+        frame();
+        answer(front("Causion"), "Yes");
+        break;
+      case eOpenYes:
+        tool->eventLoad();
+        frame();
+        answer(front("Causion"), "Yes");
+        break;
+    }
+    okWith(fileDialog("Save"), "kept");
+    if (c.flow == eOpenYes) okWith(fileDialog("Load"), "b");
+    EXPECT_EQ(readNote("kept"), "12\n");
+    EXPECT_EQ(old->mValue, 12);
+    EXPECT_EQ(isShown(tool), c.flow != eCloseYes);
+    if (c.flow == eSaveAs) {
+      EXPECT_STREQ(tool->getNote()->getPath().c_str(), "intermediate/kept.note.txt");
+      EXPECT_EQ(tool->getNote()->mValue, 12);
+    }
+    if (other) {
+      EXPECT_EQ(unsaved(), std::vector<std::string>{"intermediate/a.note.txt"});
+      other->close();
+      frame();
+      EXPECT_NE(front("Causion"), nullptr) << "the other tool did not ask";
+      answer(front("Causion"), "No");
+      EXPECT_FALSE(isShown(other));
+    } else {
+      EXPECT_EQ(unsaved(), std::vector<std::string>{});
+      old->release();
+    }
+    if (isShown(tool)) {
+      tool->close();
+      frame();
+    }
+    EXPECT_TRUE(mpUI->getWindowList().empty());
+    EXPECT_EQ(NoteTextResource::sAlive, 0);
+  }
 }
 
 TEST_F(ToolBaseTest, BindingChecksTheResourceType) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -420,31 +421,44 @@ TEST(QuorvelSaveDeathTest, ASaveAtTheEndThatFallsShortKeepsTheSettingsAndSaysSo)
   removeSharedResourcesFolder(kVariable, folder);
 }
 
-// Malformed settings are refused: kept aside, the defaults start and a fresh file is written.
+// Malformed settings are refused: kept aside under the first free name, never over a copy
+// kept before, the defaults start and a fresh file is written.
 TEST(QuorvelSettingsDeathTest, MalformedSettingsAreKeptAsideAndTheDefaultsStart) {
   const char* kVariable = "QUORVEL_TEST_MALFORMED_FOLDER";
   const fs::path folder = sharedResourcesFolder(kVariable, "quorvel-malformed-");
-  const fs::path settings = folder / "intermediate" / "test.xml";
+  const fs::path intermediate = folder / "intermediate";
+  const fs::path settings = intermediate / "test.xml";
   const std::string broken = "<Quorvel typeinfo=\"Quorvel\" id=\"1\" stable=\"true\" >\n";
-  TestFolder::writeFile(settings, broken);
-  // An older broken file is replaced.
-  TestFolder::writeFile(folder / "intermediate" / "test.xml.broken", "older");
+  // An older broken file is kept as it is.
+  TestFolder::writeFile(intermediate / "test.xml.broken", "older");
   const std::string path = settings.string();
-  EXPECT_EXIT(
-      {
-        platform::setResourcesFolderForTesting(folder.c_str());
+  for (const char* kept : {"test.xml.broken.1", "test.xml.broken.2"}) {
+    SCOPED_TRACE(kept);
+    TestFolder::writeFile(settings, broken);
+    EXPECT_EXIT(
         {
-          Quorvel app(&kMainInitializer);
-          app.setup();
-        }
-        std::exit(0);
-      },
-      testing::ExitedWithCode(0),
-      "ToolSystem : start\\.\n" + path +
-          "\\(2,1\\) : Unclosed tag exists\\.\nSettings file refused\\.\n" + path + "\nkept as\n" +
-          path + "\\.broken\nQuorvel end\\.\n");
-  EXPECT_EQ(TestFolder::readFile(folder / "intermediate" / "test.xml.broken"), broken);
-  EXPECT_EQ(TestFolder::readFile(settings), committedSettings());
+          platform::setResourcesFolderForTesting(folder.c_str());
+          {
+            Quorvel app(&kMainInitializer);
+            app.setup();
+          }
+          std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "ToolSystem : start\\.\n" + path +
+            "\\(2,1\\) : Unclosed tag exists\\.\nSettings file refused\\.\n" + path +
+            "\nkept as\n" + (intermediate / kept).string() + "\nQuorvel end\\.\n");
+    EXPECT_EQ(TestFolder::readFile(intermediate / kept), broken);
+    EXPECT_EQ(TestFolder::readFile(settings), committedSettings());
+  }
+  EXPECT_EQ(TestFolder::readFile(intermediate / "test.xml.broken"), "older");
+  EXPECT_EQ(TestFolder::readFile(intermediate / "test.xml.broken.1"), broken);
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(intermediate))
+    files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"test.xml", "test.xml.broken", "test.xml.broken.1",
+                                             "test.xml.broken.2"}));
   removeSharedResourcesFolder(kVariable, folder);
 }
 

@@ -353,8 +353,10 @@ TEST_F(ProgramUnderXvfb, TheReadmesFirstSequenceIsSavedWithQuickClicks) {
   expectCentredDialog("Save dialog");
   quickNameAndConfirm("first");
   ASSERT_TRUE(waitForTrace("intermediate/first.seq.xml loading success.\n")) << runLog();
-  // Saved: closing asks nothing.
+  // Saved: closing asks nothing, and the end names nothing unsaved (the new sequence it came
+  // from was still listed in the resource manager).
   EXPECT_EQ(closeWindowAndWait(), 0) << runLog();
+  EXPECT_EQ(runLog().find("Unsaved resource."), std::string::npos) << runLog();
 
   // Read as text: a process makes the program's allocators once, and the run above made them
   // for its own read-back.
@@ -457,6 +459,9 @@ TEST_F(ProgramUnderXvfb, FailedSavesAndOpensAreShownAndTheSequenceIsKept) {
             std::string::npos)
       << kept;
   EXPECT_EQ(runLog().find("leak"), std::string::npos) << runLog();
+  // Saved under the typed name: the new sequence it came from, still listed in the open
+  // resource manager, holds nothing unsaved.
+  EXPECT_EQ(runLog().find("Unsaved resource."), std::string::npos) << runLog();
 }
 
 }  // namespace
