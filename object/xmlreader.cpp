@@ -42,8 +42,8 @@ inline u8 classOf(char c) { return kClasses.bits[static_cast<u8>(c)]; }
 // stands behind the text as its sentinel: it belongs to no class, so every scan stops there.
 const char kEndByte = static_cast<char>(0xFF);
 
-// The five named references (&amp;, &quot;, &lt;, &gt;, &apos;) and decimal references to
-// single bytes; anything else stays as it is.
+// The five named references (&amp;, &quot;, &lt;, &gt;, &apos;) and character references;
+// anything else stays as it is.
 struct sNamedReference {
   char const* name;  // behind the ampersand, with the semicolon
   unsigned int length;
@@ -53,6 +53,73 @@ const sNamedReference kNamedReferences[] = {
     {"amp;", 4, '&'}, {"quot;", 5, '"'}, {"lt;", 3, '<'}, {"gt;", 3, '>'}, {"apos;", 5, '\''},
 };
 
+int digitValue(char c, bool hex) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (!hex) return -1;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The character reference behind an ampersand ("#N;" or "#xH;", the x and the digits in
+// either case): its length, the semicolon included, with its value in code; 0 when the text is
+// none or its value lies beyond U+10FFFF. The value stops growing there, so no digit count
+// overflows it.
+unsigned int readCharacterReference(char const* rest, unsigned int left, u32* code) {
+  if (left < 3 || rest[0] != '#') return 0;
+  const bool hex = rest[1] == 'x' || rest[1] == 'X';
+  const unsigned int digits = hex ? 2 : 1;
+  unsigned int at = digits;
+  u32 value = 0;
+  bool tooLarge = false;
+  for (; at < left; ++at) {
+    const int digit = digitValue(rest[at], hex);
+    if (digit < 0) break;
+    if (!tooLarge) {
+      value = value * (hex ? 16 : 10) + static_cast<u32>(digit);
+      tooLarge = value > 0x10FFFF;
+    }
+  }
+  if (at == digits || at >= left || rest[at] != ';' || tooLarge) return 0;
+  *code = value;
+  return at + 1;
+}
+
+// The bytes of a referenced value into out; their count, 0 when the reference stays as text.
+// Values up to 255 are single bytes, as files have always held them (&#255;, &#9;); U+EF01 to
+// U+EFFF are the bytes the writer could not carry; any other character is its UTF-8 form.
+// Never longer than the reference: 2 bytes need 3 decimal or hex digits, 3 bytes 4 decimal or
+// 3 hex digits, 4 bytes 5 digits of either.
+unsigned int referencedBytes(u32 code, char* out) {
+  if (code == 0 || code == 0xEF00) return 0;
+  if (code < 0x100) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  if (code > 0xEF00 && code <= 0xEFFF) {
+    out[0] = static_cast<char>(code - 0xEF00);
+    return 1;
+  }
+  if (code >= 0xD800 && code <= 0xDFFF) return 0;
+  if (code < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (code >> 6));
+    out[1] = static_cast<char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (code >> 12));
+    out[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (code >> 18));
+  out[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (code & 0x3F));
+  return 4;
+}
+
+// Every decoded form is no longer than its text, so the value fits the text's length.
 char* decodeValue(char const* text, unsigned int length, WorkArena& arena) {
   char* value = static_cast<char*>(arena.allocate(length + 1, 1));
   unsigned int out = 0;
@@ -71,17 +138,13 @@ char* decodeValue(char const* text, unsigned int length, WorkArena& arena) {
         i += named->length;
         continue;
       }
-      if (left >= 3 && rest[0] == '#') {
-        unsigned int code = 0;
-        unsigned int digits = 0;
-        while (digits < 3 && digits + 1 < left && rest[1 + digits] >= '0' &&
-               rest[1 + digits] <= '9') {
-          code = code * 10 + static_cast<unsigned int>(rest[1 + digits] - '0');
-          ++digits;
-        }
-        if (digits > 0 && digits + 1 < left && rest[1 + digits] == ';' && code > 0 && code < 256) {
-          value[out++] = static_cast<char>(code);
-          i += digits + 2;
+      u32 code = 0;
+      const unsigned int reference = readCharacterReference(rest, left, &code);
+      if (reference > 0) {
+        const unsigned int bytes = referencedBytes(code, value + out);
+        if (bytes > 0) {
+          out += bytes;
+          i += reference;
           continue;
         }
       }
@@ -96,8 +159,9 @@ char* decodeValue(char const* text, unsigned int length, WorkArena& arena) {
 
 // Scans the text of one document in place, one tag at a time. Names and values stay where the
 // text holds them, each ended by a zero byte that replaces the character behind it once the
-// scan has passed it; only values with a reference (&amp;, &lt;, &#N; and so on) are decoded
-// into a copy of their own. On a refusal the message and the place where reading stopped are kept.
+// scan has passed it; only values with a reference (&amp;, &lt;, &#N;, &#xH; and so on) are
+// decoded into a copy of their own. On a refusal the message and the place where reading
+// stopped are kept.
 class XmlReader::Parser {
  public:
   enum eToken { eTokenEnd, eTokenStart, eTokenEnding, eTokenRefused };

@@ -14,6 +14,39 @@ const unsigned int kOutputSize = 64 * 1024;
 // What the reader skips around a value; kept at either end of a value only when escaped.
 bool isSpaceCharacter(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// The length of the UTF-8 sequence at text (its lead byte above 0x7F) when it is complete, in
+// its shortest form and a character XML allows; 0 when it is none of these.
+unsigned int xmlCharacterLength(unsigned char const* text, size_t left) {
+  const unsigned char lead = text[0];
+  unsigned int length = 0;
+  u32 code = 0;
+  u32 least = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code = lead & 0x1F;
+    least = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    code = lead & 0x0F;
+    least = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code = lead & 0x07;
+    least = 0x10000;
+  } else {
+    return 0;
+  }
+  if (length > left) return 0;
+  for (unsigned int i = 1; i < length; ++i) {
+    if ((text[i] & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (text[i] & 0x3F);
+  }
+  if (code < least || code > 0x10FFFF) return 0;
+  if (code >= 0xD800 && code <= 0xDFFF) return 0;
+  if (code == 0xFFFE || code == 0xFFFF) return 0;
+  return length;
+}
+
 }  // namespace
 
 // The text of the document is gathered in blocks and handed to the accessor block by block.
@@ -48,20 +81,32 @@ class XmlWriter::Output {
   void tabs(unsigned int n) {
     while (n-- > 0) put('\t');
   }
-  // The reader takes back every text written here: the double quote and the ampersand are
-  // escaped, so are spaces at either end, which the reader would otherwise drop, and the
-  // byte 255, which a text stream reads as its end. The angle brackets are escaped so that
-  // any XML parser takes the file ("SequencerUniqueKey<sPoint>").
+  // The reader, and any XML parser, takes back every text written here. The double quote, the
+  // ampersand and the angle brackets are escaped ("SequencerUniqueKey<sPoint>"), so are spaces
+  // at either end, which the reader would otherwise drop, and TAB, LF and CR anywhere, which a
+  // parser would turn into spaces. Valid UTF-8 goes out as it is. What XML cannot carry (the
+  // other controls, bytes of no valid UTF-8 character, the byte 255 a text stream reads as its
+  // end) goes out byte by byte as the private-use character U+EF00 + byte, which the reader
+  // turns back into the byte; 0x7F, legal but a control, goes out as "&#127;".
   void putValue(char const* value) {
     if (value == nullptr) return;
+    unsigned char const* bytes = reinterpret_cast<unsigned char const*>(value);
     size_t length = std::strlen(value);
     size_t first = 0;
     while (first < length && isSpaceCharacter(value[first])) ++first;
     size_t last = length;
     while (last > first && isSpaceCharacter(value[last - 1])) --last;
     for (size_t i = 0; i < length; ++i) {
-      char c = value[i];
-      if (c == '&') {
+      const unsigned char c = bytes[i];
+      if (c >= 0x80) {
+        const unsigned int sequence = xmlCharacterLength(bytes + i, length - i);
+        if (sequence > 0) {
+          put(value + i, sequence);
+          i += sequence - 1;
+        } else {
+          putByteReference(c);
+        }
+      } else if (c == '&') {
         put("&amp;", 5);
       } else if (c == '"') {
         put("&quot;", 6);
@@ -69,12 +114,20 @@ class XmlWriter::Output {
         put("&lt;", 4);
       } else if (c == '>') {
         put("&gt;", 4);
-      } else if (static_cast<unsigned char>(c) == 255) {
-        put("&#255;", 6);
-      } else if ((i < first || i >= last) && isSpaceCharacter(c)) {
-        put(c == ' ' ? "&#32;" : c == '\t' ? "&#9;" : c == '\n' ? "&#10;" : "&#13;");
+      } else if (c == '\t') {
+        put("&#9;", 4);
+      } else if (c == '\n') {
+        put("&#10;", 5);
+      } else if (c == '\r') {
+        put("&#13;", 5);
+      } else if (c == ' ' && (i < first || i >= last)) {
+        put("&#32;", 5);
+      } else if (c == 0x7F) {
+        put("&#127;", 6);
+      } else if (c < 0x20) {
+        putByteReference(c);
       } else {
-        put(c);
+        put(static_cast<char>(c));
       }
     }
   }
@@ -84,6 +137,15 @@ class XmlWriter::Output {
   }
 
  private:
+  // "&#xEFnn;", nn the byte in upper-case hex.
+  void putByteReference(unsigned char byte) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    char text[] = "&#xEF00;";
+    text[5] = kDigits[byte >> 4];
+    text[6] = kDigits[byte & 0x0F];
+    put(text, 8);
+  }
+
   // After a short write the file is given up: nothing more is handed to the accessor.
   void flush() {
     if (mUsed > 0 && mComplete && mpAccessor->write(mpBuffer, mUsed) != mUsed) mComplete = false;

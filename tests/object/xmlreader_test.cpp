@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "foundation/debug.h"
 #include "object/objectbase.h"
@@ -97,13 +98,60 @@ TEST_F(XmlReaderTest, DocumentsGiveTheirTree) {
       {"<a v=\"const string\"/>", "a{v=const string}/"},
       {"<a v=\"&amp;&quot;&#32;x&#9;&#10;&#255;\"/>", "a{v=&\" x\t\n\xFF}/"},
       {"<a v=\"&lt;&gt;&apos;&lt &LT; &bogus; & &#; &#0; &#256; &#12\"/>",
-       "a{v=<>'&lt &LT; &bogus; & &#; &#0; &#256; &#12}/"},
+       "a{v=<>'&lt &LT; &bogus; & &#; &#0; \xC4\x80 &#12}/"},
       // Files written before the angle brackets were escaped.
       {"<a typeinfo=\"SequencerUniqueKey<sPoint>\"/>", "a{typeinfo=SequencerUniqueKey<sPoint>}/"},
       {"<a v=\"in\tside\r\nkept\"/>", "a{v=in\tside\r\nkept}/"},
       {"<a v=\"one space goes\r\"/>", "a{v=one space goes}/"},
   };
   for (const Case& c : kCases) EXPECT_EQ(parsed(c.text), c.tree) << c.text;
+}
+
+TEST_F(XmlReaderTest, CharacterReferencesGiveTheirBytes) {
+  struct Case {
+    const char* value;  // as it stands between the quotes
+    const char* bytes;
+  };
+  const Case kCases[] = {
+      // Up to 255, decimal or hexadecimal: the byte itself, as files have always held them.
+      {"&#255;", "\xFF"},
+      {"&#32;x&#32;", " x "},
+      {"&#9;&#10;&#13;", "\t\n\r"},
+      {"&#1;&#127;&#233;", "\x01\x7F\xE9"},
+      {"&#x41;&#X41;&#x6a;&#x6A;&#xff;", "AAjj\xFF"},
+      {"&#000000065;&#x0000000041;", "AA"},
+      // The private-use characters of the bytes XML cannot carry.
+      {"&#xEF01;&#xef7f;&#xEFFF;", "\x01\x7F\xFF"},
+      {"&#xEFFF;&#xEFFE;&#xEFC3;(", "\xFF\xFE\xC3("},
+      {"&#61185;&#61439;", "\x01\xFF"},
+      // Any other character: its UTF-8 form.
+      {"&#256;&#x100;", "\xC4\x80\xC4\x80"},
+      {"&#x7FF;&#x800;", "\xDF\xBF\xE0\xA0\x80"},
+      {"&#26085;&#x672C;", "\xE6\x97\xA5\xE6\x9C\xAC"},
+      {"&#xEEFF;&#xF000;", "\xEE\xBB\xBF\xEF\x80\x80"},
+      {"&#xFFFE;", "\xEF\xBF\xBE"},
+      {"&#x1F600;&#128512;", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
+      {"&#x10FFFF;&#1114111;", "\xF4\x8F\xBF\xBF\xF4\x8F\xBF\xBF"},
+      // What is no character stays as it is.
+      {"&#xEF00;&#61184;", "&#xEF00;&#61184;"},
+      {"&#x0;&#0;&#00;", "&#x0;&#0;&#00;"},
+      {"&#xD800;&#xDFFF;&#55296;", "&#xD800;&#xDFFF;&#55296;"},
+      {"&#x110000;&#1114112;", "&#x110000;&#1114112;"},
+      {"&#99999999999999999999;&#xFFFFFFFFFFFFFFFF41;",
+       "&#99999999999999999999;&#xFFFFFFFFFFFFFFFF41;"},
+      {"&#x;&#X;&#xG1;&#x 41;&#-1;&#12a;&#x41 ;&#;", "&#x;&#X;&#xG1;&#x 41;&#-1;&#12a;&#x41 ;&#;"},
+      // A reference cut by the end of the value.
+      {"x&#x1F600", "x&#x1F600"},
+      {"x&#1114111", "x&#1114111"},
+      {"x&#x", "x&#x"},
+      {"x&#", "x&#"},
+      {"x&", "x&"},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(parsed(std::string("<a v=\"") + c.value + "\"/>"),
+              std::string("a{v=") + c.bytes + "}/")
+        << c.value;
+  }
 }
 
 TEST_F(XmlReaderTest, MarkupOutsideTheGrammarIsRefusedWithWhereReadingStopped) {
@@ -276,6 +324,38 @@ TEST_F(XmlReaderTest, EveryTextTheWriterWritesReadsBack) {
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(std::string(text.c_str()), value);
     EXPECT_STREQ(reader.getAttributeText("second"), "after");
+    reader.closeTag();
+  }
+}
+
+// Every byte alone, at the start, in the middle and at the end of a value.
+TEST_F(XmlReaderTest, EveryByteInEveryPlaceReadsBack) {
+  std::vector<std::string> values;
+  for (int b = 1; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    for (const std::string& value : {byte, byte + "ab", "a" + byte + "b", "ab" + byte})
+      values.push_back(value);
+  }
+  XmlWriter writer("Root");
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    writer.openTag(("v" + std::to_string(i)).c_str());
+    writer.addAttribute("value", values[i].c_str());
+    writer.closeTag();
+  }
+  const std::string path = mFolder.path("bytes.xml");
+  {
+    TextFileStream stream(path.c_str(), 1);
+    ASSERT_TRUE(writer.write(&stream));
+  }
+  XmlReader reader;
+  TextFileStream stream(path.c_str(), 0);
+  ASSERT_TRUE(reader.parse(&stream));
+  ASSERT_TRUE(reader.openTag("Root"));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    ASSERT_TRUE(reader.openTag(("v" + std::to_string(i)).c_str()));
+    const char* text = reader.getAttributeText("value");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::string(text), values[i]) << i;
     reader.closeTag();
   }
 }

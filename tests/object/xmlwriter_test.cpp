@@ -9,7 +9,9 @@
 #include "object/objectbase.h"
 #include "object/stream.h"
 #include "platform/filesystem.h"
+#include "tests/support/conformingxml.h"
 #include "tests/support/filetesting.h"
+#include "tests/support/memorystreams.h"
 
 namespace {
 
@@ -101,15 +103,105 @@ TEST(XmlWriterTest, ValuesAreEscapedSoTheReaderGetsThemBack) {
       {"trail ", "trail&#32;"},
       {"\tboth\n", "&#9;both&#10;"},
       {"   ", "&#32;&#32;&#32;"},
-      {"in\tside\nkept", "in\tside\nkept"},
       {"\rcr\r", "&#13;cr&#13;"},
-      {"in\r\nside", "in\r\nside"},
+      // TAB, LF and CR inside a value too: a parser would read them as spaces.
+      {"in\tside\nkept", "in&#9;side&#10;kept"},
+      {"in\r\nside", "in&#13;&#10;side"},
+      {" \t ", "&#32;&#9;&#32;"},
+      {"a \tb", "a &#9;b"},
+      {"del\x7F", "del&#127;"},
+      // Controls XML has no place for: the private-use character of the byte.
+      {"\x01", "&#xEF01;"},
+      {"a\x08\x0B\x0C\x0E\x1F", "a&#xEF08;&#xEF0B;&#xEF0C;&#xEF0E;&#xEF1F;"},
+      // Valid UTF-8 stays as it is, the C1 controls and U+FFFD included.
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"\xC2\x80\xC2\x9F\xEF\xBF\xBD", "\xC2\x80\xC2\x9F\xEF\xBF\xBD"},
+      {"\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF", "\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF"},
+      // Bytes of no valid character, each on its own; the scan goes on at the next byte.
+      {"\xFF\xFE\xC3(", "&#xEFFF;&#xEFFE;&#xEFC3;("},
+      {"\xFF", "&#xEFFF;"},
+      {"\x80x\xBF", "&#xEF80;x&#xEFBF;"},
+      {"\xC3", "&#xEFC3;"},                                      // cut by the end
+      {"\xE6\x97", "&#xEFE6;&#xEF97;"},                          // cut by the end
+      {"\xE6\x97x", "&#xEFE6;&#xEF97;x"},                        // cut by a character
+      {"\xC0\xAF\xC1\xBF", "&#xEFC0;&#xEFAF;&#xEFC1;&#xEFBF;"},  // overlong
+      {"\xE0\x80\xAF", "&#xEFE0;&#xEF80;&#xEFAF;"},              // overlong
+      {"\xF0\x8F\xBF\xBF", "&#xEFF0;&#xEF8F;&#xEFBF;&#xEFBF;"},  // overlong
+      {"\xED\xA0\x80", "&#xEFED;&#xEFA0;&#xEF80;"},              // a surrogate
+      {"\xF4\x90\x80\x80", "&#xEFF4;&#xEF90;&#xEF80;&#xEF80;"},  // above U+10FFFF
+      {"\xF5\x80\x80\x80", "&#xEFF5;&#xEF80;&#xEF80;&#xEF80;"},
+      {"\xEF\xBF\xBE\xEF\xBF\xBF", "&#xEFEF;&#xEFBF;&#xEFBE;&#xEFEF;&#xEFBF;&#xEFBF;"},
+      {"\xE9t\xC3\xA9", "&#xEFE9;t\xC3\xA9"},
   };
   TestFolder folder;
   for (const Case& c : kCases) {
     XmlWriter writer("R");
     writer.addAttribute("v", c.value);
     EXPECT_EQ(written(writer, folder), kDeclaration + "<R v=\"" + c.text + "\" />\n") << c.value;
+  }
+}
+
+// The document of one tag with the value in "v", written into memory.
+std::string documentOf(const std::string& value) {
+  XmlWriter writer("R");
+  writer.addAttribute("v", value.c_str());
+  std::string text;
+  testing_streams::TextMemoryStream stream(&text);
+  EXPECT_TRUE(writer.write(&stream));
+  return text;
+}
+
+// A conforming parser takes every value and reads valid UTF-8, TAB, LF and CR as they were.
+TEST(XmlWriterTest, ConformingParsersReadTheValuesAsGiven) {
+  const char* const kValues[] = {
+      "\xC3\xA9",
+      "\xE6\x97\xA5\xE6\x9C\xAC",
+      "\xF0\x9F\x98\x80 smile",
+      "\xC2\x85\xC2\xA0\xE2\x80\xA8",
+      "\t",
+      "\n",
+      "\r",
+      "a\tb\nc\rd\r\n",
+      " \t lead and trail \n ",
+      "   ",
+      "del\x7F",
+      "<a> & \"b\" 'c'",
+  };
+  for (const char* value : kValues) {
+    const std::string text = documentOf(value);
+    EXPECT_EQ(testing_xml::wellFormedError(text), "") << text;
+    EXPECT_EQ(testing_xml::firstAttribute(text, "v"), value) << text;
+  }
+}
+
+// Every byte at the start, in the middle and at the end of a value, and alone: the document is
+// well-formed, and a byte XML cannot carry reads as the private-use character U+EF00 + byte.
+TEST(XmlWriterTest, EveryByteInEveryPlaceIsWellFormed) {
+  for (int b = 1; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    const bool carried = b == '\t' || b == '\n' || b == '\r' || (b >= 0x20 && b <= 0x7F);
+    const unsigned int code = 0xEF00u + static_cast<unsigned int>(b);
+    const std::string read = carried ? std::string(1, byte)
+                                     : std::string{static_cast<char>(0xE0 | (code >> 12)),
+                                                   static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+                                                   static_cast<char>(0x80 | (code & 0x3F))};
+    struct Place {
+      std::string value;
+      std::string read;
+    };
+    const Place kPlaces[] = {
+        {std::string(1, byte), read},
+        {byte + std::string("ab"), read + "ab"},
+        {"a" + std::string(1, byte) + "b", "a" + read + "b"},
+        {"ab" + std::string(1, byte), "ab" + read},
+    };
+    for (const Place& place : kPlaces) {
+      const std::string text = documentOf(place.value);
+      ASSERT_EQ(testing_xml::wellFormedError(text), "") << b << ": " << text;
+      EXPECT_EQ(testing_xml::firstAttribute(text, "v"), place.read) << b << ": " << text;
+    }
   }
 }
 
