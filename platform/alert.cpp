@@ -81,6 +81,9 @@ void showStopAlert(const char* title, const char* message) {
     setpgid(0, 0);
     setSignalAction(SIGINT, SIG_DFL);
     setSignalAction(SIGTERM, onProgramEnded);
+    // The program ignores SIGPIPE (see the window) for itself only: a box program started
+    // from here (zenity) gets the signal's usual meaning.
+    setSignalAction(SIGPIPE, SIG_DFL);
     // However the program ends (a kill, an abort elsewhere), the box does not stay behind.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != program) _exit(0);

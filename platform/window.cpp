@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <malloc.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -50,6 +51,18 @@ int onRequestRefused(void*, void*) {
   return 0;
 }
 
+// A request written to the X socket in the moment after the server went away, before the
+// library has read the end of the connection, would raise SIGPIPE and end the process with no
+// word. Ignored, the write fails with EPIPE and the library reports the loss to onDisplayLost
+// like any other. The disposition is the process's: nothing in the program relies on the
+// signal, and a write to a closed standard error then fails quietly.
+void ignoreBrokenPipes() {
+  struct sigaction action = {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGPIPE, &action, nullptr);
+}
+
 // The X library's default for a lost connection ends the process through exit(), which runs
 // the static teardown as if the program had ended. SDL loads the library itself, so its
 // handlers are set through the library SDL loaded.
@@ -78,6 +91,8 @@ Window* createWindow(int left, int top, std::uint32_t width, std::uint32_t heigh
   // The event loop turns SIGINT and SIGTERM into a normal end itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    // Before the video subsystem opens the display connection.
+    ignoreBrokenPipes();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail();
     // Video and the GL library stay loaded until the process ends: unloading the GL driver
     // drops what it allocated, which the leak checker then reports as the program's.

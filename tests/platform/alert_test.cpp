@@ -47,7 +47,8 @@ class StopAlert : public testing::Test {
     fs::create_directories(mFolder);
     const fs::path box = mFolder / "zenity";
     std::ofstream(box)
-        << "#!/bin/sh\necho $$ > \"$QUORVEL_BOX\".new && mv \"$QUORVEL_BOX\".new \"$QUORVEL_BOX\"\n"
+        << "#!/bin/sh\ngrep '^SigIgn:' /proc/$$/status > \"$QUORVEL_BOX\".signals\n"
+           "echo $$ > \"$QUORVEL_BOX\".new && mv \"$QUORVEL_BOX\".new \"$QUORVEL_BOX\"\n"
            "[ \"$QUORVEL_BOX_STAYS\" = 1 ] || exit 0\nexec sleep 600\n";
     fs::permissions(box, fs::perms::owner_all);
   }
@@ -64,10 +65,12 @@ class StopAlert : public testing::Test {
   }
 
   // A program that shows the alert the way a fatal error does while its event loop catches
-  // the end signals; it exits with status 3 once the alert returns.
+  // the end signals (and ignores SIGPIPE, as it does once its window is open); it exits with
+  // status 3 once the alert returns.
   pid_t startProgram(bool boxStays) {
     const pid_t program = fork();
     if (program == 0) {
+      signal(SIGPIPE, SIG_IGN);
       unsetenv("SDL_VIDEODRIVER");
       setenv("DISPLAY", mDisplay->getName().c_str(), 1);
       setenv("PATH", (mFolder.string() + ":" + std::getenv("PATH")).c_str(), 1);
@@ -83,6 +86,15 @@ class StopAlert : public testing::Test {
   }
 
   std::string boxFile() const { return (mFolder / "box.pid").string(); }
+
+  // The signals the box ignores, as the hexadecimal mask of /proc/PID/status.
+  unsigned long long boxIgnoredSignals() const {
+    std::ifstream in(boxFile() + ".signals");
+    std::string name;
+    std::string mask;
+    in >> name >> mask;
+    return mask.empty() ? ~0ull : std::stoull(mask, nullptr, 16);
+  }
 
   // The box's process id once it is up, else 0.
   pid_t waitForBox() const {
@@ -130,6 +142,16 @@ TEST_F(StopAlert, ADismissedBoxLetsTheProgramGoOn) {
   int status = 0;
   ASSERT_TRUE(waitFor([&] { return waitpid(program, &status, WNOHANG) == program; }, 10000));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
+}
+
+// The program ignores SIGPIPE; the box it starts is another program and keeps the usual one.
+TEST_F(StopAlert, TheBoxDoesNotInheritTheIgnoredBrokenPipeSignal) {
+  const pid_t program = startProgram(false);
+  ASSERT_NE(waitForBox(), 0) << "no box was shown";
+  int status = 0;
+  ASSERT_TRUE(waitFor([&] { return waitpid(program, &status, WNOHANG) == program; }, 10000));
+  const unsigned long long ignored = boxIgnoredSignals();
+  EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << std::hex << ignored;
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -76,6 +79,21 @@ TEST(Window, CanBeOpenedAgainAfterClosing) {
     ASSERT_NE(window, nullptr) << platform::windowErrorText();
     platform::destroyWindow(window);
   }
+}
+
+// The X library often learns that the server went away from a write that fails: the write
+// must fail with EPIPE, never end the process by SIGPIPE, for the lost-display path to run.
+TEST(Window, AWriteToAClosedConnectionFailsInsteadOfEndingTheProcess) {
+  EXPECT_EXIT(
+      {
+        platform::Window* window = platform::createWindow(100, 100, 32, 32);
+        int ends[2];
+        if (window == nullptr || pipe(ends) != 0) std::_Exit(2);
+        close(ends[0]);
+        const bool failed = write(ends[1], "x", 1) < 0 && errno == EPIPE;
+        std::_Exit(failed ? 0 : 3);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
