@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the code format, builds and runs every test: the plain build
-# (with the layer check), the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer,
-# the threading tests under ThreadSanitizer, and each fuzz target over its corpus (clang; bash
-# scripts/fuzz.sh runs them for a while). JOBS sets how many build jobs and tests run at once
+# (with the layer check) and the lost-display trials on its program, the whole suite under
+# AddressSanitizer + UndefinedBehaviorSanitizer, the threading tests under ThreadSanitizer, and
+# each fuzz target over its corpus (clang; bash scripts/fuzz.sh runs them for a while). JOBS sets how many build jobs and tests run at once
 # (default: the number of processors): JOBS=4 bash scripts/test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +24,10 @@ run_ctest() {  # build dir, ctest arguments...; adds the run's test count to the
 }
 build build ""
 run_ctest build
+# The X server ended under the running program at random moments, 50 times: each run ends
+# through the lost-display path alone.
+bash scripts/lost-display.sh 50
+passed=$((passed + 1))
 build build-asan address
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 run_ctest build-asan
 build build-tsan thread
