@@ -248,8 +248,7 @@ void ResourceInfoWindow::notifyOpen(UIDialog* dialog) {
   // A file no resource class reads, or one that is refused, opens nothing and says why.
   FailReason::clear();
   if (!type) {
-    FailReason::note("no resource class reads \"%s\" files",
-                     extension.c_str() ? extension.c_str() : "");
+    ToolBase::noteNoResourceClass(extension.c_str());
   } else if (path.empty()) {
     FailReason::note("the file has no resource name");
   }

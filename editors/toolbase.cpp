@@ -209,8 +209,7 @@ void ToolBase::notifyLoading(UIDialog* dialog) {
     type = resources ? resources->getTypeInfoByExtension(extension.c_str()) : nullptr;
     if (!type || !type->isDerivedFrom(mpResourceType)) {
       if (!type) {
-        FailReason::note("no resource class reads \"%s\" files",
-                         extension.c_str() ? extension.c_str() : "");
+        noteNoResourceClass(extension.c_str());
       } else {
         FailReason::note("%s is no %s", type->getName(), mpResourceType->getName());
       }
@@ -219,6 +218,10 @@ void ToolBase::notifyLoading(UIDialog* dialog) {
     }
   }
   loadAs(path.c_str(), type, full.c_str());
+}
+
+void ToolBase::noteNoResourceClass(const char* extension) {
+  FailReason::note("no resource class reads \"%s\" files", extension ? extension : "");
 }
 
 void ToolBase::reportLoadingFail(const char* fullPath) {

@@ -68,6 +68,8 @@ class ToolBase : public UIWindow {
   void load(const char* path);
   // Traces the open of the file that failed and shows it in a notice.
   static void reportLoadingFail(const char* fullPath);
+  // Notes, as the reason of a failed open, that no resource class reads the extension's files.
+  static void noteNoResourceClass(const char* extension);
   void save();
   void saveAs();
 

@@ -352,6 +352,16 @@ void removeSharedResourcesFolder(const char* variable, const fs::path& folder) {
   fs::remove_all(folder);
 }
 
+// In a death test's process: the program on the folder, started and ended, and the process ended.
+[[noreturn]] void startAndEndIn(const fs::path& folder) {
+  platform::setResourcesFolderForTesting(folder.c_str());
+  {
+    Quorvel app(&kMainInitializer);
+    app.setup();
+  }
+  std::exit(0);
+}
+
 // The save goes to a file of its own that replaces the settings only once it is complete.
 TEST(QuorvelSaveDeathTest, ACrashDuringTheSaveKeepsTheSettingsFile) {
   const char* kVariable = "QUORVEL_TEST_CRASH_FOLDER";
@@ -378,17 +388,8 @@ TEST(QuorvelSaveDeathTest, SettingsThatCannotBeWrittenAreTracedAndTheEndGoesOn) 
   const fs::path folder = sharedResourcesFolder(kVariable, "quorvel-unwritable-");
   // A folder in the place of the file: it reads as empty and cannot be replaced.
   fs::create_directories(folder / "intermediate" / "test.xml");
-  EXPECT_EXIT(
-      {
-        platform::setResourcesFolderForTesting(folder.c_str());
-        {
-          Quorvel app(&kMainInitializer);
-          app.setup();
-        }
-        std::exit(0);
-      },
-      testing::ExitedWithCode(0),
-      "File open error\\.\nIs a directory\n.*Quorvel end\\.\n.*Application : end\\.\n");
+  EXPECT_EXIT(startAndEndIn(folder), testing::ExitedWithCode(0),
+              "File open error\\.\nIs a directory\n.*Quorvel end\\.\n.*Application : end\\.\n");
   EXPECT_TRUE(fs::is_directory(folder / "intermediate" / "test.xml"));
   removeSharedResourcesFolder(kVariable, folder);
 }
@@ -435,19 +436,10 @@ TEST(QuorvelSettingsDeathTest, MalformedSettingsAreKeptAsideAndTheDefaultsStart)
   for (const char* kept : {"test.xml.broken.1", "test.xml.broken.2"}) {
     SCOPED_TRACE(kept);
     TestFolder::writeFile(settings, broken);
-    EXPECT_EXIT(
-        {
-          platform::setResourcesFolderForTesting(folder.c_str());
-          {
-            Quorvel app(&kMainInitializer);
-            app.setup();
-          }
-          std::exit(0);
-        },
-        testing::ExitedWithCode(0),
-        "ToolSystem : start\\.\n" + path +
-            "\\(2,1\\) : Unclosed tag exists\\.\nSettings file refused\\.\n" + path +
-            "\nkept as\n" + (intermediate / kept).string() + "\nQuorvel end\\.\n");
+    EXPECT_EXIT(startAndEndIn(folder), testing::ExitedWithCode(0),
+                "ToolSystem : start\\.\n" + path +
+                    "\\(2,1\\) : Unclosed tag exists\\.\nSettings file refused\\.\n" + path +
+                    "\nkept as\n" + (intermediate / kept).string() + "\nQuorvel end\\.\n");
     EXPECT_EQ(TestFolder::readFile(intermediate / kept), broken);
     EXPECT_EQ(TestFolder::readFile(settings), committedSettings());
   }
